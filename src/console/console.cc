@@ -1,0 +1,169 @@
+#include "console/console.h"
+
+#include <algorithm>
+
+#include "runtime/message_table.h"
+
+namespace quorvelt {
+namespace {
+
+bool is_console(const DeviceInfoResult& r) {
+  return r.error == kDosOk && (r.info & kDevInfoDevice) != 0 &&
+         (r.info & (kDevInfoConsoleInput | kDevInfoConsoleOutput)) != 0;
+}
+
+}  // namespace
+
+void Console::console_init() {
+  state_.stdout_redirected = !is_console(platform_.device_info(kStdoutHandle));
+  state_.stdin_redirected = !is_console(platform_.device_info(kStdinHandle));
+
+  saved_break_check_ = platform_.break_check();
+  platform_.set_break_check(false);
+
+  const ScreenGeometry g = platform_.screen_geometry();
+  state_.columns = std::max<std::uint8_t>(g.columns, 1);
+  state_.rows = std::max<std::uint8_t>(g.rows, 2);
+  state_.window_top = 1;
+  state_.window_bottom = static_cast<std::uint8_t>(state_.rows - 1);
+
+  const CellPos at = platform_.cursor_position();
+  state_.cursor.row = static_cast<std::uint8_t>(
+      std::min<int>(at.row + 1, state_.rows));
+  state_.cursor.column = static_cast<std::uint8_t>(
+      std::min<int>(at.column + 1, state_.columns));
+  if (state_.cursor.row == state_.rows) {
+    state_.cursor.row = state_.window_bottom;
+    state_.scroll_pending = true;
+  }
+  state_.stream_column = 1;
+}
+
+void Console::console_shutdown() {
+  if (state_.key_line_shown) {
+    state_.key_line_shown = false;
+    platform_.clear_row(static_cast<std::uint8_t>(state_.rows - 1));
+  }
+  show_cursor_position();
+  platform_.set_cursor_shape(CursorShape::kStartUp);
+}
+
+void Console::restore_break_check() {
+  platform_.set_break_check(saved_break_check_);
+}
+
+void Console::print_text_line(std::string_view text) {
+  ensure_room(text.size());
+  write_text(text);
+  line_end();
+}
+
+void Console::ensure_room(std::size_t length) {
+  const std::size_t column = state_.stdout_redirected ? state_.stream_column
+                                                      : state_.cursor.column;
+  if (column != 1 && (length > 255 || (column - 1) + length > state_.columns))
+    line_end();
+}
+
+void Console::write_text(std::string_view text) {
+  for (char c : text) put_char(static_cast<std::uint8_t>(c));
+}
+
+void Console::put_char(std::uint8_t c) {
+  if (!state_.stdout_redirected) {
+    screen_put(c);
+  } else if (state_.echo_to_screen) {
+    if (!state_.stdin_redirected) screen_put(c);
+  } else {
+    stream_put(c);
+  }
+}
+
+void Console::write_message(std::uint16_t id) {
+  const auto text = lookup_message(message_id_of(id));
+  if (text) write_text(*text);
+}
+
+void Console::put_raw(std::uint8_t c) {
+  if (display_behind_) show_cursor_position();
+  platform_.console_output(c);
+}
+
+void Console::raw_line_end() {
+  put_raw(0x0D);
+  put_raw(0x0A);
+  state_.cursor.column = 1;
+  state_.cursor.row = std::min<std::uint8_t>(
+      static_cast<std::uint8_t>(state_.cursor.row + 1), state_.window_bottom);
+}
+
+void Console::cursor_left() {
+  CursorPos& at = state_.cursor;
+  if (at.column > 1) {
+    --at.column;
+  } else if (at.row > state_.window_top) {
+    --at.row;
+    at.column = state_.columns;
+  }
+  display_behind_ = true;
+}
+
+void Console::show_cursor_position() {
+  const CursorPos& at = state_.cursor;
+  const int column = std::min<int>(at.column, state_.columns);
+  platform_.set_cursor_position(CellPos{static_cast<std::uint8_t>(at.row - 1),
+                                        static_cast<std::uint8_t>(column - 1)});
+  display_behind_ = false;
+}
+
+void Console::touch_screen() {
+  if (state_.screen_used) return;
+  state_.screen_used = true;
+  platform_.set_cursor_shape(CursorShape::kHidden);
+  if (state_.scroll_pending) {
+    state_.scroll_pending = false;
+    platform_.scroll_up(static_cast<std::uint8_t>(state_.window_top - 1),
+                        static_cast<std::uint8_t>(state_.window_bottom - 1));
+  }
+}
+
+void Console::screen_put(std::uint8_t c) {
+  touch_screen();
+  if (c == 0x0D || (!state_.input_active && c == 0x0A)) {
+    screen_next_line();
+    return;
+  }
+  if (state_.cursor.column > state_.columns) screen_next_line();
+  platform_.put_cell(CellPos{static_cast<std::uint8_t>(state_.cursor.row - 1),
+                             static_cast<std::uint8_t>(state_.cursor.column - 1)},
+                     c);
+  ++state_.cursor.column;
+  display_behind_ = true;
+}
+
+void Console::screen_next_line() {
+  CursorPos& at = state_.cursor;
+  at.column = 1;
+  if (at.row >= state_.window_bottom) {
+    at.row = state_.window_bottom;
+    platform_.scroll_up(static_cast<std::uint8_t>(state_.window_top - 1),
+                        static_cast<std::uint8_t>(state_.window_bottom - 1));
+  } else {
+    ++at.row;
+  }
+  display_behind_ = true;
+}
+
+void Console::stream_put(std::uint8_t c) {
+  if (c == 0x0D || c == 0x0A) {
+    static constexpr std::uint8_t kLineEnd[2] = {0x0D, 0x0A};
+    platform_.write(kStdoutHandle, kLineEnd, 2);
+    state_.stream_column = 1;
+    return;
+  }
+  if (c == 0x00) return;
+  platform_.write(kStdoutHandle, &c, 1);
+  if (state_.stream_column < 255) ++state_.stream_column;
+}
+
+}  // namespace quorvelt

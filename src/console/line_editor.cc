@@ -1,0 +1,274 @@
+#include "console/line_editor.h"
+
+#include <exception>
+
+#include "runtime/error.h"
+
+namespace quorvelt {
+namespace {
+
+bool is_word_byte(std::uint8_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+         (c >= 'a' && c <= 'z');
+}
+
+}  // namespace
+
+std::string LineEditor::edit_line() {
+  line_ = LineBuffer();
+  done_ = false;
+  ConsoleState& state = console_.state();
+  state.input_active = true;
+  state.echo_to_screen = true;
+  settle();
+  Platform& platform = console_.platform();
+  while (!done_) {
+    if (!state.stdin_redirected && !platform.key_waiting()) put_pending();
+    const EditKey key = read_key();
+    handle(key);
+    if (!done_) settle();
+  }
+  return std::string(line_.text());
+}
+
+EditKey LineEditor::read_key() {
+  ConsoleState& state = console_.state();
+  Platform& platform = console_.platform();
+  const bool show = !both_redirected();
+  if (show) {
+    console_.touch_screen();
+    console_.show_cursor_position();
+    platform.set_cursor_shape(line_.insert_mode() ? CursorShape::kHalfBlock
+                                                  : CursorShape::kUnderline);
+  }
+  EditKey key;
+  if (state.stdin_redirected) {
+    std::uint8_t byte = 0;
+    const CountResult r = platform.read(kStdinHandle, &byte, 1);
+    if (r.error != kDosOk || r.count == 0) {
+      if (show) platform.set_cursor_shape(CursorShape::kHidden);
+      end_of_input();
+    }
+    key = translate_input_byte(byte);
+  } else {
+    do {
+      key = translate_key(platform.read_key());
+    } while (key.kind == EditKey::Kind::kDropped);
+  }
+  if (show) platform.set_cursor_shape(CursorShape::kHidden);
+  return key;
+}
+
+void LineEditor::handle(const EditKey& key) {
+  switch (key.kind) {
+    case EditKey::Kind::kRefused:
+      put_pending();
+      console_.beep();
+      break;
+    case EditKey::Kind::kPlain:
+      if (line_.pending_full()) put_pending();
+      line_.add_pending(key.value);
+      break;
+    case EditKey::Kind::kFunctionKey:
+      put_pending();
+      break;
+    case EditKey::Kind::kEditCode:
+      put_pending();
+      act(key.value);
+      break;
+    case EditKey::Kind::kDropped:
+      break;
+  }
+}
+
+void LineEditor::act(std::uint8_t code) {
+  switch (code) {
+    case kEditWordLeft: case kEditBreak: case kEditDeleteToEnd:
+    case kEditWordRight: case kEditNothing: case kEditHome: case kEditEnter:
+    case kEditEnd: case kEditClear: case kEditRight: case kEditLeft:
+      line_.set_insert_mode(false);
+      break;
+    default:
+      break;
+  }
+  const std::size_t cursor = line_.cursor();
+  const std::size_t length = line_.length();
+  switch (code) {
+    case kEditWordLeft: {
+      std::size_t i = cursor;
+      while (i > 0 && !is_word_byte(line_.at(i - 1))) --i;
+      while (i > 0 && is_word_byte(line_.at(i - 1))) --i;
+      move_to(i);
+      break;
+    }
+    case kEditWordRight: {
+      std::size_t i = cursor;
+      while (i < length && is_word_byte(line_.at(i))) ++i;
+      while (i < length && !is_word_byte(line_.at(i))) ++i;
+      move_to(i);
+      break;
+    }
+    case kEditBreak:
+      interrupt();
+    case kEditDeleteToEnd:
+      line_.erase(cursor, length - cursor);
+      echo_from(cursor, length - cursor);
+      break;
+    case kEditNothing:
+      break;
+    case kEditHome:
+      move_to(0);
+      break;
+    case kEditEnter: {
+      ConsoleState& state = console_.state();
+      state.echo_to_screen = false;
+      const CursorPos noted = state.cursor;
+      if (state.stdout_redirected) console_.write_text(line_.text());
+      line_.set_cursor(line_.length());
+      state.cursor = noted;
+      state.input_active = false;
+      done_ = true;
+      break;
+    }
+    case kEditEnd:
+      move_to(length);
+      break;
+    case kEditClear:
+      move_to(0);
+      line_.erase(0, length);
+      echo_from(0, length);
+      break;
+    case kEditRight:
+      if (cursor < length) {
+        move_to(cursor + 1);
+      } else {
+        line_.add_pending(0x20);
+      }
+      break;
+    case kEditLeft:
+      if (cursor > 0) move_to(cursor - 1);
+      break;
+    case kEditBackspace:
+      if (length == 0) break;
+      if (cursor == 0) {
+        line_.erase(0, 1);
+        echo_from(0, 1);
+      } else {
+        move_to(cursor - 1);
+        line_.erase(cursor - 1, 1);
+        echo_from(cursor - 1, 1);
+      }
+      break;
+    case kEditTab: {
+      const std::size_t blanks = 8 - (cursor % 8);
+      put_group(std::string(blanks, ' '));
+      break;
+    }
+    case kEditInsert:
+      line_.set_insert_mode(!line_.insert_mode());
+      break;
+    case kEditKeyLine:
+      toggle_key_line();
+      break;
+    case kEditDelete:
+      if (cursor < length) {
+        line_.erase(cursor, 1);
+        echo_from(cursor, 1);
+      }
+      break;
+    default:
+      console_.beep();
+      break;
+  }
+}
+
+void LineEditor::put_pending() {
+  const std::string group(line_.pending());
+  line_.clear_pending();
+  put_group(group);
+}
+
+void LineEditor::put_group(std::string_view group) {
+  if (group.empty()) return;
+  const std::size_t first = line_.cursor();
+  if (!line_.put(group)) {
+    console_.beep();
+    return;
+  }
+  echo_from(first, 0);
+}
+
+// The screen stands at index first.  Writes the line from there to its end,
+// wipes lost cells of a tail that went away, and goes back to the cursor.
+void LineEditor::echo_from(std::size_t first, std::size_t lost) {
+  const std::size_t length = line_.length();
+  for (std::size_t i = first; i < length; ++i) console_.put_char(line_.at(i));
+  for (std::size_t i = 0; i < lost; ++i) console_.put_char(0x20);
+  if (both_redirected()) return;
+  for (std::size_t i = length + lost; i > line_.cursor(); --i)
+    console_.cursor_left();
+}
+
+// Moves the cursor index, and the screen cursor with it: left without echo,
+// right by echoing the bytes passed over.
+void LineEditor::move_to(std::size_t index) {
+  const std::size_t from = line_.cursor();
+  line_.set_cursor(index);
+  if (index < from) {
+    if (!both_redirected())
+      for (std::size_t i = index; i < from; ++i) console_.cursor_left();
+  } else {
+    for (std::size_t i = from; i < index; ++i) console_.put_char(line_.at(i));
+  }
+}
+
+// The cursor never rests in the pending wrap: the byte under it (a blank at
+// the end of the line) is written and the cursor goes back one cell, so that
+// it shows at column 1 of the next row.
+void LineEditor::settle() {
+  if (both_redirected()) return;
+  const ConsoleState& state = console_.state();
+  if (state.cursor.column <= state.columns) return;
+  const std::size_t at = line_.cursor();
+  console_.put_char(at < line_.length() ? line_.at(at) : 0x20);
+  console_.cursor_left();
+}
+
+void LineEditor::toggle_key_line() {
+  ConsoleState& state = console_.state();
+  Platform& platform = console_.platform();
+  state.key_line_shown = !state.key_line_shown;
+  const CursorPos saved = state.cursor;
+  const auto bottom = static_cast<std::uint8_t>(state.rows - 1);
+  platform.clear_row(bottom);
+  if (state.key_line_shown) {
+    for (int key = 1; key <= state.columns / 8; ++key) {
+      const std::string number = std::to_string(key);
+      for (std::size_t i = 0; i < number.size(); ++i)
+        platform.put_cell(
+            CellPos{bottom, static_cast<std::uint8_t>((key - 1) * 8 + i)},
+            static_cast<std::uint8_t>(number[i]));
+    }
+  }
+  state.cursor = saved;
+}
+
+void LineEditor::leave_input() {
+  ConsoleState& state = console_.state();
+  state.echo_to_screen = false;
+  state.input_active = false;
+  move_to(line_.length());
+}
+
+void LineEditor::end_of_input() {
+  leave_input();
+  raise_error(kErrInputPastEnd);
+}
+
+void LineEditor::interrupt() {
+  leave_input();
+  break_run_();
+  std::terminate();  // break_run does not come back
+}
+
+}  // namespace quorvelt

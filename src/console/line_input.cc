@@ -1,0 +1,105 @@
+#include "console/line_input.h"
+
+#include "runtime/error.h"
+#include "runtime/message_table.h"
+
+namespace quorvelt {
+namespace {
+
+std::size_t skip_blanks(std::string_view line, std::size_t at) {
+  while (at < line.size() &&
+         (line[at] == ' ' || line[at] == '\t' || line[at] == '\n'))
+    ++at;
+  return at;
+}
+
+}  // namespace
+
+ParsedItem parse_text_item(std::string_view line, std::size_t from) {
+  ParsedItem item;
+  std::size_t at = skip_blanks(line, from);
+  if (at < line.size() && line[at] == '"') {
+    const std::size_t start = at + 1;
+    std::size_t close = line.find('"', start);
+    if (close == std::string_view::npos) close = line.size();
+    item.value = line.substr(start, close - start);
+    at = close < line.size() ? skip_blanks(line, close + 1) : close;
+  } else {
+    std::size_t end = line.find(',', at);
+    if (end == std::string_view::npos) end = line.size();
+    std::size_t last = end;
+    while (last > at && line[last - 1] == ' ') --last;
+    item.value = line.substr(at, last - at);
+    at = end;
+  }
+  item.at_end = at >= line.size();
+  item.terminator = item.at_end ? 0 : static_cast<std::uint8_t>(line[at]);
+  item.next = item.at_end ? at : at + 1;
+  return item;
+}
+
+void LineInput::line_input(std::string_view prompt, const InputSpec& spec) {
+  ConsoleState& state = console_.state();
+  for (;;) {
+    console_.write_text(prompt);
+    if (!spec.no_question_mark) {
+      console_.put_char('?');
+      console_.put_char(' ');
+    }
+    const std::string line = editor_.edit_line();
+    if (!spec.keep_line) {
+      console_.line_end();
+      if (state.stdout_redirected && !state.stdin_redirected) {
+        // The echo of the typed line stands on the screen: end it there too.
+        state.echo_to_screen = true;
+        console_.line_end();
+        state.echo_to_screen = false;
+      }
+    }
+    if (form_values(line, spec)) return;
+    correction();
+  }
+}
+
+bool LineInput::form_values(std::string_view line, const InputSpec& spec) {
+  held_.clear();
+  next_held_ = 0;
+  std::vector<TextValue> values;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < spec.items.size(); ++i) {
+    const ParsedItem item = parse_text_item(line, at);
+    try {
+      values.emplace_back(space_, item.value);
+    } catch (const RaisedError& error) {
+      // No room for the value: its message on a row of its own, then the
+      // correction.
+      console_.line_end();
+      console_.write_message(error.value());
+      return false;
+    }
+    const bool last = i + 1 == spec.items.size();
+    if (last ? !item.at_end : (item.at_end || item.terminator != ',')) {
+      return false;
+    }
+    at = item.next;
+  }
+  held_ = std::move(values);
+  return true;
+}
+
+void LineInput::correction() {
+  console_.line_end();
+  console_.write_message(kCorrectInputMessageId);
+  console_.line_end();
+}
+
+void LineInput::input_take_text(TextValue& variable) {
+  if (next_held_ < held_.size()) variable = held_[next_held_++];
+}
+
+void LineInput::input_end() {
+  held_.clear();
+  next_held_ = 0;
+}
+
+}  // namespace quorvelt

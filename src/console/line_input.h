@@ -1,0 +1,60 @@
+// The line input: prompt, one typed line, its items formed into values, and
+// the request to correct a malformed answer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "console/console.h"
+#include "console/line_editor.h"
+#include "runtime/text_space.h"
+
+namespace quorvelt {
+
+enum class ItemType : std::uint8_t { kText = 3 };
+
+struct InputSpec {
+  bool no_question_mark = false;  // clear: "? " follows the prompt
+  bool keep_line = false;         // clear: a line end follows the line
+  std::vector<ItemType> items;
+};
+
+// One item of a typed line, as parse_text_item finds it.
+struct ParsedItem {
+  std::string_view value;
+  // The byte that ends the item: ',' or another byte; none at the end of
+  // the line.
+  bool at_end = false;
+  std::uint8_t terminator = 0;
+  std::size_t next = 0;  // where the following item starts
+};
+
+// Forms one text item from line, starting at from.
+ParsedItem parse_text_item(std::string_view line, std::size_t from);
+
+class LineInput {
+ public:
+  LineInput(Console& console, LineEditor& editor, TextSpace& space)
+      : console_(console), editor_(editor), space_(space) {}
+
+  // Asks until the typed line is well formed, then holds its values.
+  void line_input(std::string_view prompt, const InputSpec& spec);
+  // Assigns the next held value to the variable.
+  void input_take_text(TextValue& variable);
+  // Drops the held values that were not taken.
+  void input_end();
+
+ private:
+  bool form_values(std::string_view line, const InputSpec& spec);
+  void correction();
+
+  Console& console_;
+  LineEditor& editor_;
+  TextSpace& space_;
+  std::vector<TextValue> held_;
+  std::size_t next_held_ = 0;
+};
+
+}  // namespace quorvelt

@@ -1,0 +1,217 @@
+#include "files/file_services.h"
+
+#include <limits>
+#include <utility>
+
+#include "files/devices.h"
+#include "files/path_rules.h"
+#include "runtime/error.h"
+
+namespace quorvelt {
+namespace {
+
+AccessCode step_down(AccessCode access) {
+  return access == AccessCode::kReadWrite ? AccessCode::kWrite
+                                          : AccessCode::kRead;
+}
+
+// Resets an optional when the scope ends, however it ends.
+template <typename T>
+class Marking {
+ public:
+  Marking(std::optional<T>& mark, T value) : mark_(mark) { mark_ = value; }
+  ~Marking() { mark_.reset(); }
+  Marking(const Marking&) = delete;
+  Marking& operator=(const Marking&) = delete;
+
+ private:
+  std::optional<T>& mark_;
+};
+
+}  // namespace
+
+void FileServices::classify_refusal() {
+  const DosError extended = platform_.extended_error();
+  raise_error(extended == kDosSharingViolation || extended == kDosLockViolation
+                  ? kErrPermissionDenied
+                  : kErrPathFileAccess);
+}
+
+void FileServices::open_file(std::string_view name, std::uint16_t number,
+                             std::int16_t record_length, OpenMode mode) {
+  if (name.empty()) raise_error(kErrBadFileNameOrNumber);
+  const CanonicalName canonical = canonicalize_path(platform_, name);
+  if (canonical.device == 0 && canonical.wildcard) raise_error(kErrBadFileName);
+  if (number == 0 || number > 255) raise_error(kErrBadFileNameOrNumber);
+  const auto file_number = static_cast<FileNumber>(number);
+  if (table_.find(file_number) != nullptr) raise_error(kErrFileAlreadyOpen);
+  if (record_length != -1 && record_length <= 0) raise_error(kErrIllegalCall);
+
+  if (canonical.device != 0) {
+    open_device(*this, canonical.device, name, file_number, mode);
+    return;
+  }
+
+  FileEntry entry;
+  entry.number = file_number;
+  entry.mode = mode;
+  entry.record_length =
+      mode == OpenMode::kBinary
+          ? 1
+          : (record_length == -1 ? kInputBufferSize
+                                 : static_cast<std::uint16_t>(record_length));
+  entry.name = canonical.path;
+  entry.handle = open_at_platform(canonical.path, mode);
+
+  if (table_.full()) {
+    platform_.close(entry.handle);
+    raise_error(kErrOutOfMemory);
+  }
+
+  const DeviceInfoResult info = platform_.device_info(entry.handle);
+  if (info.error == kDosOk && (info.info & kDevInfoDevice) != 0) {
+    entry.flags = static_cast<std::uint8_t>(
+        kFlagCharDevice |
+        (info.info & (kFlagConsoleInput | kFlagConsoleOutput)));
+    const auto raw = static_cast<std::uint16_t>((info.info & 0xFF) | kDevInfoRaw);
+    if (platform_.set_device_info(entry.handle, raw) != kDosOk) {
+      platform_.close(entry.handle);
+      raise_error(kErrDeviceIo);
+    }
+    if (mode == OpenMode::kInput) entry.record_length = 1;
+  }
+  table_.add(std::move(entry));
+}
+
+std::uint16_t FileServices::open_at_platform(const std::string& path,
+                                             OpenMode mode) {
+  const bool binary = mode == OpenMode::kBinary;
+  AccessCode access = binary ? AccessCode::kReadWrite : AccessCode::kRead;
+  bool after_create = false;
+  for (;;) {
+    const HandleResult opened = platform_.open(path, access);
+    if (opened.error == kDosOk) return opened.handle;
+    const DosError error = opened.error;
+
+    if (!binary) {
+      if (error == kDosPathNotFound) raise_error(kErrPathNotFound);
+      if (error == kDosAccessDenied) classify_refusal();
+      raise_error(kErrFileNotFound);
+    }
+    if (error == kDosAccessDenied) {
+      // Ask for less: read and write, then write only, then read only.
+      if (access == AccessCode::kRead) classify_refusal();
+      access = step_down(access);
+      after_create = false;
+      continue;
+    }
+    if (after_create) {
+      raise_error(error == kDosFileNotFound ? kErrFileNotFound
+                                            : kErrPathFileAccess);
+    }
+    if (error == kDosPathNotFound) raise_error(kErrPathNotFound);
+    if (error != kDosFileNotFound) raise_error(kErrPathFileAccess);
+
+    // A Binary open of a missing file creates it, empty, and opens it again.
+    const HandleResult created = platform_.create(path);
+    if (created.error != kDosOk) {
+      if (created.error == kDosAccessDenied) {
+        const DosError extended = platform_.extended_error();
+        raise_error(extended == kDosCannotMake || extended == kDosOk
+                        ? kErrTooManyFiles
+                        : kErrPathFileAccess);
+      }
+      raise_error(created.error == kDosFileNotFound ? kErrFileNotFound
+                                                    : kErrPathFileAccess);
+    }
+    {
+      Marking<std::uint16_t> closing(closing_created_, created.handle);
+      platform_.close(created.handle);
+    }
+    after_create = true;
+  }
+}
+
+void FileServices::seek_file(std::uint16_t number, std::int32_t position) {
+  FileEntry* entry =
+      number <= 255 ? table_.find(static_cast<FileNumber>(number)) : nullptr;
+  if (entry == nullptr) raise_error(kErrBadFileNameOrNumber);
+  if (entry->device != 0 || entry->char_device()) return;
+  if (position <= 0) raise_error(kErrBadRecordNumber);
+  const std::int32_t offset = position - 1;
+  // An Input entry would empty its input buffer here; nothing is ever read.
+  if (entry->mode == OpenMode::kBinary) entry->position = offset;
+  if (platform_.seek(entry->handle, static_cast<std::uint32_t>(offset)) !=
+      kDosOk)
+    raise_error(kErrBadRecordNumber);
+}
+
+void FileServices::write_bytes(std::uint16_t number,
+                               std::span<const std::uint8_t> data) {
+  FileEntry* entry =
+      number <= 255 ? table_.find(static_cast<FileNumber>(number)) : nullptr;
+  if (entry == nullptr) raise_error(kErrBadFileNameOrNumber);
+  if (entry->mode != OpenMode::kBinary) raise_error(kErrBadFileMode);
+  if (!entry->char_device() &&
+      platform_.seek(entry->handle,
+                     static_cast<std::uint32_t>(entry->position)) != kDosOk)
+    raise_error(kErrBadRecordNumber);
+
+  const auto asked = static_cast<std::uint32_t>(data.size());
+  const CountResult written = platform_.write(entry->handle, data.data(), asked);
+  if (written.error != kDosOk) {
+    if (entry->char_device()) raise_error(kErrDeviceIo);
+    classify_refusal();
+  }
+  const std::int64_t position =
+      static_cast<std::int64_t>(entry->position) + written.count;
+  if (position > std::numeric_limits<std::int32_t>::max())
+    raise_error(kErrBadRecordNumber);
+  entry->position = static_cast<std::int32_t>(position);
+
+  if (written.count < asked) {
+    const bool console_output =
+        entry->char_device() && (entry->flags & kFlagConsoleOutput) != 0;
+    if (console_output && written.count + 1 == asked) return;
+    const bool char_device = entry->char_device();
+    const std::uint16_t handle = entry->handle;
+    table_.release(entry->number);
+    platform_.close(handle);  // its outcome does not matter now
+    raise_error(char_device ? kErrDeviceIo : kErrDiskFull);
+  }
+}
+
+void FileServices::close_files(std::span<const FileNumber> numbers) {
+  if (numbers.empty()) {
+    close_all_files();
+    return;
+  }
+  for (const FileNumber number : numbers) {
+    if (FileEntry* entry = table_.find(number)) close_entry(*entry);
+  }
+}
+
+void FileServices::close_all_files() {
+  while (!table_.empty()) close_entry(*table_.find(table_.first()));
+}
+
+void FileServices::close_entry(FileEntry& entry) {
+  if (entry.device != 0) {
+    close_device(*this, entry);
+    return;
+  }
+  const FileNumber number = entry.number;
+  const bool char_device = entry.char_device();
+  DosError error;
+  {
+    Marking<FileNumber> closing(closing_, number);
+    error = platform_.close(entry.handle);
+  }
+  table_.release(number);
+  if (error != kDosOk) {
+    if (char_device) raise_error(kErrDeviceIo);
+    classify_refusal();
+  }
+}
+
+}  // namespace quorvelt

@@ -1,0 +1,28 @@
+#include "platform/errno_map.h"
+
+#include <cerrno>
+
+namespace quorvelt {
+
+MappedError map_errno(int err) {
+  switch (err) {
+    case ENOENT: return {kDosFileNotFound, kDosFileNotFound};
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return {kDosPathNotFound, kDosPathNotFound};
+    case EMFILE:
+    case ENFILE: return {kDosTooManyOpenFiles, kDosTooManyOpenFiles};
+    case EBADF: return {kDosInvalidHandle, kDosInvalidHandle};
+    case ENOMEM: return {kDosInsufficientMemory, kDosInsufficientMemory};
+    case ETXTBSY: return {kDosAccessDenied, kDosSharingViolation};
+    case EAGAIN: return {kDosAccessDenied, kDosLockViolation};
+    case ENOSPC:
+    case EDQUOT: return {kDosAccessDenied, kDosCannotMake};
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    default: return {kDosAccessDenied, kDosAccessDenied};
+  }
+}
+
+}  // namespace quorvelt

@@ -1,0 +1,176 @@
+// A whole PC in memory, for tests: a file system, the standard handles, an
+// 80x25 text screen, a keyboard queue, the platform's settings, a log of the
+// calls made, and switches that make any call fail in any way.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quorvelt {
+
+// Thrown by SimMachine when the program ends its process, so that a test
+// gets control back with the exit status.
+struct SimulatedExit {
+  int status = 0;           // -1: ended at once, without a status
+};
+
+// Thrown when the program waits for a key that the test never typed.
+struct SimulatedKeyboardEmpty {};
+
+enum class SimCall : std::uint8_t {
+  kVersion, kBreakCheck, kSetBreakCheck, kSetCriticalHandler,
+  kRead, kWrite, kDeviceInfo, kSetDeviceInfo,
+  kOpen, kCreate, kClose, kSeek, kExtendedError, kCurrentDrive,
+  kCurrentDirectory, kDiskReset, kConsoleOutput,
+  kKeyWaiting, kReadKey, kFlushKeyboard, kFlushAndReadChar,
+  kScreenGeometry, kCursorPosition, kSetCursorPosition, kPutCell, kScrollUp,
+  kClearRow, kCursorShape, kSetCursorShape, kEndProcess, kTerminateAtOnce,
+};
+
+const char* sim_call_name(SimCall call);
+
+struct SimCallRecord {
+  SimCall call;
+  std::string text;  // e.g. "open C:\EMU\X.D64 2", "write 5 3", "close 5"
+};
+
+// One injected failure: the occurrence-th call of its kind (1-based; 0 for
+// every one) fails.
+struct SimFault {
+  SimCall call = SimCall::kOpen;
+  int occurrence = 1;
+  DosError error = kDosAccessDenied;   // what the call returns
+  DosError extended = kDosOk;          // what the extended error then says
+  std::optional<std::uint32_t> short_count;  // write: only this many go
+  std::optional<CriticalFailure> critical;   // reported through the handler
+};
+
+struct SimFile {
+  std::vector<std::uint8_t> data;
+  bool read_only = false;
+  bool directory = false;
+  std::uint16_t device_info = 0;  // bit 7 set: a character device
+};
+
+class SimMachine : public Platform {
+ public:
+  SimMachine();
+
+  // -------- set-up by the test
+  Version version_reported{5, 0};
+  ScreenGeometry geometry{80, 25};
+  std::uint16_t stdin_info = kDevInfoDevice | kDevInfoConsoleInput |
+                             kDevInfoConsoleOutput;
+  std::uint16_t stdout_info = kDevInfoDevice | kDevInfoConsoleInput |
+                              kDevInfoConsoleOutput;
+  std::map<std::string, SimFile> files;
+  std::set<std::string> directories;  // paths that exist as directories
+  std::map<std::uint8_t, std::string> current_directories;  // 3 = C:
+  std::uint8_t drive = 2;                                    // C:
+  bool break_checking = true;
+  std::vector<SimFault> faults;
+  std::size_t open_handle_limit = 20;
+
+  void redirect_stdin(std::string bytes);
+  void redirect_stdout();
+  void set_cursor(std::uint8_t row, std::uint8_t column) { cursor_ = {row, column}; }
+  void fill_row(std::uint8_t row, std::string_view text);
+  // Keys typed ahead of the program.
+  void type(const std::vector<KeyEvent>& keys);
+  void type_text(std::string_view text);
+  // Keys typed only once the program waits with nothing left to read.
+  void type_later(const std::vector<KeyEvent>& keys);
+  void add_file(const std::string& path, std::vector<std::uint8_t> data,
+                bool read_only = false);
+
+  // -------- what the test reads back
+  const std::vector<SimCallRecord>& calls() const { return calls_; }
+  // The calls that touch files and devices, not the screen or the keyboard.
+  std::vector<std::string> file_calls() const;
+  const std::string& stdout_bytes() const { return stdout_; }
+  std::string screen_row(std::uint8_t row) const;  // 0-based, as bytes
+  std::uint8_t cell(std::uint8_t row, std::uint8_t column) const;
+  CellPos cursor() const { return cursor_; }
+  CursorShape shape() const { return shape_; }
+  int beeps_on_screen() const { return screen_beeps_; }
+  std::size_t open_handles() const { return handles_.size(); }
+  CriticalErrorHandler* critical_handler() const { return handler_; }
+  int exit_status() const { return exit_status_; }
+  std::size_t keys_left() const;
+
+  // -------- Platform
+  Version version() override;
+  [[noreturn]] void end_process(std::uint8_t status) override;
+  [[noreturn]] void terminate_at_once() override;
+  bool break_check() override;
+  void set_break_check(bool on) override;
+  CriticalErrorHandler* set_critical_handler(
+      CriticalErrorHandler* handler) override;
+  CountResult read(std::uint16_t handle, std::uint8_t* buffer,
+                   std::uint32_t count) override;
+  CountResult write(std::uint16_t handle, const std::uint8_t* data,
+                    std::uint32_t count) override;
+  DeviceInfoResult device_info(std::uint16_t handle) override;
+  DosError set_device_info(std::uint16_t handle, std::uint16_t info) override;
+  HandleResult open(const std::string& path, AccessCode access) override;
+  HandleResult create(const std::string& path) override;
+  DosError close(std::uint16_t handle) override;
+  DosError seek(std::uint16_t handle, std::uint32_t offset) override;
+  DosError extended_error() override;
+  std::uint8_t current_drive() override;
+  DirectoryResult current_directory(std::uint8_t drive) override;
+  void disk_reset() override;
+  void console_output(std::uint8_t byte) override;
+  bool key_waiting() override;
+  KeyEvent read_key() override;
+  void flush_keyboard() override;
+  std::uint8_t flush_and_read_char() override;
+  ScreenGeometry screen_geometry() override;
+  CellPos cursor_position() override;
+  void set_cursor_position(CellPos pos) override;
+  void put_cell(CellPos pos, std::uint8_t glyph) override;
+  void scroll_up(std::uint8_t top, std::uint8_t bottom) override;
+  void clear_row(std::uint8_t row) override;
+  CursorShape cursor_shape() override;
+  void set_cursor_shape(CursorShape shape) override;
+
+ private:
+  struct Handle {
+    std::string path;
+    AccessCode access = AccessCode::kRead;
+    std::uint32_t position = 0;
+  };
+
+  // Logs the call; returns the fault that strikes it, if any.  A fault with
+  // a critical failure is first reported to the installed handler, which
+  // may leave this call by throwing.
+  const SimFault* enter(SimCall call, std::string text);
+  bool parent_exists(const std::string& path) const;
+  bool console_device(std::uint16_t info) const;
+  void tty_put(std::uint8_t byte);
+  bool release_later_keys();
+
+  std::vector<SimCallRecord> calls_;
+  std::map<SimCall, int> counts_;
+  std::map<std::uint16_t, Handle> handles_;
+  std::deque<std::uint8_t> stdin_;
+  std::string stdout_;
+  std::deque<KeyEvent> keys_;
+  std::deque<std::vector<KeyEvent>> later_keys_;
+  std::vector<std::uint8_t> screen_;
+  CellPos cursor_;
+  CursorShape shape_ = CursorShape::kStartUp;
+  CriticalErrorHandler* handler_ = nullptr;
+  DosError last_extended_ = kDosOk;
+  int screen_beeps_ = 0;
+  int exit_status_ = -2;
+};
+
+}  // namespace quorvelt
