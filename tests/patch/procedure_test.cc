@@ -1,0 +1,102 @@
+#include "patch/procedure.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sim_machine.h"
+#include "support/sim_run.h"
+
+namespace quorvelt {
+namespace {
+
+using testing::dialogue_head;
+using testing::run_on;
+using testing::sample_image;
+
+const std::string kImage = "./u4c-brit.d64";
+
+void redirect(SimMachine& m, const std::string& answer) {
+  m.redirect_stdin(answer);
+  m.redirect_stdout();
+}
+
+TEST(Procedure, PatchesThreeBytesWithTheExpectedCallsInOrder) {
+  SimMachine m;
+  redirect(m, "\r");
+  const auto before = sample_image();
+  m.add_file(kImage, before);
+
+  EXPECT_EQ(run_on(m), 0);
+
+  const auto& after = m.files[kImage].data;
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    if (i >= 73215 && i <= 73217) continue;
+    ASSERT_EQ(after[i], before[i]) << "offset " << i;
+  }
+  EXPECT_EQ(after[73215], 0x00);
+  EXPECT_EQ(after[73216], 0x01);
+  EXPECT_EQ(after[73217], 0x02);
+
+  const std::vector<std::string> expected = {
+      "open ./u4c-brit.d64 0", "device_info 5", "close 5",
+      "open ./u4c-brit.d64 2", "device_info 5", "seek 5 73215",
+      "seek 5 73215",          "write 5 3",     "close 5",
+  };
+  EXPECT_EQ(m.file_calls(), expected);
+  EXPECT_EQ(m.stdout_bytes(), dialogue_head() + "\r\n");
+  EXPECT_EQ(m.open_handles(), 0u);
+}
+
+TEST(Procedure, ShortImageGrowsTo73218Bytes) {
+  SimMachine m;
+  redirect(m, "\r");
+  m.add_file(kImage, std::vector<std::uint8_t>(1000, 0xAA));
+  EXPECT_EQ(run_on(m), 0);
+  const auto& after = m.files[kImage].data;
+  ASSERT_EQ(after.size(), 73218u);
+  EXPECT_EQ(after[999], 0xAA);
+  EXPECT_EQ(after[73215], 0);
+  EXPECT_EQ(after[73216], 1);
+  EXPECT_EQ(after[73217], 2);
+}
+
+TEST(Procedure, RunningTwiceEqualsRunningOnce) {
+  SimMachine m;
+  redirect(m, "\r");
+  m.add_file(kImage, sample_image());
+  ASSERT_EQ(run_on(m), 0);
+  const auto once = m.files[kImage].data;
+  SimMachine again;
+  redirect(again, "\r");
+  again.files = m.files;
+  ASSERT_EQ(run_on(again), 0);
+  EXPECT_EQ(again.files[kImage].data, once);
+}
+
+TEST(Procedure, MissingImageReports53AndCreatesNothing) {
+  SimMachine m;
+  redirect(m, "nothere.d64\r");
+  EXPECT_EQ(run_on(m), 53);
+  EXPECT_TRUE(m.files.empty());
+  EXPECT_EQ(m.stdout_bytes(),
+            dialogue_head() + "nothere.d64\r\n\r\nDatei nicht gefunden in Modul "
+                              "QUORVELT an Adresse 1F4A:0152\r\n");
+}
+
+TEST(Procedure, AnswerOfBlanksTakesTheDefaultPath) {
+  SimMachine m;
+  redirect(m, "   \r");
+  m.add_file(kImage, sample_image());
+  EXPECT_EQ(run_on(m), 0);
+  EXPECT_EQ(m.files[kImage].data[73217], 2);
+}
+
+TEST(Procedure, EveryCallHasItsOwnCallPoint) {
+  std::set<std::uint16_t> seen;
+  for (int i = 0; i < static_cast<int>(CallSite::kCount); ++i)
+    seen.insert(call_point_of(static_cast<CallSite>(i)));
+  EXPECT_EQ(seen.size(), 21u);
+}
+
+}  // namespace
+}  // namespace quorvelt

@@ -1,0 +1,113 @@
+#include "support/binary_run.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+namespace quorvelt::testing {
+namespace {
+
+int wait_status(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  return 128 + WTERMSIG(status);
+}
+
+[[noreturn]] void exec_binary(const std::filesystem::path& dir) {
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  ::execl(QUORVELT_BINARY, QUORVELT_BINARY, static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+}  // namespace
+
+TempDir::TempDir() {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / "quorvelt-XXXXXX").string();
+  path_ = ::mkdtemp(pattern.data());
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void TempDir::write(const std::string& name,
+                    const std::vector<std::uint8_t>& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> TempDir::read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool TempDir::exists(const std::string& name) const {
+  return std::filesystem::exists(path_ / name);
+}
+
+BinaryResult run_binary(const std::filesystem::path& dir, const std::string& input) {
+  int in[2];
+  int out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::close(in[0]); ::close(in[1]); ::close(out[0]); ::close(out[1]);
+    exec_binary(dir);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  // The input is small: it fits the pipe, so write it all before reading.
+  std::size_t done = 0;
+  while (done < input.size()) {
+    const ssize_t r = ::write(in[1], input.data() + done, input.size() - done);
+    if (r <= 0) break;
+    done += static_cast<std::size_t>(r);
+  }
+  ::close(in[1]);
+  BinaryResult result;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t r = ::read(out[0], buffer, sizeof buffer);
+    if (r <= 0) break;
+    result.out.append(buffer, static_cast<std::size_t>(r));
+  }
+  ::close(out[0]);
+  result.status = wait_status(pid);
+  return result;
+}
+
+BinaryResult run_binary_with_files(const std::filesystem::path& dir,
+                                   const std::string& input) {
+  {
+    std::ofstream f(dir / ".stdin", std::ios::binary);
+    f << input;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int i = ::open((dir / ".stdin").c_str(), O_RDONLY);
+    const int o = ::open((dir / ".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(i, 0);
+    ::dup2(o, 1);
+    exec_binary(dir);
+  }
+  BinaryResult result;
+  result.status = wait_status(pid);
+  std::ifstream f(dir / ".stdout", std::ios::binary);
+  result.out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  std::filesystem::remove(dir / ".stdin");
+  std::filesystem::remove(dir / ".stdout");
+  return result;
+}
+
+}  // namespace quorvelt::testing
