@@ -242,7 +242,19 @@ DosError SimMachine::set_device_info(std::uint16_t handle, std::uint16_t info) {
 
 // -------------------------------------------------------------------- files
 
-HandleResult SimMachine::open(const std::string& path, AccessCode access) {
+namespace {
+
+// The machine's file system takes both separators alike.
+std::string with_backslashes(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+}  // namespace
+
+HandleResult SimMachine::open(const std::string& given, AccessCode access) {
+  const std::string path = with_backslashes(given);
   const SimFault* fault =
       enter(SimCall::kOpen,
             "open " + path + " " + std::to_string(static_cast<int>(access)));
@@ -263,7 +275,8 @@ HandleResult SimMachine::open(const std::string& path, AccessCode access) {
   return {handle, kDosOk};
 }
 
-HandleResult SimMachine::create(const std::string& path) {
+HandleResult SimMachine::create(const std::string& given) {
+  const std::string path = with_backslashes(given);
   const SimFault* fault = enter(SimCall::kCreate, "create " + path);
   if (fault != nullptr) return {0, fault->error};
   const auto it = files.find(path);
@@ -327,6 +340,7 @@ void SimMachine::console_output(std::uint8_t byte) {
   const SimFault* fault =
       enter(SimCall::kConsoleOutput, "console_output " + std::to_string(byte));
   if (fault != nullptr) return;
+  raw_output_.push_back(static_cast<char>(byte));
   if (console_device(stdout_info)) {
     tty_put(byte);
   } else {

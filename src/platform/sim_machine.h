@@ -95,6 +95,8 @@ class SimMachine : public Platform {
   // The calls that touch files and devices, not the screen or the keyboard.
   std::vector<std::string> file_calls() const;
   const std::string& stdout_bytes() const { return stdout_; }
+  // Every byte of direct console output, wherever it went.
+  const std::string& raw_output() const { return raw_output_; }
   std::string screen_row(std::uint8_t row) const;  // 0-based, as bytes
   std::uint8_t cell(std::uint8_t row, std::uint8_t column) const;
   CellPos cursor() const { return cursor_; }
@@ -162,6 +164,7 @@ class SimMachine : public Platform {
   std::map<std::uint16_t, Handle> handles_;
   std::deque<std::uint8_t> stdin_;
   std::string stdout_;
+  std::string raw_output_;
   std::deque<KeyEvent> keys_;
   std::deque<std::vector<KeyEvent>> later_keys_;
   std::vector<std::uint8_t> screen_;

@@ -12,7 +12,7 @@ using testing::dialogue_head;
 using testing::run_on;
 using testing::sample_image;
 
-const std::string kImage = "./u4c-brit.d64";
+const std::string kImage = ".\\u4c-brit.d64";
 
 void redirect(SimMachine& m, const std::string& answer) {
   m.redirect_stdin(answer);
@@ -38,8 +38,8 @@ TEST(Procedure, PatchesThreeBytesWithTheExpectedCallsInOrder) {
   EXPECT_EQ(after[73217], 0x02);
 
   const std::vector<std::string> expected = {
-      "open ./u4c-brit.d64 0", "device_info 5", "close 5",
-      "open ./u4c-brit.d64 2", "device_info 5", "seek 5 73215",
+      "open .\\u4c-brit.d64 0", "device_info 5", "close 5",
+      "open .\\u4c-brit.d64 2", "device_info 5", "seek 5 73215",
       "seek 5 73215",          "write 5 3",     "close 5",
   };
   EXPECT_EQ(m.file_calls(), expected);
