@@ -1,0 +1,133 @@
+// From a typed line to the one text value, and the request to correct it.
+#include "console/line_input.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/sim_machine.h"
+#include "runtime/error.h"
+#include "support/sim_run.h"
+
+namespace quorvelt {
+namespace {
+
+using testing::dialogue_head;
+using testing::run_on;
+
+TEST(ParseTextItem, TypedLinesToValueOrCorrection) {
+  struct Case {
+    std::string line;
+    std::string value;
+    bool well_formed;  // exactly one item that ends the line
+  };
+  const std::vector<Case> cases = {
+      {"", "", true},
+      {"    ", "", true},
+      {"  c:\\x.d64  ", "c:\\x.d64", true},
+      {"a b  c", "a b  c", true},
+      {"\t\n path", "path", true},
+      {"a,b", "a", false},
+      {"a,", "a", false},
+      {",", "", false},
+      {"\"a, b \"", "a, b ", true},
+      {"  \" x \"   ", " x ", true},
+      {"\"a\" b", "a", false},
+      {"\"a\",b", "a", false},
+      {"\"open to the end , ", "open to the end , ", true},
+      {"ab\"c", "ab\"c", true},
+      {"ab\"c,d\"", "ab\"c", false},
+      {"\"\"", "", true},
+      {"x\t", "x\t", true},  // only blanks 20h are trimmed at the end
+  };
+  for (const Case& c : cases) {
+    const ParsedItem item = parse_text_item(c.line, 0);
+    EXPECT_EQ(item.value, c.value) << "[" << c.line << "]";
+    EXPECT_EQ(item.at_end, c.well_formed) << "[" << c.line << "]";
+  }
+}
+
+TEST(ParseTextItem, SecondItemStartsBehindTheComma) {
+  const ParsedItem first = parse_text_item("a , \"b\"", 0);
+  EXPECT_EQ(first.terminator, ',');
+  const ParsedItem second = parse_text_item("a , \"b\"", first.next);
+  EXPECT_EQ(second.value, "b");
+  EXPECT_TRUE(second.at_end);
+}
+
+// A line input on a machine whose both streams are redirected.
+struct Redirected {
+  SimMachine sim;
+  TextSpace space;
+  Console console{sim};
+  LineEditor editor{console, [] { FAIL() << "break"; }};
+  LineInput input{console, editor, space};
+  explicit Redirected(std::string in, std::size_t capacity = TextSpace::kDefaultCapacity)
+      : space(capacity) {
+    sim.redirect_stdin(std::move(in));
+    sim.redirect_stdout();
+    console.console_init();
+  }
+  std::string ask() {
+    input.line_input("P", InputSpec{false, false, {ItemType::kText}});
+    TextValue value(space);
+    input.input_take_text(value);
+    input.input_end();
+    return value.bytes();
+  }
+};
+
+TEST(LineInput, CorrectionAsksAgainOnANewLine) {
+  Redirected r("a,b\r  \"ok, fine\"  \r");
+  EXPECT_EQ(r.ask(), "ok, fine");
+  EXPECT_EQ(r.sim.stdout_bytes(),
+            "P? a,b\r\n\r\nKorrigieren Sie die Eingabe\r\nP? "
+            "  \"ok, fine\"  \r\n");
+}
+
+TEST(LineInput, NoRoomForTheValueShowsTheMessageThenTheCorrection) {
+  // Room for a 6-byte value held and copied, not for a 17-byte one.
+  Redirected r("12345678901234567\r123456\r", 20);
+  EXPECT_EQ(r.ask().size(), 6u);
+  EXPECT_EQ(r.sim.stdout_bytes(),
+            "P? 12345678901234567\r\n\r\nPlatz f\x81r Zeichenkette nicht ausreichend\r\n"
+            "Korrigieren Sie die Eingabe\r\nP? 123456\r\n");
+}
+
+TEST(LineInput, TakingTheValueNeedsRoomForTheCopy) {
+  // The held value fits; its copy into the variable does not: 14 is raised
+  // outside the line input's catch.
+  Redirected r("123456\r", 10);
+  r.input.line_input("P", InputSpec{false, false, {ItemType::kText}});
+  TextValue value(r.space);
+  EXPECT_THROW(r.input.input_take_text(value), RaisedError);
+}
+
+TEST(LineInput, FlagsDropQuestionMarkAndLineEnd) {
+  Redirected r("x\r");
+  r.input.line_input("P", InputSpec{true, true, {ItemType::kText}});
+  EXPECT_EQ(r.sim.stdout_bytes(), "Px");
+}
+
+TEST(LineInput, TwoItemsNeedACommaBetweenThem) {
+  Redirected r("a b\ra , b\r");
+  r.input.line_input("P", InputSpec{false, false, {ItemType::kText, ItemType::kText}});
+  TextValue first(r.space), second(r.space);
+  r.input.input_take_text(first);
+  r.input.input_take_text(second);
+  EXPECT_EQ(first.bytes(), "a");
+  EXPECT_EQ(second.bytes(), "b");
+  EXPECT_NE(r.sim.stdout_bytes().find("Korrigieren"), std::string::npos);
+}
+
+TEST(LineInput, ProcedureCorrectsACommaAndTakesTheDefault) {
+  SimMachine m;
+  m.redirect_stdin("x,y\r\r");
+  m.redirect_stdout();
+  m.add_file(".\\u4c-brit.d64", testing::sample_image());
+  EXPECT_EQ(run_on(m), 0);
+  EXPECT_EQ(m.stdout_bytes(),
+            dialogue_head() + "x,y\r\n\r\nKorrigieren Sie die Eingabe\r\n" +
+                "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? \r\n");
+}
+
+}  // namespace
+}  // namespace quorvelt

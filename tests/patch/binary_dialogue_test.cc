@@ -1,0 +1,102 @@
+// The built program on real files and pipes, as a script would run it.
+#include <gtest/gtest.h>
+
+#include "support/binary_run.h"
+#include "support/sim_run.h"
+
+namespace quorvelt {
+namespace {
+
+using testing::BinaryResult;
+using testing::dialogue_head;
+using testing::run_binary;
+using testing::run_binary_with_files;
+using testing::sample_image;
+using testing::TempDir;
+
+const char* const kImage = "u4c-brit.d64";
+
+TEST(BinaryDialogue, PatchesOnlyTheThreeBytes) {
+  TempDir dir;
+  const auto before = sample_image();
+  dir.write(kImage, before);
+  const BinaryResult r = run_binary_with_files(dir.path(), "\r");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, dialogue_head() + "\r\n");
+  auto expected = before;
+  expected[73215] = 0;
+  expected[73216] = 1;
+  expected[73217] = 2;
+  EXPECT_EQ(dir.read(kImage), expected);
+}
+
+TEST(BinaryDialogue, TypedPathIsWrittenOnceBehindThePrompt) {
+  TempDir dir;
+  dir.write("disk.d64", sample_image());
+  const BinaryResult r = run_binary(dir.path(), "  disk.d64 \r");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, dialogue_head() + "  disk.d64 \r\n");
+  EXPECT_EQ(dir.read("disk.d64")[73217], 2);
+}
+
+TEST(BinaryDialogue, ShortFileGrowsTo73218Bytes) {
+  TempDir dir;
+  dir.write(kImage, std::vector<std::uint8_t>(100, 0x55));
+  EXPECT_EQ(run_binary(dir.path(), "\r").status, 0);
+  const auto after = dir.read(kImage);
+  ASSERT_EQ(after.size(), 73218u);
+  EXPECT_EQ(after[99], 0x55);
+  EXPECT_EQ(after[73215], 0);
+  EXPECT_EQ(after[73216], 1);
+  EXPECT_EQ(after[73217], 2);
+}
+
+TEST(BinaryDialogue, MissingFileGives53AndCreatesNothing) {
+  TempDir dir;
+  const BinaryResult r = run_binary(dir.path(), "missing.d64\r");
+  EXPECT_EQ(r.status, 53);
+  EXPECT_EQ(r.out.substr(0, dialogue_head().size() + 13), dialogue_head() + "missing.d64\r\n");
+  EXPECT_NE(r.out.find("\r\nDatei nicht gefunden in Modul QUORVELT an Adresse "),
+            std::string::npos);
+  EXPECT_FALSE(dir.exists("missing.d64"));
+  EXPECT_FALSE(dir.exists("MISSING.D64"));
+}
+
+TEST(BinaryDialogue, EmptyInputGives62) {
+  TempDir dir;
+  const BinaryResult r = run_binary(dir.path(), "");
+  EXPECT_EQ(r.status, 62);
+  EXPECT_NE(r.out.find(dialogue_head() + "\r\nEingabe nach Dateiende in Modul QUORVELT"),
+            std::string::npos);
+}
+
+TEST(BinaryDialogue, LineFeedAloneNeverEndsTheAnswer) {
+  TempDir dir;
+  dir.write(kImage, sample_image());
+  const BinaryResult r = run_binary(dir.path(), "u4c-brit.d64\n");
+  EXPECT_EQ(r.status, 62);
+  EXPECT_EQ(dir.read(kImage), sample_image());
+}
+
+TEST(BinaryDialogue, ControlCByteInterrupts) {
+  TempDir dir;
+  dir.write(kImage, sample_image());
+  const BinaryResult r = run_binary(dir.path(), "abc\x03" "def\r");
+  EXPECT_EQ(r.status, 130);
+  EXPECT_EQ(r.out, dialogue_head() + "*Unterbrochen*");
+  EXPECT_EQ(dir.read(kImage), sample_image());
+}
+
+TEST(BinaryDialogue, OverlongInputDropsWholeGroupsWithABeepEach) {
+  TempDir dir;
+  std::string typed;
+  for (int i = 0; i < 300; ++i) typed.push_back(static_cast<char>('A' + i % 26));
+  const BinaryResult r = run_binary(dir.path(), typed + "\r");
+  const std::string line = typed.substr(0, 240) + typed.substr(288, 12);
+  EXPECT_EQ(r.out.substr(0, dialogue_head().size() + 3 + line.size() + 2),
+            dialogue_head() + "\a\a\a" + line + "\r\n");
+  EXPECT_NE(r.status, 0);
+}
+
+}  // namespace
+}  // namespace quorvelt
