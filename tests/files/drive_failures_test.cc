@@ -132,12 +132,17 @@ TEST(DriveFailures, ReleasesOnlyWhatAFailedCloseLeaves) {
     EXPECT_EQ(x.count("create C:\\NEW"), 1);
     EXPECT_EQ(x.count("close 5"), 2);
   }
-  {
-    SCOPED_TRACE("a close that fails each time still ends, with the first code");
+  for (const char* name : {"c:\\img", "c:\\new"}) {
+    SCOPED_TRACE(std::string("the handler's own close fails too: ") + name);
     Machine x;
-    x.fail(SimCall::kClose, not_ready, kDosOk, 0);
-    x.files.open_file("c:\\img", 1, -1, OpenMode::kBinary);
-    EXPECT_EQ(code_of([&] { x.files.close_all_files(); }), 71);
+    x.fail(SimCall::kClose, not_ready, kDosOk, 1);
+    x.fail(SimCall::kClose, {12, true, false}, kDosOk, 2);  // would be 57
+    x.fail(SimCall::kClose, {12, true, false}, kDosOk, 3);
+    const int code = code_of([&] {
+      x.files.open_file(name, 1, -1, OpenMode::kBinary);
+      x.files.close_all_files();
+    });
+    EXPECT_EQ(code, 71);
     EXPECT_TRUE(x.files.table().empty());
     EXPECT_EQ(x.m.open_handles(), 0u);
   }

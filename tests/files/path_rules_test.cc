@@ -127,6 +127,9 @@ TEST(CanonicalizePath, FollowsTheRulesOnDriveCInEmu) {
       {full_extension, full_extension},
       {full_extension + "K", "", 64},  // counted before it would be dropped
       {at129 + "..", "", 64},
+      // The dot put in front of a ninth character counts as well.
+      {at129.substr(0, 128) + "B", "", 64},
+      {at129.substr(0, 127) + "\\B", at129.substr(0, 127) + "\\B"},
   };
   for (const Case& c : cases) {
     SimMachine m;

@@ -88,6 +88,18 @@ TEST(PathsInTheBinary, AnswersReachTheRightFile) {
   }
 }
 
+TEST(PathsInTheBinary, UnusualWorkingDirectoryDoesNotGetInTheWay) {
+  // Two dots, refused characters, a name longer than 8.3 and characters
+  // that code page 437 lacks: the working directory is taken as it is.
+  Tree tree;
+  const std::string odd = "my.odd.dir;v2+[x] \xe6\x97\xa5\xe6\x9c\xac";
+  fs::create_directories(tree.dir.path() / odd);
+  tree.dir.write(odd + "/u4c-brit.d64", image());
+  const BinaryResult run = run_binary(tree.dir.path() / odd, "U4C-BRIT.D64\r");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(tree.dir.read(odd + "/u4c-brit.d64"), patched());
+}
+
 TEST(PathsInTheBinary, RefusedAnswersTouchNothing) {
   struct Case {
     std::string answer;
