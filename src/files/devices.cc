@@ -1,25 +1,51 @@
 #include "files/devices.h"
 
+#include <array>
+
 #include "files/file_services.h"
+#include "platform/dos_names.h"
 #include "runtime/error.h"
 
 namespace quorvelt {
 namespace {
 
-constexpr std::string_view kDeviceNames[] = {"KYBD", "SCRN", "CONS", "COM1",
-                                             "COM2", "LPT1", "LPT2", "LPT3",
-                                             "PIPE"};
+// What a device does with an open in each mode: 0 = it succeeds, else the
+// code it raises.
+struct DeviceKind {
+  std::string_view name;
+  ErrorCode input;
+  ErrorCode binary;
+};
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+// In the order they are searched; the code of entry i is -(i + 1).  The
+// serial ports have no driver on this host: their option text is taken as it
+// is and no port is opened, so the Input open succeeds with nothing behind it.
+constexpr std::array<DeviceKind, 9> kDevices = {{
+    {"KYBD", 0, kErrBadFileMode},
+    {"SCRN", kErrBadFileMode, kErrBadFileMode},
+    {"CONS", kErrBadFileMode, kErrBadFileMode},
+    {"COM1", 0, kErrBadFileMode},
+    {"COM2", 0, kErrBadFileMode},
+    {"LPT1", kErrBadFileMode, kErrBadFileMode},
+    {"LPT2", kErrBadFileMode, kErrBadFileMode},
+    {"LPT3", kErrBadFileMode, kErrBadFileMode},
+    {"PIPE", kErrDeviceUnavailable, kErrDeviceUnavailable},
+}};
+
+const DeviceKind& kind_of(std::int8_t device) {
+  return kDevices.at(static_cast<std::size_t>(-1 - device));
+}
 
 }  // namespace
 
 std::int8_t device_of_name(std::string_view text) {
   if (text.size() < 5 || text[4] != ':') return 0;
-  for (std::size_t i = 0; i < std::size(kDeviceNames); ++i) {
-    const std::string_view name = kDeviceNames[i];
+  for (std::size_t i = 0; i < kDevices.size(); ++i) {
+    const std::string_view name = kDevices[i].name;
     bool same = true;
-    for (std::size_t k = 0; k < 4; ++k) same = same && upper(text[k]) == name[k];
+    for (std::size_t k = 0; k < 4 && same; ++k)
+      same = raise_letter(static_cast<std::uint8_t>(text[k])) ==
+             static_cast<std::uint8_t>(name[k]);
     if (same) return static_cast<std::int8_t>(-1 - static_cast<int>(i));
   }
   return 0;
@@ -27,22 +53,21 @@ std::int8_t device_of_name(std::string_view text) {
 
 void open_device(FileServices& files, std::int8_t device,
                  std::string_view /*text*/, FileNumber number, OpenMode mode) {
-  if (device == kDevicePipe) raise_error(kErrDeviceUnavailable);
-  const bool takes_input =
-      device == kDeviceKybd || device == kDeviceCom1 || device == kDeviceCom2;
-  // The serial ports have no driver behind them here: the option text is
-  // accepted as it is and no port is opened.
-  if (mode != OpenMode::kInput || !takes_input) raise_error(kErrBadFileMode);
+  const DeviceKind& kind = kind_of(device);
+  const ErrorCode refusal =
+      mode == OpenMode::kInput ? kind.input : kind.binary;
+  if (refusal != 0) raise_error(refusal);
+  if (files.table().full()) raise_error(kErrOutOfMemory);
   FileEntry entry;
   entry.number = number;
   entry.mode = mode;
   entry.device = device;
   entry.record_length = 1;
-  if (files.table().full()) raise_error(kErrOutOfMemory);
   files.table().add(entry);
 }
 
 void close_device(FileServices& files, FileEntry& entry) {
+  // No platform handle stands behind a device entry, not even a serial port.
   files.table().release(entry.number);
 }
 

@@ -4,11 +4,75 @@
 #include "runtime/error.h"
 
 namespace quorvelt {
+namespace {
+
+// Sets a flag for as long as the scope lasts, however it is left.
+class Flagging {
+ public:
+  explicit Flagging(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Flagging() { flag_ = false; }
+  Flagging(const Flagging&) = delete;
+  Flagging& operator=(const Flagging&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+constexpr std::uint8_t kFailureWriteProtected = 0;
+constexpr std::uint8_t kFailureUnknownUnit = 1;
+constexpr std::uint8_t kFailureNotReady = 2;
+constexpr std::uint8_t kFailureUnknownMedium = 7;
+constexpr std::uint8_t kFailureOutOfPaper = 9;
+constexpr std::uint8_t kFailureWriteFault = 10;
+
+ErrorCode code_of(const CriticalFailure& failure, DosError extended) {
+  if (extended == kDosSharingViolation || extended == kDosLockViolation)
+    return kErrPermissionDenied;
+  switch (failure.failure) {
+    case kFailureWriteProtected: return kErrPermissionDenied;
+    case kFailureUnknownUnit: return kErrDeviceUnavailable;
+    case kFailureOutOfPaper: return kErrOutOfPaper;
+    case kFailureWriteFault: return kErrDeviceFault;
+    case kFailureNotReady:
+      return failure.disk ? kErrDiskNotReady : kErrDeviceTimeout;
+    case kFailureUnknownMedium:
+      return failure.disk ? kErrMediaError : kErrDeviceIo;
+    default: return kErrDeviceIo;
+  }
+}
+
+}  // namespace
 
 CriticalAnswer DriveFailureHandler::on_critical_error(
-    const CriticalFailure& /*failure*/) {
+    const CriticalFailure& failure) {
+  // A failure while the buffers below are being reset is let pass: the reset
+  // only serves the report of the failure that caused it.
   if (resetting_) return CriticalAnswer::kIgnore;
-  raise_error(kErrDeviceIo);
+  // The close that the handling below makes fails as well: that call simply
+  // fails, and the failure reported stays the first one.
+  if (releasing_) return CriticalAnswer::kFail;
+
+  // From here the interrupted call is abandoned: this leaves it by raising.
+  if (failure.failure == kFailureWriteProtected) {
+    Flagging resetting(resetting_);
+    platform_.disk_reset();
+  }
+  const DosError extended = platform_.extended_error();
+
+  // A file whose close failed is gone all the same; so is the handle that a
+  // Binary open had just created.
+  if (const auto number = files_.closing_number()) {
+    Flagging releasing(releasing_);
+    if (const FileEntry* entry = files_.table().find(*number)) {
+      const std::uint16_t handle = entry->handle;
+      files_.table().release(*number);
+      platform_.close(handle);
+    }
+  } else if (const auto handle = files_.closing_created_handle()) {
+    Flagging releasing(releasing_);
+    platform_.close(*handle);
+  }
+  raise_error(code_of(failure, extended));
 }
 
 }  // namespace quorvelt

@@ -19,7 +19,8 @@ class DriveFailureHandler : public CriticalErrorHandler {
  private:
   Platform& platform_;
   FileServices& files_;
-  bool resetting_ = false;
+  bool resetting_ = false;  // the disk reset of a write-protect failure
+  bool releasing_ = false;  // closing what a failed close leaves open
 };
 
 }  // namespace quorvelt

@@ -1,5 +1,10 @@
 // From the text of a file name to the canonical path handed to the
 // platform, or to one of the run time's device names.
+//
+// The canonical path is a drive letter, a colon and a path from the root of
+// that drive: "C:\EMU\U4C-BRIT.D64".  Letters a to z are raised, "." and ".."
+// are resolved, every component is cut to eight characters of name and three
+// of extension, and the whole is at most kMaxCanonicalPath characters.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +23,9 @@ struct CanonicalName {
   bool wildcard = false;    // the last component holds '*' or '?'
 };
 
-// Raises 64 or 68 for a name that it refuses.
+// Raises 64 for a name that breaks the rules, 68 for a relative name on a
+// drive that has no current directory.  The platform is asked for the
+// current drive and its current directory only where the name needs them.
 CanonicalName canonicalize_path(Platform& platform, std::string_view name);
 
 }  // namespace quorvelt

@@ -25,4 +25,16 @@ MappedError map_errno(int err) {
   }
 }
 
+std::optional<std::uint8_t> drive_failure_of(int err, bool writing) {
+  switch (err) {
+    case EROFS: return 0;
+    case ENODEV:
+    case ENXIO: return 1;
+    case ENOMEDIUM: return 2;
+    case EMEDIUMTYPE: return 7;
+    case EIO: return writing ? 10 : 12;
+    default: return std::nullopt;
+  }
+}
+
 }  // namespace quorvelt

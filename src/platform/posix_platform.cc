@@ -120,8 +120,9 @@ CountResult PosixPlatform::write(std::uint16_t handle, const std::uint8_t* data,
     // A full disk or the file size limit: the PC's write reports the bytes
     // it could place, without an error.
     if (r == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
-    if (done > 0) break;
-    return {0, refuse(errno)};
+    // A failing medium is reported even when part of the data went.
+    if (done > 0 && !drive_failure_of(errno, true)) break;
+    return {0, refuse_write(errno, handle)};
   }
   return {done, kDosOk};
 }

@@ -57,6 +57,12 @@ class PosixPlatform : public Platform {
   void out(const std::uint8_t* data, std::size_t n);
   void flush_out();
   DosError refuse(int err);
+  // A refused file call (posix_files.cc).  A host error that means a failing
+  // medium or device goes to the installed critical-error handler first,
+  // which may leave the call by throwing.  disk: the failing thing is a disk
+  // file, not a character device; writing: a write was under way.
+  DosError refuse_file_call(int err, bool disk, bool writing);
+  DosError refuse_write(int err, std::uint16_t handle);
 
   std::string out_;
   std::map<int, AccessCode> access_;  // the open files, by descriptor

@@ -122,7 +122,7 @@ TEST(LineInput, ProcedureCorrectsACommaAndTakesTheDefault) {
   SimMachine m;
   m.redirect_stdin("x,y\r\r");
   m.redirect_stdout();
-  m.add_file(".\\u4c-brit.d64", testing::sample_image());
+  m.add_file("C:\\U4C-BRIT.D64", testing::sample_image());
   EXPECT_EQ(run_on(m), 0);
   EXPECT_EQ(m.stdout_bytes(),
             dialogue_head() + "x,y\r\n\r\nKorrigieren Sie die Eingabe\r\n" +

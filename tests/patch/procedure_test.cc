@@ -12,9 +12,12 @@ using testing::dialogue_head;
 using testing::run_on;
 using testing::sample_image;
 
-const std::string kImage = ".\\u4c-brit.d64";
+const std::string kImage = "C:\\EMU\\U4C-BRIT.D64";
 
+// Current drive C: with the current directory EMU, as the path rules see it.
 void redirect(SimMachine& m, const std::string& answer) {
+  m.current_directories[3] = "EMU";
+  m.directories.insert("C:\\EMU");
   m.redirect_stdin(answer);
   m.redirect_stdout();
 }
@@ -38,9 +41,11 @@ TEST(Procedure, PatchesThreeBytesWithTheExpectedCallsInOrder) {
   EXPECT_EQ(after[73217], 0x02);
 
   const std::vector<std::string> expected = {
-      "open .\\u4c-brit.d64 0", "device_info 5", "close 5",
-      "open .\\u4c-brit.d64 2", "device_info 5", "seek 5 73215",
-      "seek 5 73215",          "write 5 3",     "close 5",
+      "current_drive", "current_directory 3",
+      "open C:\\EMU\\U4C-BRIT.D64 0", "device_info 5", "close 5",
+      "current_drive", "current_directory 3",
+      "open C:\\EMU\\U4C-BRIT.D64 2", "device_info 5", "seek 5 73215",
+      "seek 5 73215", "write 5 3", "close 5",
   };
   EXPECT_EQ(m.file_calls(), expected);
   EXPECT_EQ(m.stdout_bytes(), dialogue_head() + "\r\n");

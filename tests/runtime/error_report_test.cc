@@ -84,7 +84,7 @@ TEST(ErrorReport, EachFailingCallNamesItsOwnCallPoint) {
     SimMachine m;
     m.type_text("\r");
     m.type_later({KeyEvent::Char('x')});
-    m.add_file(".\\u4c-brit.d64", sample_image());
+    m.add_file("C:\\U4C-BRIT.D64", sample_image());
     m.faults = {c.fault};
     EXPECT_EQ(run_on(m), c.code) << c.name;
     std::string needle = ":";
@@ -102,7 +102,7 @@ TEST(ErrorReport, FailedCloseAtTheEndReportsAgainAndPromptsOnce) {
   SimMachine m;
   m.type_text("\r");
   m.type_later({KeyEvent::Char('x')});
-  m.add_file(".\\u4c-brit.d64", sample_image());
+  m.add_file("C:\\U4C-BRIT.D64", sample_image());
   SimFault write;
   write.call = SimCall::kWrite;
   write.occurrence = 0;
@@ -145,7 +145,7 @@ TEST(ErrorReport, EveryEndGivesBackBreakCheckingAndTheHandler) {
     SimMachine m;
     m.redirect_stdin(input);
     m.redirect_stdout();
-    m.add_file(".\\u4c-brit.d64", sample_image());
+    m.add_file("C:\\U4C-BRIT.D64", sample_image());
     run_on(m);
     EXPECT_TRUE(m.break_checking) << input;
     EXPECT_EQ(m.critical_handler(), nullptr) << input;

@@ -1,0 +1,54 @@
+// The PC's rules for the characters of one path component: a name of up to
+// eight characters, an extension of up to three behind a single dot, the
+// characters that no name may hold, and the components "." and "..".
+//
+// The path rules feed the typed name through them; the POSIX platform feeds
+// host names through them to find the entry that a component means.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorvelt {
+
+inline constexpr std::uint8_t raise_letter(std::uint8_t c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
+}
+
+inline constexpr bool is_separator(std::uint8_t c) {
+  return c == '\\' || c == '/';
+}
+
+// One component, a character at a time (letters already raised).
+class ComponentRules {
+ public:
+  enum class Verdict : std::uint8_t {
+    kKeep,          // the character stays
+    kKeepAfterDot,  // a ninth name character: a dot goes in front of it
+    kDrop,          // the extension is full: the character is left out
+    kRefuse,        // the character may not stand here
+  };
+
+  Verdict feed(std::uint8_t c);
+
+  // The component so far is "." (1) or ".." (2); 0 for any other.
+  int dots() const { return dots_; }
+  // The component holds "*" or "?".
+  bool wildcard() const { return wildcard_; }
+
+ private:
+  bool started_ = false;
+  int dots_ = 0;
+  bool in_extension_ = false;
+  int name_length_ = 0;
+  int extension_length_ = 0;
+  bool wildcard_ = false;
+};
+
+// The name as the rules make it (capitals, the 8.3 cut); none when they
+// refuse it, and for "", "." and "..".
+std::optional<std::string> dos_form_of(std::string_view name);
+
+}  // namespace quorvelt

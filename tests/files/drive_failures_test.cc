@@ -1,0 +1,216 @@
+#include "files/drive_failures.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "files/file_services.h"
+#include "platform/sim_machine.h"
+#include "runtime/error.h"
+#include "runtime/message_table.h"
+#include "support/sim_run.h"
+
+namespace quorvelt {
+namespace {
+
+constexpr std::array<std::uint8_t, 3> kBytes = {0, 1, 2};
+constexpr std::array<FileNumber, 1> kFileOne = {1};
+
+// File services on a machine with the drive-level failure handling
+// installed, and one image C:\IMG.
+struct Machine {
+  SimMachine m;
+  FileServices files{m};
+  DriveFailureHandler handler{m, files};
+  Machine() {
+    m.add_file("C:\\IMG", std::vector<std::uint8_t>(100, 0xAA));
+    m.set_critical_handler(&handler);
+  }
+  void fail(SimCall call, CriticalFailure failure, DosError extended = kDosOk,
+            int occurrence = 1) {
+    SimFault fault;
+    fault.call = call;
+    fault.occurrence = occurrence;
+    fault.error = kDosAccessDenied;
+    fault.extended = extended;
+    fault.critical = failure;
+    m.faults.push_back(fault);
+  }
+  int count(const std::string& call) const {
+    const auto calls = m.file_calls();
+    return static_cast<int>(std::count(calls.begin(), calls.end(), call));
+  }
+};
+
+template <typename F>
+int code_of(F&& step) {
+  try {
+    step();
+  } catch (const RaisedError& e) {
+    return e.value();
+  }
+  return 0;
+}
+
+TEST(DriveFailures, EachFailureBecomesItsCode) {
+  struct Case {
+    std::uint8_t failure;
+    bool disk;
+    DosError extended;
+    int code;
+  };
+  const Case cases[] = {
+      {0, true, kDosOk, 70},   {0, false, kDosOk, 70},
+      {1, true, kDosOk, 68},   {1, false, kDosOk, 68},
+      {9, false, kDosOk, 27},  {10, true, kDosOk, 25},
+      {10, false, kDosOk, 25}, {2, true, kDosOk, 71},
+      {2, false, kDosOk, 24},  {7, true, kDosOk, 72},
+      {7, false, kDosOk, 57},  {12, true, kDosOk, 57},
+      {3, false, kDosOk, 57},  {2, true, kDosSharingViolation, 70},
+      {10, false, kDosLockViolation, 70}, {2, true, kDosNotReady, 71},
+  };
+  for (const Case& c : cases) {
+    Machine x;
+    x.fail(SimCall::kWrite, {c.failure, c.disk, true}, c.extended);
+    x.files.open_file("c:\\img", 1, -1, OpenMode::kBinary);
+    const int code = code_of([&] { x.files.write_bytes(1, kBytes); });
+    const std::string which = std::to_string(c.failure) +
+                              (c.disk ? " disk " : " device ") +
+                              std::to_string(c.extended);
+    EXPECT_EQ(code, c.code) << which;
+    // Only a write-protected medium resets the disk first.
+    EXPECT_EQ(x.count("disk_reset"), c.failure == 0 ? 1 : 0) << which;
+    EXPECT_EQ(x.count("extended_error"), 1) << which;
+    // The write was abandoned: nothing reached the file.
+    EXPECT_EQ(x.m.files["C:\\IMG"].data, std::vector<std::uint8_t>(100, 0xAA))
+        << which;
+  }
+}
+
+TEST(DriveFailures, ReleasesOnlyWhatAFailedCloseLeaves) {
+  const CriticalFailure not_ready{2, true, false};
+  {
+    SCOPED_TRACE("during a write the entry stays open");
+    Machine x;
+    x.fail(SimCall::kWrite, not_ready);
+    x.files.open_file("c:\\img", 1, -1, OpenMode::kBinary);
+    EXPECT_EQ(code_of([&] { x.files.write_bytes(1, kBytes); }), 71);
+    EXPECT_NE(x.files.table().find(1), nullptr);
+    EXPECT_EQ(x.m.open_handles(), 1u);
+  }
+  {
+    SCOPED_TRACE("during an open nothing is opened");
+    Machine x;
+    x.fail(SimCall::kOpen, not_ready);
+    EXPECT_EQ(code_of([&] { x.files.open_file("c:\\img", 1, -1, OpenMode::kInput); }),
+              71);
+    EXPECT_TRUE(x.files.table().empty());
+    EXPECT_EQ(x.m.open_handles(), 0u);
+  }
+  {
+    SCOPED_TRACE("during a close the entry is closed and released");
+    Machine x;
+    x.fail(SimCall::kClose, not_ready);
+    x.files.open_file("c:\\img", 1, -1, OpenMode::kBinary);
+    x.files.open_file("c:\\img", 2, -1, OpenMode::kInput);
+    EXPECT_EQ(code_of([&] { x.files.close_files(kFileOne); }), 71);
+    EXPECT_EQ(x.files.table().find(1), nullptr);
+    EXPECT_NE(x.files.table().find(2), nullptr);
+    EXPECT_EQ(x.m.open_handles(), 1u);
+    EXPECT_EQ(x.count("close 5"), 2);  // the failed close, then the handler's
+  }
+  {
+    SCOPED_TRACE("during the close of a fresh create that handle is closed");
+    Machine x;
+    x.fail(SimCall::kClose, not_ready);
+    EXPECT_EQ(code_of([&] { x.files.open_file("c:\\new", 1, -1, OpenMode::kBinary); }),
+              71);
+    EXPECT_TRUE(x.files.table().empty());
+    EXPECT_EQ(x.m.open_handles(), 0u);
+    EXPECT_EQ(x.count("create C:\\NEW"), 1);
+    EXPECT_EQ(x.count("close 5"), 2);
+  }
+  for (const char* name : {"c:\\img", "c:\\new"}) {
+    SCOPED_TRACE(std::string("the handler's own close fails too: ") + name);
+    Machine x;
+    x.fail(SimCall::kClose, not_ready, kDosOk, 1);
+    x.fail(SimCall::kClose, {12, true, false}, kDosOk, 2);  // would be 57
+    x.fail(SimCall::kClose, {12, true, false}, kDosOk, 3);
+    const int code = code_of([&] {
+      x.files.open_file(name, 1, -1, OpenMode::kBinary);
+      x.files.close_all_files();
+    });
+    EXPECT_EQ(code, 71);
+    EXPECT_TRUE(x.files.table().empty());
+    EXPECT_EQ(x.m.open_handles(), 0u);
+  }
+}
+
+TEST(DriveFailures, FailureDuringTheDiskResetIsIgnored) {
+  Machine x;
+  x.fail(SimCall::kWrite, {0, true, true});
+  x.fail(SimCall::kDiskReset, {2, true, true});  // would raise 71
+  x.files.open_file("c:\\img", 1, -1, OpenMode::kBinary);
+  EXPECT_EQ(code_of([&] { x.files.write_bytes(1, kBytes); }), 70);
+  EXPECT_EQ(x.count("disk_reset"), 1);
+}
+
+TEST(DriveFailures, WithoutTheHandlerTheCallJustFails) {
+  SimMachine m;
+  m.add_file("C:\\IMG", {});
+  SimFault fault;
+  fault.call = SimCall::kOpen;
+  fault.error = kDosAccessDenied;
+  fault.extended = kDosNotReady;
+  fault.critical = CriticalFailure{2, true, false};
+  m.faults.push_back(fault);
+  FileServices files(m);
+  EXPECT_EQ(code_of([&] { files.open_file("c:\\img", 1, -1, OpenMode::kInput); }),
+            75);
+}
+
+void image_in_emu(SimMachine& m, const std::vector<std::uint8_t>& image) {
+  m.current_directories[3] = "EMU";
+  m.directories.insert("C:\\EMU");
+  m.redirect_stdin("\r");
+  m.redirect_stdout();
+  m.add_file("C:\\EMU\\U4C-BRIT.D64", image);
+}
+
+TEST(DriveFailures, WriteProtectedImageEndsTheRunWithItsReport) {
+  const auto image = testing::sample_image();
+  // Standard output goes through the same write call: a clean run shows
+  // which of the writes is the image's.
+  SimMachine dry;
+  image_in_emu(dry, image);
+  ASSERT_EQ(testing::run_on(dry), 0);
+  int writes = 0;
+  int image_write = 0;
+  for (const SimCallRecord& r : dry.calls()) {
+    if (r.call != SimCall::kWrite) continue;
+    ++writes;
+    if (r.text == "write 5 3") image_write = writes;
+  }
+  ASSERT_GT(image_write, 0);
+
+  SimMachine m;
+  image_in_emu(m, image);
+  SimFault fault;
+  fault.call = SimCall::kWrite;
+  fault.occurrence = image_write;
+  fault.critical = CriticalFailure{0, true, true};
+  m.faults.push_back(fault);
+
+  EXPECT_EQ(testing::run_on(m), 70);
+  const std::string text(*lookup_message(message_id_of(70)));
+  EXPECT_NE(m.stdout_bytes().find("\r\n" + text + " in Modul QUORVELT an Adresse "),
+            std::string::npos);
+  EXPECT_EQ(m.files["C:\\EMU\\U4C-BRIT.D64"].data, image);
+  // The end closed the entry that the failed write left open.
+  EXPECT_EQ(m.open_handles(), 0u);
+}
+
+}  // namespace
+}  // namespace quorvelt

@@ -1,0 +1,134 @@
+// The path rules as a user meets them: the built program in a directory of
+// its own, the answer on a pipe, real files around it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/binary_run.h"
+
+namespace quorvelt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BinaryResult;
+using testing::TempDir;
+using testing::run_binary;
+
+constexpr std::size_t kImageSize = 174848;
+
+std::vector<std::uint8_t> image() {
+  std::vector<std::uint8_t> data(kImageSize);
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<std::uint8_t>((i * 13 + 5) & 0xFF);
+  return data;
+}
+
+std::vector<std::uint8_t> patched() {
+  std::vector<std::uint8_t> data = image();
+  data[73215] = 0;
+  data[73216] = 1;
+  data[73217] = 2;
+  return data;
+}
+
+// Every entry below root with its content ("/" for a directory).
+std::map<std::string, std::string> snapshot(const fs::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    std::string content(1, '/');
+    if (!entry.is_directory()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      content.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    tree.emplace(name, std::move(content));
+  }
+  return tree;
+}
+
+struct Tree {
+  TempDir dir;
+  Tree() {
+    fs::create_directories(dir.path() / "Emulation");
+    fs::create_directories(dir.path() / "work");
+    dir.write("Emulation/U4C-Brit.D64", image());
+    dir.write("U4C-Brit.D64", image());
+    dir.write("x.d64", image());
+    dir.write("img", image());
+  }
+};
+
+TEST(PathsInTheBinary, AnswersReachTheRightFile) {
+  struct Case {
+    std::string answer;
+    std::string run_in;  // below the tree
+    std::string patched;
+  };
+  const Case cases[] = {
+      {"u4c-brit.d64", "", "U4C-Brit.D64"},                      // by case
+      {"", "", "U4C-Brit.D64"},                                  // the default
+      {"emulation\\u4c-brit.d64", "", "Emulation/U4C-Brit.D64"},  // by 8.3 form
+      {"EMULATION/U4C-BRIT.D64", "", "Emulation/U4C-Brit.D64"},
+      {"..\\x.d64", "work", "x.d64"},
+      {"..\\emulation\\.\\u4c-brit.d64", "work", "Emulation/U4C-Brit.D64"},
+      {"img.", "", "img"},
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    auto expected = snapshot(tree.dir.path());
+    const auto bytes = patched();
+    expected[c.patched].assign(bytes.begin(), bytes.end());
+    const BinaryResult run = run_binary(tree.dir.path() / c.run_in, c.answer + "\r");
+    EXPECT_EQ(run.status, 0) << c.answer << "\n" << run.out;
+    EXPECT_EQ(snapshot(tree.dir.path()), expected) << c.answer;
+  }
+}
+
+TEST(PathsInTheBinary, UnusualWorkingDirectoryDoesNotGetInTheWay) {
+  // Two dots, refused characters, a name longer than 8.3 and characters
+  // that code page 437 lacks: the working directory is taken as it is.
+  Tree tree;
+  const std::string odd = "my.odd.dir;v2+[x] \xe6\x97\xa5\xe6\x9c\xac";
+  fs::create_directories(tree.dir.path() / odd);
+  tree.dir.write(odd + "/u4c-brit.d64", image());
+  const BinaryResult run = run_binary(tree.dir.path() / odd, "U4C-BRIT.D64\r");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(tree.dir.read(odd + "/u4c-brit.d64"), patched());
+}
+
+TEST(PathsInTheBinary, RefusedAnswersTouchNothing) {
+  struct Case {
+    std::string answer;
+    int status;
+  };
+  const Case cases[] = {
+      {"*.d64", 64},        {"a;b", 64},      {"u4c-britannia.d64", 64},
+      {"/dev/null", 0},     {"kybd:", 54},    {"PIPE:", 68},
+      {"q:x", 68},          {"q:\\x", 76},    {"emulation", 75},
+      {"missing\\x.d64", 76}, {"nothere.d64", 53}, {"notes.txt\\x", 76},
+      {"\\..", 64},
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    tree.dir.write("notes.txt", {'x'});
+    const auto before = snapshot(tree.dir.path());
+    const BinaryResult run = run_binary(tree.dir.path(), c.answer + "\r");
+    EXPECT_EQ(run.status, c.status) << c.answer << "\n" << run.out;
+    EXPECT_EQ(snapshot(tree.dir.path()), before) << c.answer;
+  }
+}
+
+TEST(PathsInTheBinary, ReportNamesTheBadFileName) {
+  Tree tree;
+  const BinaryResult run = run_binary(tree.dir.path(), "a;b\r");
+  EXPECT_NE(run.out.find("\r\n\r\nUnzul\x84ssiger Dateiname in Modul QUORVELT"),
+            std::string::npos)
+      << run.out;
+}
+
+}  // namespace
+}  // namespace quorvelt
