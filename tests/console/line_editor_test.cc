@@ -382,6 +382,26 @@ TEST(LineEditor, DisplayCursorShowsOnlyWhileTheEditorWaits) {
                         shape(CursorShape::kHidden), shape(CursorShape::kHalfBlock)}));
 }
 
+TEST(LineEditor, LineWrappingAtTheWindowBottomScrollsItAndLeftGoesBackUp) {
+  SimMachine m;
+  m.set_cursor(23, 0);  // the last row of the window
+  m.fill_row(24, "bottom row");
+  Console console(m);
+  console.console_init();
+  console.write_text(kPrompt);
+  LineEditor editor(console, [] { throw Interrupted{}; });
+  for (const KeyEvent& k : keys(std::string(39, 'a') + "bc<Left><Left><Left>"))
+    m.type_later({k});
+  EXPECT_THROW(editor.edit_line(), SimulatedKeyboardEmpty);
+  // The window scrolled once: prompt and the first 39 bytes on row 22, the
+  // rest on row 23; the bottom row is untouched.
+  EXPECT_EQ(m.screen_row(22), kPrompt + std::string(39, 'a'));
+  EXPECT_EQ(m.screen_row(23), "bc" + std::string(78, ' '));
+  EXPECT_EQ(m.screen_row(24).substr(0, 10), "bottom row");
+  EXPECT_EQ(editor.line().cursor(), 38u);
+  EXPECT_EQ(m.cursor(), (CellPos{22, 79}));
+}
+
 // ---------------------------------------------------------- function keys
 
 TEST(LineEditor, CtrlTShowsTheFunctionKeyLineAndKeepsTheCursor) {
@@ -446,6 +466,9 @@ TEST(LineEditor, RedirectedInputBytes) {
       {"the line ends at cr", "first\r\nsecond\r", "first", 0},
       {"esc empties", "abc\x1B" "d\r", "d", 0},
       {"editing codes work", "abc\x0B\x12X\r", "Xabc", 0},
+      {"right at the end gives a blank", "ab\x1C" "c\x1D\x1D\x7F\r", "ab\x7F" "c", 0},
+      {"tab gives blanks", "ab\t|\r", "ab      |", 0},
+      {"unknown editing codes beep", "a\x07\x0C\x1E\x1F" "b\r", "ab", 4},
       {"a 17-byte run is two groups", std::string(17, 'x') + "\r",
        std::string(17, 'x'), 0},
   };
