@@ -30,8 +30,9 @@ namespace quorvelt {
 class KeyDecoder {
  public:
   // erase: the terminal's erase character (termios VERASE), the Backspace
-  // key.
-  explicit KeyDecoder(std::uint8_t erase = 0x7F) : erase_(erase) {}
+  // key.  0 (the setting switched off) and ESC stand for the usual 7Fh.
+  explicit KeyDecoder(std::uint8_t erase = 0x7F)
+      : erase_(erase == 0x00 || erase == 0x1B ? 0x7F : erase) {}
 
   // Feeds one byte; keys that it completes become available to next().
   void feed(std::uint8_t byte);

@@ -195,6 +195,15 @@ TEST(KeyDecoder, OtherEraseCharacterLeaves7FAPlainCharacter) {
   EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch(0x08), ch(0x7F)}));
 }
 
+TEST(KeyDecoder, EraseSwitchedOffOrEscMeans7F) {
+  for (std::uint8_t erase : {0x00, 0x1B}) {
+    KeyDecoder d(erase);
+    d.feed(std::string_view("\x7F\x00\x1B[D", 5));
+    EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch(0x08), KeyEvent::Symbol('2', C),
+                                               named(Key::kLeft)}));
+  }
+}
+
 TEST(KeyDecoder, ResetForgetsKeysAndABegunSequence) {
   KeyDecoder d;
   d.feed("ab\x1B[1;");
