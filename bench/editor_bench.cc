@@ -1,9 +1,10 @@
 // How many bytes the line editor sends to a real terminal.
 //
-// The editor runs on the real PosixPlatform, with standard input and
-// output on the slave side of a pseudo-terminal of 80x25; this program
-// plays the terminal on the master side: it sends the bytes of keys and
-// counts what comes back.  Lines of 10, 80 and 255 characters are typed
+// The editor runs in a child process on the real PosixPlatform, with the
+// slave side of a pseudo-terminal of 80x25 as its controlling terminal and
+// its standard streams; the parent plays the terminal on the master side:
+// it sends the bytes of keys, answers a cursor position query as a
+// terminal would (row 1, column 1), and counts what comes back.  Lines of 10, 80 and 255 characters are typed
 // (one key at a time, the editor waiting between keys) and pasted (all at
 // once), then edited in the middle.  Beside each figure stands what a
 // redraw of the whole line on every key would cost, computed for a
@@ -18,6 +19,7 @@
 // Usage: editor_bench        (prints its table on standard output)
 #include <poll.h>
 #include <pty.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -25,7 +27,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -61,18 +62,29 @@ void send(const std::string& bytes) {
   }
 }
 
-// Reads what the editor writes until it has been quiet for quiet_ms.
-std::size_t drain(int quiet_ms) {
+// The last bytes seen, to find a query that arrives in two reads.
+std::string g_tail;
+
+// Reads what the editor writes until it has been quiet for quiet_ms (or,
+// before the first byte, for first_ms).
+std::size_t drain(int quiet_ms, int first_ms = -1) {
   std::size_t count = 0;
   char buffer[4096];
   for (;;) {
     pollfd p{g_master, POLLIN, 0};
-    const int r = ::poll(&p, 1, quiet_ms);
+    const int r = ::poll(&p, 1, count == 0 && first_ms > 0 ? first_ms : quiet_ms);
     if (r < 0 && errno == EINTR) continue;
     if (r <= 0) return count;
     const ssize_t n = ::read(g_master, buffer, sizeof buffer);
     if (n <= 0) return count;
     count += static_cast<std::size_t>(n);
+    g_tail.append(buffer, static_cast<std::size_t>(n));
+    if (g_tail.find("\x1B[6n") != std::string::npos) {
+      const std::string reply = "\x1B[1;1R";
+      if (::write(g_master, reply.data(), reply.size()) < 0) die("reply");
+      g_tail.clear();
+    }
+    if (g_tail.size() > 3) g_tail.erase(0, g_tail.size() - 3);
   }
 }
 
@@ -165,49 +177,56 @@ Row measure(std::size_t n) {
   return row;
 }
 
-}  // namespace
-
-int main() {
-  const int report = ::dup(1);
-  FILE* out = ::fdopen(report, "w");
-  if (out == nullptr) die("dup of standard output");
-
-  int slave = -1;
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  if (::openpty(&g_master, &slave, nullptr, nullptr, &size) != 0) die("openpty");
+// The child: three line inputs, then the end.
+[[noreturn]] void editor_session() {
+  ::setenv("TERM", "xterm", 1);
+  // The platform sets the terminal up as it needs; a platform that does
+  // not still gets its keys byte by byte and without echo.
   termios raw{};
-  if (::tcgetattr(slave, &raw) != 0) die("tcgetattr");
-  ::cfmakeraw(&raw);
-  ::tcsetattr(slave, TCSANOW, &raw);
-  if (::dup2(slave, 0) < 0 || ::dup2(slave, 1) < 0) die("dup2");
-  ::close(slave);
-
-  std::vector<Row> rows;
+  if (::tcgetattr(0, &raw) == 0) {
+    ::cfmakeraw(&raw);
+    ::tcsetattr(0, TCSANOW, &raw);
+  }
   {
     PosixPlatform platform;
     Console console(platform);
     LineEditor editor(console, [] { std::_Exit(2); });
-    // The editor reads its lines on a thread of its own; this one plays
-    // the terminal.
-    std::thread session([&] {
-      console.console_init();
-      for (int line = 0; line < 3; ++line) {
-        console.write_text(kPrompt);
-        editor.edit_line();
-        console.line_end();
-      }
-      platform.key_waiting();  // sends what is still buffered
-    });
-    drain(kSettleMs);  // start-up and the first prompt
-    for (std::size_t n : {10u, 80u, 255u}) {
-      rows.push_back(measure(n));
-      drain(kSettleMs);  // the line end and the next prompt
+    console.console_init();
+    for (int line = 0; line < 3; ++line) {
+      console.write_text(kPrompt);
+      editor.edit_line();
+      console.line_end();
     }
-    session.join();
-    drain(kSettleMs);
+    platform.key_waiting();  // sends what is still buffered
   }
+  std::_Exit(0);
+}
+
+}  // namespace
+
+int main() {
+  std::fflush(stdout);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  const pid_t child = ::forkpty(&g_master, nullptr, nullptr, &size);
+  if (child < 0) die("forkpty");
+  if (child == 0) editor_session();
+
+  std::vector<Row> rows;
+  drain(kSettleMs, 3000);  // start-up and the first prompt
+  for (std::size_t n : {10u, 80u, 255u}) {
+    rows.push_back(measure(n));
+    drain(kSettleMs);  // the line end and the next prompt
+  }
+  int status = 0;
+  drain(kSettleMs);
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "editor_bench: the editor's process ended badly\n");
+    return 1;
+  }
+  FILE* out = stdout;
 
   std::fprintf(out,
                "Bytes written to the terminal by the line editor (PosixPlatform "
