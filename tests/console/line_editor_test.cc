@@ -565,5 +565,15 @@ TEST(LineEditorInTheProgram, CtrlCWritesTheBreakMessageBehindTheTypedText) {
   EXPECT_EQ(m.screen_row(4).substr(kPromptColumns, 17), "abc*Unterbrochen*");
 }
 
+TEST(LineEditorInTheProgram, BreakMessageAfterAFullRowGoesToTheNextRow) {
+  SimMachine m;
+  m.type_later(keys(std::string(39, 'p') + "<Home>"));
+  m.type_later(keys("<^C>"));
+  m.type_later(keys("x"));
+  testing::run_on(m);
+  EXPECT_EQ(m.screen_row(4), kPrompt + std::string(39, 'p'));
+  EXPECT_EQ(m.screen_row(5).substr(0, 14), "*Unterbrochen*");
+}
+
 }  // namespace
 }  // namespace quorvelt
