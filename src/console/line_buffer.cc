@@ -24,6 +24,7 @@ bool LineBuffer::put(std::string_view group) {
 }
 
 void LineBuffer::erase(std::size_t from, std::size_t count) {
+  if (from >= length_) return;
   count = std::min(count, length_ - from);
   std::memmove(&bytes_[from], &bytes_[from + count], length_ - from - count);
   length_ -= count;

@@ -20,43 +20,59 @@ std::string LineEditor::edit_line() {
   ConsoleState& state = console_.state();
   state.input_active = true;
   state.echo_to_screen = true;
+  // The line's echo, or at least the display cursor, is on the screen.
+  if (!both_redirected()) console_.touch_screen();
   settle();
   Platform& platform = console_.platform();
   while (!done_) {
-    if (!state.stdin_redirected && !platform.key_waiting()) put_pending();
-    const EditKey key = read_key();
+    // Keys that are already waiting are gathered into one group; the
+    // group goes into the line when the keyboard falls quiet.  A
+    // redirected input is read on without this check.
+    bool will_wait = true;
+    if (!state.stdin_redirected) {
+      will_wait = !platform.key_waiting();
+      if (will_wait) put_pending();
+    }
+    const EditKey key = read_key(will_wait && !both_redirected());
+    // A key the tables do not know is as if it had never been pressed;
+    // going round again puts a gathered group into the line if nothing
+    // follows it.
+    if (key.kind == EditKey::Kind::kDropped) continue;
     handle(key);
-    if (!done_) settle();
   }
   return std::string(line_.text());
 }
 
-EditKey LineEditor::read_key() {
-  ConsoleState& state = console_.state();
+EditKey LineEditor::read_key(bool show) {
   Platform& platform = console_.platform();
-  const bool show = !both_redirected();
-  if (show) {
-    console_.touch_screen();
-    console_.show_cursor_position();
-    platform.set_cursor_shape(line_.insert_mode() ? CursorShape::kHalfBlock
-                                                  : CursorShape::kUnderline);
-  }
+  if (show) show_cursor();
   EditKey key;
-  if (state.stdin_redirected) {
+  if (console_.state().stdin_redirected) {
     std::uint8_t byte = 0;
     const CountResult r = platform.read(kStdinHandle, &byte, 1);
+    // A read that fails counts as the end of the input: taking whatever
+    // stood in the buffer as a byte could go on for ever.
     if (r.error != kDosOk || r.count == 0) {
-      if (show) platform.set_cursor_shape(CursorShape::kHidden);
+      if (show) hide_cursor();
       end_of_input();
     }
     key = translate_input_byte(byte);
   } else {
-    do {
-      key = translate_key(platform.read_key());
-    } while (key.kind == EditKey::Kind::kDropped);
+    key = translate_key(platform.read_key());
   }
-  if (show) platform.set_cursor_shape(CursorShape::kHidden);
+  if (show) hide_cursor();
   return key;
+}
+
+void LineEditor::show_cursor() {
+  console_.show_cursor_position();
+  console_.platform().set_cursor_shape(line_.insert_mode()
+                                           ? CursorShape::kHalfBlock
+                                           : CursorShape::kUnderline);
+}
+
+void LineEditor::hide_cursor() {
+  console_.platform().set_cursor_shape(CursorShape::kHidden);
 }
 
 void LineEditor::handle(const EditKey& key) {
@@ -207,6 +223,7 @@ void LineEditor::echo_from(std::size_t first, std::size_t lost) {
   if (both_redirected()) return;
   for (std::size_t i = length + lost; i > line_.cursor(); --i)
     console_.cursor_left();
+  settle();
 }
 
 // Moves the cursor index, and the screen cursor with it: left without echo,
@@ -217,8 +234,9 @@ void LineEditor::move_to(std::size_t index) {
   if (index < from) {
     if (!both_redirected())
       for (std::size_t i = index; i < from; ++i) console_.cursor_left();
-  } else {
+  } else if (index > from) {
     for (std::size_t i = from; i < index; ++i) console_.put_char(line_.at(i));
+    settle();
   }
 }
 
@@ -226,8 +244,10 @@ void LineEditor::move_to(std::size_t index) {
 // the end of the line) is written and the cursor goes back one cell, so that
 // it shows at column 1 of the next row.
 void LineEditor::settle() {
-  if (both_redirected()) return;
   const ConsoleState& state = console_.state();
+  const bool echo_on_screen =
+      !state.stdout_redirected || (state.echo_to_screen && !state.stdin_redirected);
+  if (!echo_on_screen) return;
   if (state.cursor.column <= state.columns) return;
   const std::size_t at = line_.cursor();
   console_.put_char(at < line_.length() ? line_.at(at) : 0x20);
@@ -237,6 +257,7 @@ void LineEditor::settle() {
 void LineEditor::toggle_key_line() {
   ConsoleState& state = console_.state();
   Platform& platform = console_.platform();
+  console_.touch_screen();  // so that the end of the run takes the line away
   state.key_line_shown = !state.key_line_shown;
   const CursorPos saved = state.cursor;
   const auto bottom = static_cast<std::uint8_t>(state.rows - 1);

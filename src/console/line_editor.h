@@ -24,8 +24,15 @@ class LineEditor {
   // input raises 62.  Neither comes back.
   std::string edit_line();
 
+  // The line as the editor holds it: after edit_line, or while it waits
+  // for a key.
+  const LineBuffer& line() const { return line_; }
+
  private:
-  EditKey read_key();
+  // show: the editor is about to wait, so the display cursor shows.
+  EditKey read_key(bool show);
+  void show_cursor();
+  void hide_cursor();
   void handle(const EditKey& key);
   void act(std::uint8_t code);
 

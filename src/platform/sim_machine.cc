@@ -454,7 +454,9 @@ CursorShape SimMachine::cursor_shape() {
 }
 
 void SimMachine::set_cursor_shape(CursorShape shape) {
-  calls_.push_back({SimCall::kSetCursorShape, "set_cursor_shape"});
+  calls_.push_back({SimCall::kSetCursorShape,
+                    "set_cursor_shape " +
+                        std::to_string(static_cast<int>(shape))});
   shape_ = shape;
 }
 
