@@ -549,11 +549,11 @@ TEST(LineEditor, RedirectedInputEchoesOnTheScreen) {
 
 TEST(LineEditorInTheProgram, EscAndRetypeOpensTheRetypedPath) {
   SimMachine m;
-  m.add_file("./u4c-brit.d64", testing::sample_image());
+  m.add_file("C:\\U4C-BRIT.D64", testing::sample_image());
   m.type_later(keys("nonsense<Esc>"));
   m.type_later(keys("<Enter>"));
   EXPECT_EQ(testing::run_on(m), 0);
-  EXPECT_EQ(m.files["./u4c-brit.d64"].data[73216], 1);
+  EXPECT_EQ(m.files["C:\\U4C-BRIT.D64"].data[73216], 1);
   EXPECT_EQ(m.screen_row(4).substr(0, 50), kPrompt + std::string(9, ' '));
 }
 
