@@ -125,7 +125,11 @@ void on_stop(int) {
   const int saved_errno = errno;
   give_back_now(TCSANOW);
   set_default_and_raise(SIGTSTP);
-  // Stopped until SIGCONT, whose handler takes the terminal again.
+  // Stopped until SIGCONT.  In an orphaned process group the stop is not
+  // made at all and the run simply goes on: take the terminal again either
+  // way (after a real stop SIGCONT's handler has done so already).
+  take_again();
+  g_continued = 1;
   struct sigaction ours {};
   ours.sa_handler = on_stop;
   sigemptyset(&ours.sa_mask);
