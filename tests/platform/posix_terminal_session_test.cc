@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <vterm.h>
+
 #include <chrono>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/sim_machine.h"
 #include "support/binary_run.h"
@@ -39,8 +43,10 @@ struct Outcome {
   int status = 0;
 };
 
-Outcome on_sim(const Session& s, bool stdout_redirected = false) {
+Outcome on_sim(const Session& s, bool stdout_redirected = false,
+               const std::string* stdin_bytes = nullptr) {
   SimMachine m;
+  if (stdin_bytes != nullptr) m.redirect_stdin(*stdin_bytes);
   for (std::size_t r = 0; r < s.scene.rows.size(); ++r)
     m.fill_row(static_cast<std::uint8_t>(r), s.scene.rows[r]);
   m.set_cursor(static_cast<std::uint8_t>(s.scene.cursor_row),
@@ -125,10 +131,20 @@ Scene shell_at(int row, int column = 0) {
 }
 
 TEST_F(TerminalSession, DialogueMatchesTheSimulatedScreen) {
-  Session s{shell_at(2), {"\r"}, {}, false, true};
-  const Outcome real = run(s);
+  Session s{shell_at(2, 2), {"\r"}, {}, false, true};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->pump(50);
+  // While a line is typed the cursor shows, a thin underline.
+  EXPECT_TRUE(pty_->props().cursor_visible);
+  EXPECT_EQ(pty_->props().cursor_shape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(pty_->cursor_row(), 6);
+  EXPECT_EQ(pty_->cursor_column(), static_cast<int>(kPrompt.size()));
+  pty_->type("\r");
+  const Outcome real = finish();
   expect_same_screen(real, on_sim(s));
   EXPECT_EQ(real.status, 0);
+  EXPECT_EQ(real.rows[2].substr(0, 11), "$ WARNING !");
   EXPECT_EQ(real.rows[6], kPrompt + std::string(80 - kPrompt.size(), ' '));
   expect_given_back();
 }
@@ -164,6 +180,79 @@ TEST_F(TerminalSession, BreakAfterAbcMatchesTheSimulatedScreen) {
             kPrompt + "abc*Unterbrochen*");
   EXPECT_EQ(real.rows[6].substr(0, kKeyPrompt.size()), kKeyPrompt);
   expect_given_back();
+}
+
+TEST_F(TerminalSession, LongLineAndABreakTextPastTheRowsEndMatchTheSimulatedScreen) {
+  // The prompt and the typed line fill a row and 70 cells of the next: the
+  // break text starts at column 71 and wraps as well.
+  std::string typed;
+  for (std::size_t i = 0; i < 150 - kPrompt.size(); ++i)
+    typed.push_back(static_cast<char>('a' + i % 26));
+  Session s{shell_at(1), {typed + "\x03"}, {}, true, true};
+  const Outcome real = run(s);
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.rows[6].substr(70), "*Unterbroc");
+  EXPECT_EQ(real.rows[7].substr(0, 4), "hen*");
+  EXPECT_EQ(real.rows[8].substr(0, kKeyPrompt.size()), kKeyPrompt);
+  EXPECT_EQ(real.cursor_row, 9);
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, FunctionKeyLineOnTheBottomRowIsClearedAtTheEnd) {
+  Session s{shell_at(2), {"\x14", "\r"}, {kPrompt, "1       2       3"}, false, true};
+  const Outcome real = run(s);
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.rows[24], std::string(80, ' '));
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, KeyPromptDropsKeysTypedBeforeItAndTakesASequenceWhole) {
+  Session s{shell_at(2), {}, {}, false, false};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("abc\rq");
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  EXPECT_EQ(pty_->wait_exit(300), -1) << "the q typed ahead ended the wait";
+  pty_->type("\x1b[1;5A");  // Ctrl+Up: one key of six bytes
+  EXPECT_EQ(pty_->wait_exit(), 53);
+  EXPECT_EQ(pty_->unread_input(), 0) << "bytes of the key left for the shell";
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, InputFromAFileIsEchoedOnTheTerminal) {
+  const std::string input = "abc\r";
+  dir_.write("in.txt", {input.begin(), input.end()});
+  PtyOptions options;
+  options.stdin_file = "in.txt";
+  Session s{shell_at(5), {}, {}, false, false};
+  start(s, options);
+  const Outcome real = finish();
+  EXPECT_EQ(real.status, 53);
+  EXPECT_EQ(real.rows[9], kPrompt + "abc" + std::string(80 - kPrompt.size() - 3, ' '));
+  expect_same_screen(real, on_sim(s, false, &input));
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, TypingAtTheEndOfTheLineCostsOneBytePerKey) {
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->pump(50);
+  const std::size_t before = pty_->output().size();
+  std::string typed;
+  for (char c : std::string("typing-at-the-end")) {
+    typed.push_back(c);
+    pty_->type(std::string(1, c));
+    ASSERT_TRUE(pty_->wait_for(kPrompt + typed));
+    pty_->pump(20);
+  }
+  const std::size_t bytes = pty_->output().size() - before;
+  std::printf("bytes written for %zu keys: %zu\n", typed.size(), bytes);
+  EXPECT_EQ(bytes, typed.size());
+  pty_->type("\x03");
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  pty_->type("x");
+  EXPECT_EQ(finish().status, 130);
 }
 
 TEST_F(TerminalSession, StartOnTheBottomRowKeepsItAndMatchesTheSimulatedScreen) {
@@ -205,15 +294,18 @@ TEST_F(TerminalSession, SilentTerminalCostsOneShortWaitAndStartsOnTheBottomRow) 
   expect_given_back();
 }
 
-TEST_F(TerminalSession, SigtermGivesTheTerminalBackAndDiesBySigterm) {
-  Session s{shell_at(2), {}, {}, false, true};
-  start(s);
-  ASSERT_TRUE(pty_->wait_for(kPrompt));
-  pty_->type("ab");
-  pty_->pump(100);
-  pty_->send_signal(SIGTERM);
-  EXPECT_EQ(pty_->wait_exit(), 128 + SIGTERM);
-  expect_given_back();
+TEST_F(TerminalSession, KilledFromOutsideGivesTheTerminalBackAndDiesByTheSignal) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    Session s{shell_at(2), {}, {}, false, true};
+    start(s);
+    ASSERT_TRUE(pty_->wait_for(kPrompt));
+    pty_->type("ab");
+    pty_->pump(100);
+    pty_->send_signal(sig);
+    EXPECT_EQ(pty_->wait_exit(), 128 + sig);
+    expect_given_back();
+  }
 }
 
 TEST_F(TerminalSession, SigintDuringTheLineInputIsTheBreak) {

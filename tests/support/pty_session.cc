@@ -98,7 +98,12 @@ void PtySession::start(const std::filesystem::path& dir) {
   if (pid_ == 0) {
     ::setsid();
     ::ioctl(slave_, TIOCSCTTY, 0);
-    ::dup2(slave_, 0);
+    if (options_.stdin_file.empty()) {
+      ::dup2(slave_, 0);
+    } else {
+      const std::string path = (dir / options_.stdin_file).string();
+      ::dup2(::open(path.c_str(), O_RDONLY), 0);
+    }
     if (options_.stdout_file.empty()) {
       ::dup2(slave_, 1);
     } else {
@@ -267,6 +272,12 @@ bool PtySession::probe_autowrap() {
 
 void PtySession::set_modes(const termios& modes) {
   ::tcsetattr(slave_, TCSANOW, &modes);
+}
+
+int PtySession::unread_input() const {
+  int n = 0;
+  ::ioctl(slave_, FIONREAD, &n);
+  return n;
 }
 
 termios PtySession::modes() const {

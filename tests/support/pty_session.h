@@ -35,6 +35,8 @@ struct PtyOptions {
   std::string typed_before_answer;
   // Standard output to this file of the directory instead of the terminal.
   std::string stdout_file;
+  // Standard input from this file of the directory instead of the terminal.
+  std::string stdin_file;
 };
 
 struct TerminalProps {
@@ -81,6 +83,8 @@ class PtySession {
 
   termios modes() const;  // of the terminal device, as stty -g shows them
   void set_modes(const termios& modes);
+  // Bytes typed on the terminal that nobody has read (a shell would).
+  int unread_input() const;
   std::string output() const { return output_; }  // every byte the program wrote
 
   // For libvterm's callbacks.
