@@ -11,7 +11,11 @@
 namespace quorvelt {
 namespace {
 
-std::string lower_without_dashes(std::string_view text) {
+// "de_DE.ISO-8859-15@euro" -> "iso885915"; a bare codeset stays whole.
+std::string charset_part(std::string_view text) {
+  const std::size_t dot = text.find('.');
+  if (dot != std::string_view::npos) text.remove_prefix(dot + 1);
+  text = text.substr(0, text.find('@'));
   std::string out;
   for (char c : text)
     if (c != '-' && c != '_')
@@ -19,15 +23,12 @@ std::string lower_without_dashes(std::string_view text) {
   return out;
 }
 
-bool names_utf8(std::string_view text) {
-  return lower_without_dashes(text).find("utf8") != std::string::npos;
-}
+bool names_utf8(std::string_view text) { return charset_part(text) == "utf8"; }
 
 bool names_latin1(std::string_view text) {
-  const std::string t = lower_without_dashes(text);
-  return t.find("88591") != std::string::npos ||
-         t.find("885915") != std::string::npos ||
-         t.find("latin1") != std::string::npos;
+  const std::string t = charset_part(text);
+  return t == "iso88591" || t == "iso885915" || t == "latin1" ||
+         t == "88591" || t == "885915";
 }
 
 // A plain letter for the accented letters of code page 437, so that a

@@ -340,6 +340,20 @@ TEST_F(TerminalSession, ContinuedAfterAStopTakesTheKeyboardAgain) {
   expect_given_back();
 }
 
+TEST_F(TerminalSession, StopThatIsNotMadeLeavesTheKeyboardRaw) {
+  // The session leader's group is orphaned: SIGTSTP gives the terminal back
+  // for a stop that the system then does not make.
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->send_signal(SIGTSTP);
+  pty_->pump(200);
+  EXPECT_EQ(pty_->modes().c_lflag & (ICANON | ECHO), 0u);
+  pty_->type("\r");
+  EXPECT_EQ(finish().status, 0);
+  expect_given_back();
+}
+
 TEST_F(TerminalSession, RedirectedOutputGetsTheDialogueAndTheScreenOnlyTheEcho) {
   PtyOptions options;
   options.stdout_file = "out.txt";
