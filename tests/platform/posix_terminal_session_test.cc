@@ -376,5 +376,21 @@ TEST_F(TerminalSession, RedirectedOutputGetsTheDialogueAndTheScreenOnlyTheEcho) 
   expect_given_back();
 }
 
+TEST_F(TerminalSession, BreakWithRedirectedOutputEndsAtOnceWithoutKeyPrompt) {
+  PtyOptions options;
+  options.stdout_file = "out.txt";
+  Session s{shell_at(3), {}, {}, false, true};
+  start(s, options);
+  pty_->pump(300);
+  pty_->type("abc\x03");
+  const Outcome real = finish();
+  EXPECT_EQ(real.status, 130);
+  const auto bytes = dir_.read("out.txt");
+  const std::string out(bytes.begin(), bytes.end());
+  EXPECT_EQ(out, testing::dialogue_head() + "*Unterbrochen*");
+  EXPECT_EQ(real.rows[3].substr(0, 4), "abc ");
+  expect_given_back();
+}
+
 }  // namespace
 }  // namespace quorvelt
