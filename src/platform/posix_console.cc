@@ -16,15 +16,17 @@ void PosixPlatform::console_output(std::uint8_t byte) {
 
 bool PosixPlatform::key_waiting() { return terminal_.key_waiting(); }
 
+// The screen's bytes are written by the terminal itself, at the moment
+// that keeps what is typed once they show.
 KeyEvent PosixPlatform::read_key() {
-  flush_out();
+  flush_stream();
   return terminal_.read_key();
 }
 
 void PosixPlatform::flush_keyboard() { terminal_.flush_keyboard(); }
 
 std::uint8_t PosixPlatform::flush_and_read_char() {
-  flush_out();
+  flush_stream();
   return terminal_.flush_and_read_char();
 }
 

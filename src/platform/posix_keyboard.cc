@@ -50,9 +50,11 @@ bool PosixTerminal::key_waiting() {
 }
 
 KeyEvent PosixTerminal::read_key() {
-  prepare_wait();
-  // Only a SIGINT that comes while the keyboard is awaited is the break key.
+  // Only a SIGINT that comes while the keyboard is awaited is the break key;
+  // one that came before is dropped before the echo shows that the wait has
+  // begun.
   posix_signals::drop_interrupt();
+  prepare_wait();
   for (;;) {
     if (decoder_.has_key()) return decoder_.next();
     if (!keyboard_ || ended_) return KeyEvent::Named(Key::kBreak);

@@ -102,6 +102,10 @@ void PosixPlatform::out(const std::uint8_t* data, std::size_t n) {
 
 void PosixPlatform::flush_out() {
   terminal_.flush();
+  flush_stream();
+}
+
+void PosixPlatform::flush_stream() {
   if (out_.empty()) return;
   write_all(1, out_.data(), out_.size());
   out_.clear();

@@ -58,6 +58,8 @@ class PosixPlatform : public Platform {
   // When standard output is the screen, its bytes share the screen's buffer.
   void out(const std::uint8_t* data, std::size_t n);
   void flush_out();
+  // Standard output's own buffer alone, when it is not the screen.
+  void flush_stream();
   // Before the program waits: the display cursor shown, everything written.
   void before_wait();
   DosError refuse(int err);

@@ -1,7 +1,9 @@
 // The built binary on a pseudo-terminal with a real terminal emulator: each
 // session must leave the same cells and cursor as the same session on the
 // simulated PC screen, and give the terminal back as it found it.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,20 @@ Outcome on_sim(const Session& s, bool stdout_redirected = false,
 
 class TerminalSession : public ::testing::Test {
  protected:
+  void SetUp() override {
+    const int probe = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (probe < 0) GTEST_SKIP() << "no pseudo-terminals here";
+    ::close(probe);
+  }
+
+  // Until the program has the keyboard in raw mode: keys typed from then on
+  // reach it unseen and untranslated.
+  void wait_raw() {
+    for (int i = 0; i < 500 && (pty_->modes().c_lflag & ICANON) != 0; ++i)
+      pty_->pump(10);
+    ASSERT_EQ(pty_->modes().c_lflag & ICANON, 0u);
+  }
+
   void start(const Session& s, PtyOptions options = {}) {
     pty_ = std::make_unique<PtySession>(std::move(options));
     pty_->show(s.scene);
@@ -313,7 +329,7 @@ TEST_F(TerminalSession, SigintDuringTheLineInputIsTheBreak) {
   start(s);
   ASSERT_TRUE(pty_->wait_for(kPrompt));
   pty_->type("abc");
-  pty_->pump(100);
+  ASSERT_TRUE(pty_->wait_for(kPrompt + "abc"));
   pty_->send_signal(SIGINT);
   ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
   pty_->type("x");
@@ -359,7 +375,7 @@ TEST_F(TerminalSession, RedirectedOutputGetsTheDialogueAndTheScreenOnlyTheEcho) 
   options.stdout_file = "out.txt";
   Session s{shell_at(3), {}, {}, false, false};
   start(s, options);
-  pty_->pump(300);
+  wait_raw();
   pty_->type("abc\r");
   const Outcome real = finish();
   EXPECT_EQ(real.status, 53);
@@ -381,7 +397,7 @@ TEST_F(TerminalSession, BreakWithRedirectedOutputEndsAtOnceWithoutKeyPrompt) {
   options.stdout_file = "out.txt";
   Session s{shell_at(3), {}, {}, false, true};
   start(s, options);
-  pty_->pump(300);
+  wait_raw();
   pty_->type("abc\x03");
   const Outcome real = finish();
   EXPECT_EQ(real.status, 130);
