@@ -146,7 +146,6 @@ void PosixTerminal::enter_modes() {
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
     modes[count++] = {screen_fd_, screen_found_, quiet};
-    screen_modes_ = true;
   }
   std::string take_again = region_sequence(geometry_.rows) + "\x1b[?7l";
   posix_signals::set_terminal_state(modes, count, screen_fd_, kGiveBack,

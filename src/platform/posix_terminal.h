@@ -81,7 +81,6 @@ class PosixTerminal {
   void find_devices();
   void enter_modes();
   CellPos query_cursor();
-  void set_region();
   void move_to(std::uint8_t row, std::uint8_t column);
   void scroll_window();
   void emit_cup(std::uint8_t row, std::uint8_t column);
@@ -101,7 +100,6 @@ class PosixTerminal {
   bool taken_ = false;
   termios keyboard_found_{};
   termios screen_found_{};
-  bool screen_modes_ = false;  // the screen's own modes were changed
   bool linux_console_ = false;
   TerminalCharset charset_ = TerminalCharset::kUtf8;
 
