@@ -157,10 +157,11 @@ void PosixTerminal::sync_cursor_state() {
       const std::string reset = linux_console_ ? "\x1b[?0c" : "\x1b[0 q";
       if (style == 0) {
         if (shown_known_ ? shown_style_ != 0 : shape_changed_) emit(reset);
+        posix_signals::set_cursor_shape_reset("");
       } else {
         emit(linux_console_ ? "\x1b[?" + std::to_string(style) + "c"
                             : "\x1b[" + std::to_string(style) + " q");
-        posix_signals::note_cursor_shape_changed(reset);
+        posix_signals::set_cursor_shape_reset(reset);
         shape_changed_ = true;
       }
       shown_style_ = style;

@@ -160,8 +160,9 @@ void set_terminal_state(const TerminalModes* modes, int count, int screen_fd,
   g_active = 1;
 }
 
-void note_cursor_shape_changed(std::string_view reset) {
-  if (g_terminal.shape_reset_length != 0 || reset.size() >= 16) return;
+void set_cursor_shape_reset(std::string_view reset) {
+  if (reset.size() > sizeof g_terminal.shape_reset) return;
+  g_terminal.shape_reset_length = 0;
   std::memcpy(g_terminal.shape_reset, reset.data(), reset.size());
   g_terminal.shape_reset_length = reset.size();
 }

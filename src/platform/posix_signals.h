@@ -32,8 +32,9 @@ struct TerminalModes {
 // again.  Either sequence may be empty.
 void set_terminal_state(const TerminalModes* modes, int count, int screen_fd,
                         std::string_view give_back, std::string_view take);
-// The screen's cursor shape has been changed: give it back too.
-void note_cursor_shape_changed(std::string_view reset);
+// The bytes that give the screen's cursor shape back; empty while it has
+// the terminal's own shape.
+void set_cursor_shape_reset(std::string_view reset);
 void clear_terminal_state();
 
 // Gives the terminal back now, as a handler would (for the normal end too).

@@ -176,6 +176,14 @@ TEST_F(TerminalSession, ErrorReportAndKeyPromptMatchTheSimulatedScreen) {
   expect_given_back();
 }
 
+TEST_F(TerminalSession, TypedControlBytesShowTheirGlyphs) {
+  Session s{shell_at(2), {"a\x01\x19\x04\r"}, {}, true, false};
+  const Outcome real = run(s);
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.rows[6].substr(kPrompt.size(), 5), "a\x01\x19\x04 ");
+  expect_given_back();
+}
+
 TEST_F(TerminalSession, CorrectionMatchesTheSimulatedScreen) {
   Session s{shell_at(0), {"\"a\"b\r", "\r"}, {kPrompt, "Korrigieren Sie die Eingabe"},
             false, true};
