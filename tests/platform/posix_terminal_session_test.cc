@@ -46,8 +46,11 @@ struct Outcome {
 };
 
 Outcome on_sim(const Session& s, bool stdout_redirected = false,
-               const std::string* stdin_bytes = nullptr) {
+               const std::string* stdin_bytes = nullptr,
+               ScreenGeometry geometry = {80, 25}) {
   SimMachine m;
+  m.geometry = geometry;
+  m.screen_geometry();  // the screen buffer at that size
   if (stdin_bytes != nullptr) m.redirect_stdin(*stdin_bytes);
   for (std::size_t r = 0; r < s.scene.rows.size(); ++r)
     m.fill_row(static_cast<std::uint8_t>(r), s.scene.rows[r]);
@@ -59,7 +62,7 @@ Outcome on_sim(const Session& s, bool stdout_redirected = false,
   if (s.image) m.add_file("./u4c-brit.d64", testing::sample_image());
   Outcome o;
   o.status = testing::run_on(m);
-  for (std::uint8_t r = 0; r < 25; ++r) o.rows.push_back(m.screen_row(r));
+  for (std::uint8_t r = 0; r < geometry.rows; ++r) o.rows.push_back(m.screen_row(r));
   o.cursor_row = m.cursor().row;
   o.cursor_column = m.cursor().column;
   return o;
@@ -181,6 +184,42 @@ TEST_F(TerminalSession, TypedControlBytesShowTheirGlyphs) {
   const Outcome real = run(s);
   expect_same_screen(real, on_sim(s));
   EXPECT_EQ(real.rows[6].substr(kPrompt.size(), 5), "a\x01\x19\x04 ");
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, SmallTerminalMatchesTheSimulatedScreenOfItsSize) {
+  // 40 columns: the warning lines and the report wrap; 10 rows: the window
+  // of rows 1 to 9 scrolls.
+  PtyOptions options;
+  options.rows = 10;
+  options.columns = 40;
+  Session s{shell_at(6), {"abc\r"}, {}, true, false};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for("brit.d64 )"));
+  pty_->pump(100);
+  pty_->type("abc\r");
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  pty_->type("x");
+  const Outcome real = finish();
+  expect_same_screen(real, on_sim(s, false, nullptr, {40, 10}));
+  EXPECT_EQ(real.status, 53);
+  EXPECT_EQ(real.rows[4], "Datei nicht gefunden in Modul QUORVELT a");
+  EXPECT_EQ(real.rows[5].substr(0, 10), "n Adresse ");
+  EXPECT_EQ(real.rows[7].substr(0, kKeyPrompt.size()), kKeyPrompt);
+  EXPECT_EQ(real.cursor_row, 8);
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, AsciiLocaleShowsPlainLetters) {
+  PtyOptions options;
+  options.lang = "C";
+  Session s{shell_at(2), {"abc\r"}, {}, true, false};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("abc\r");
+  ASSERT_TRUE(pty_->wait_for("Beliebige Taste zum Fortsetzen drucken"));
+  pty_->type("x");
+  EXPECT_EQ(finish().status, 53);
   expect_given_back();
 }
 
