@@ -405,6 +405,25 @@ TEST_F(TerminalSession, ContinuedAfterAStopTakesTheKeyboardAgain) {
   expect_given_back();
 }
 
+TEST_F(TerminalSession, StoppedItGivesTheTerminalBackAndTakesItAgainOnContinue) {
+  PtyOptions options;
+  options.job_control = true;
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->send_signal(SIGTSTP);
+  ASSERT_TRUE(pty_->wait_stopped());
+  pty_->pump(50);
+  EXPECT_TRUE(testing::same_modes(pty_->modes(), modes_before_));
+  EXPECT_EQ(pty_->props(), props_before_);
+  pty_->send_signal(SIGCONT);
+  pty_->pump(200);
+  EXPECT_EQ(pty_->modes().c_lflag & (ICANON | ECHO), 0u);
+  pty_->type("\r");
+  EXPECT_EQ(finish().status, 0);
+  expect_given_back();
+}
+
 TEST_F(TerminalSession, StopThatIsNotMadeLeavesTheKeyboardRaw) {
   // The session leader's group is orphaned: SIGTSTP gives the terminal back
   // for a stop that the system then does not make.

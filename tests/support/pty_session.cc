@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "platform/cp437.h"
 
@@ -73,6 +75,7 @@ PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
 
 PtySession::~PtySession() {
   if (pid_ > 0 && !exited_) {
+    if (program_ != pid_) ::kill(program_, SIGKILL);
     ::kill(pid_, SIGKILL);
     int status = 0;
     ::waitpid(pid_, &status, 0);
@@ -93,33 +96,79 @@ void PtySession::show(const Scene& scene) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
-void PtySession::start(const std::filesystem::path& dir) {
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::setsid();
-    ::ioctl(slave_, TIOCSCTTY, 0);
-    if (options_.stdin_file.empty()) {
-      ::dup2(slave_, 0);
-    } else {
-      const std::string path = (dir / options_.stdin_file).string();
-      ::dup2(::open(path.c_str(), O_RDONLY), 0);
-    }
-    if (options_.stdout_file.empty()) {
-      ::dup2(slave_, 1);
-    } else {
-      const std::string path = (dir / options_.stdout_file).string();
-      const int out = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(out, 1);
-    }
-    ::close(master_);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::unsetenv("LC_ALL");
-    ::unsetenv("LC_CTYPE");
-    ::setenv("LANG", options_.lang.c_str(), 1);
-    ::setenv("TERM", "xterm", 1);
-    ::execl(QUORVELT_BINARY, QUORVELT_BINARY, static_cast<char*>(nullptr));
-    ::_exit(127);
+namespace {
+
+// In the child: standard streams, directory, environment, then the binary.
+[[noreturn]] void exec_program(const PtyOptions& options, int slave,
+                               const std::filesystem::path& dir) {
+  if (options.stdin_file.empty()) {
+    ::dup2(slave, 0);
+  } else {
+    const std::string path = (dir / options.stdin_file).string();
+    ::dup2(::open(path.c_str(), O_RDONLY), 0);
   }
+  if (options.stdout_file.empty()) {
+    ::dup2(slave, 1);
+  } else {
+    const std::string path = (dir / options.stdout_file).string();
+    ::dup2(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
+  }
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  ::unsetenv("LC_ALL");
+  ::unsetenv("LC_CTYPE");
+  ::setenv("LANG", options.lang.c_str(), 1);
+  ::setenv("TERM", "xterm", 1);
+  ::execl(QUORVELT_BINARY, QUORVELT_BINARY, static_cast<char*>(nullptr));
+  ::_exit(127);
+}
+
+int status_code(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+void PtySession::start(const std::filesystem::path& dir) {
+  int report[2] = {-1, -1};
+  if (options_.job_control && ::pipe(report) != 0) return;
+  pid_ = ::fork();
+  if (pid_ != 0) {
+    program_ = pid_;
+    if (options_.job_control) {
+      ::close(report[1]);
+      pid_t program = -1;
+      if (::read(report[0], &program, sizeof program) == sizeof program)
+        program_ = program;
+      ::close(report[0]);
+    }
+    return;
+  }
+  ::close(master_);
+  ::setsid();
+  ::ioctl(slave_, TIOCSCTTY, 0);
+  if (!options_.job_control) exec_program(options_, slave_, dir);
+  // A shell with job control: the program in a process group of its own in
+  // the foreground, so that a stop really stops it.
+  int go[2];
+  if (::pipe(go) != 0) ::_exit(125);
+  const pid_t program = ::fork();
+  if (program == 0) {
+    ::setpgid(0, 0);
+    char byte = 0;
+    ::close(go[1]);
+    if (::read(go[0], &byte, 1) != 1) ::_exit(125);
+    exec_program(options_, slave_, dir);
+  }
+  ::setpgid(program, program);
+  ::signal(SIGTTOU, SIG_IGN);
+  ::tcsetpgrp(slave_, program);
+  ::close(go[0]);
+  if (::write(go[1], "g", 1) != 1) ::_exit(125);
+  if (::write(report[1], &program, sizeof program) != sizeof program) ::_exit(125);
+  int status = 0;
+  while (::waitpid(program, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::_exit(status_code(status));
 }
 
 void PtySession::type(std::string_view bytes) {
@@ -189,7 +238,7 @@ int PtySession::wait_exit(int timeout_ms) {
     const pid_t r = ::waitpid(pid_, &status, WNOHANG);
     if (r == pid_) {
       exited_ = true;
-      status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      status_ = status_code(status);
       break;
     }
     if (Clock::now() >= deadline) return -1;
@@ -210,16 +259,21 @@ int PtySession::wait_exit(int timeout_ms) {
 
 bool PtySession::wait_stopped(int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  const std::string stat = "/proc/" + std::to_string(program_) + "/stat";
   for (;;) {
-    int status = 0;
-    const pid_t r = ::waitpid(pid_, &status, WNOHANG | WUNTRACED);
-    if (r == pid_ && WIFSTOPPED(status)) return true;
+    std::ifstream in(stat);
+    std::string text((std::istreambuf_iterator<char>(in)),
+                     std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close != std::string::npos && close + 2 < text.size() &&
+        (text[close + 2] == 'T' || text[close + 2] == 't'))
+      return true;
     if (Clock::now() >= deadline) return false;
     pump_once(10);
   }
 }
 
-void PtySession::send_signal(int sig) { ::kill(pid_, sig); }
+void PtySession::send_signal(int sig) { ::kill(program_, sig); }
 
 std::string PtySession::row(int r) const {
   std::string out;

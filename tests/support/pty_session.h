@@ -37,6 +37,9 @@ struct PtyOptions {
   std::string stdout_file;
   // Standard input from this file of the directory instead of the terminal.
   std::string stdin_file;
+  // Started as a shell with job control starts it: in a process group of
+  // its own, in the terminal's foreground, so that SIGTSTP stops it.
+  bool job_control = false;
 };
 
 struct TerminalProps {
@@ -100,7 +103,8 @@ class PtySession {
   VTermScreen* screen_ = nullptr;
   int master_ = -1;
   int slave_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;      // the child the test waits for
+  pid_t program_ = -1;  // the program itself, that signals go to
   int status_ = -1;
   bool exited_ = false;
   bool typed_ahead_ = false;
