@@ -179,11 +179,11 @@ TEST_F(TerminalSession, ErrorReportAndKeyPromptMatchTheSimulatedScreen) {
   expect_given_back();
 }
 
-TEST_F(TerminalSession, TypedControlBytesShowTheirGlyphs) {
-  Session s{shell_at(2), {"a\x01\x19\x04\r"}, {}, true, false};
+TEST_F(TerminalSession, TypedControlBytesShowTheirGlyphsAndCtrlJIsNotEnter) {
+  Session s{shell_at(2), {"a\x01\x19\x04\nb\r"}, {}, true, false};
   const Outcome real = run(s);
   expect_same_screen(real, on_sim(s));
-  EXPECT_EQ(real.rows[6].substr(kPrompt.size(), 5), "a\x01\x19\x04 ");
+  EXPECT_EQ(real.rows[6].substr(kPrompt.size(), 6), "a\x01\x19\x04" "b ");
   expect_given_back();
 }
 
