@@ -92,9 +92,14 @@ void Console::put_raw(std::uint8_t c) {
 void Console::raw_line_end() {
   put_raw(0x0D);
   put_raw(0x0A);
+  // A redirected output took the bytes: the screen has not moved.
+  if (state_.stdout_redirected) return;
+  // The platform's own output has moved the screen, and a text longer than
+  // the rest of its row wrapped there: go on from where it stands.
+  const int row = platform_.cursor_position().row + 1;
   state_.cursor.column = 1;
-  state_.cursor.row = std::min<std::uint8_t>(
-      static_cast<std::uint8_t>(state_.cursor.row + 1), state_.window_bottom);
+  state_.cursor.row = static_cast<std::uint8_t>(
+      std::clamp<int>(row, state_.window_top, state_.window_bottom));
 }
 
 void Console::cursor_left() {

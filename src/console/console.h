@@ -35,8 +35,9 @@ class Console {
   void beep() { put_raw(0x07); }
   void put_raw(std::uint8_t c);
 
-  // The report's line end: CR LF directly, then the console cursor to
-  // column 1 of the next row, the window's bottom at most.
+  // The report's line end: CR LF directly, then, when they reached the
+  // screen, the console cursor to column 1 of the row below the display
+  // cursor, the window's bottom at most.
   void raw_line_end();
 
   // One cell left, from column 1 to the last column of the row above.

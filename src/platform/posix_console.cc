@@ -1,73 +1,55 @@
-// The console of the POSIX platform: direct output, keyboard and screen.
-// A plain form: bytes go to the terminal as they are, keys are the bytes the
-// terminal sends.
-#include <poll.h>
-#include <sys/ioctl.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
-
+// The console of the POSIX platform: direct output, keyboard and screen,
+// all on the controlling terminal (posix_terminal.h).
 #include "platform/posix_platform.h"
 
 namespace quorvelt {
 
-void PosixPlatform::console_output(std::uint8_t byte) { out(&byte, 1); }
-
-bool PosixPlatform::key_waiting() {
-  flush_out();
-  pollfd p{0, POLLIN, 0};
-  return ::poll(&p, 1, 0) > 0;
-}
-
-KeyEvent PosixPlatform::read_key() {
-  flush_out();
-  std::uint8_t byte = 0;
-  for (;;) {
-    const ssize_t r = ::read(0, &byte, 1);
-    if (r == 1) break;
-    if (r < 0 && errno == EINTR) continue;
-    return KeyEvent::Named(Key::kBreak);  // the keyboard is gone
+// A redirected standard output gets the byte itself; the screen shows its
+// glyph, with CR, LF and BEL acting.
+void PosixPlatform::console_output(std::uint8_t byte) {
+  if (terminal_.screen_is_stdout()) {
+    terminal_.direct_output(byte);
+  } else {
+    out(&byte, 1);
   }
-  return KeyEvent::Char(byte == '\n' ? 0x0D : byte);
 }
 
-void PosixPlatform::flush_keyboard() {
-  flush_out();
-  if (::isatty(0)) ::tcflush(0, TCIFLUSH);
+bool PosixPlatform::key_waiting() { return terminal_.key_waiting(); }
+
+// The screen's bytes are written by the terminal itself, at the moment
+// that keeps what is typed once they show.
+KeyEvent PosixPlatform::read_key() {
+  flush_stream();
+  return terminal_.read_key();
 }
+
+void PosixPlatform::flush_keyboard() { terminal_.flush_keyboard(); }
 
 std::uint8_t PosixPlatform::flush_and_read_char() {
-  flush_keyboard();
-  return read_key().character;
+  flush_stream();
+  return terminal_.flush_and_read_char();
 }
 
-ScreenGeometry PosixPlatform::screen_geometry() {
-  winsize ws{};
-  if (tty_fd_ >= 0 && ::ioctl(tty_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
-      ws.ws_row > 1)
-    return {static_cast<std::uint8_t>(ws.ws_col > 255 ? 255 : ws.ws_col),
-            static_cast<std::uint8_t>(ws.ws_row > 255 ? 255 : ws.ws_row)};
-  return {80, 25};
+ScreenGeometry PosixPlatform::screen_geometry() { return terminal_.geometry(); }
+CellPos PosixPlatform::cursor_position() { return terminal_.display_cursor(); }
+
+void PosixPlatform::set_cursor_position(CellPos pos) {
+  terminal_.set_display_cursor(pos);
 }
-
-CellPos PosixPlatform::cursor_position() { return tty_cursor_; }
-
-void PosixPlatform::set_cursor_position(CellPos pos) { tty_cursor_ = pos; }
 
 void PosixPlatform::put_cell(CellPos pos, std::uint8_t glyph) {
-  if (tty_fd_ < 0) return;
-  if (pos.row != tty_cursor_.row) {
-    static constexpr std::uint8_t kNewLine[2] = {'\r', '\n'};
-    out(kNewLine, 2);
-  }
-  out(&glyph, 1);
-  tty_cursor_ = {pos.row, static_cast<std::uint8_t>(pos.column + 1)};
+  terminal_.put_cell(pos, glyph);
 }
 
-void PosixPlatform::scroll_up(std::uint8_t, std::uint8_t) {}
-void PosixPlatform::clear_row(std::uint8_t) {}
-CursorShape PosixPlatform::cursor_shape() { return CursorShape::kStartUp; }
-void PosixPlatform::set_cursor_shape(CursorShape) {}
+void PosixPlatform::scroll_up(std::uint8_t top, std::uint8_t bottom) {
+  terminal_.scroll_up(top, bottom);
+}
+
+void PosixPlatform::clear_row(std::uint8_t row) { terminal_.clear_row(row); }
+CursorShape PosixPlatform::cursor_shape() { return terminal_.shape(); }
+
+void PosixPlatform::set_cursor_shape(CursorShape shape) {
+  terminal_.set_shape(shape);
+}
 
 }  // namespace quorvelt

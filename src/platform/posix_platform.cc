@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/errno_map.h"
+#include "platform/posix_signals.h"
 
 namespace quorvelt {
 namespace {
@@ -28,30 +29,44 @@ void write_all(int fd, const char* data, std::size_t n) {
 
 }  // namespace
 
-PosixPlatform::PosixPlatform() {
-  if (::isatty(1)) {
-    tty_fd_ = 1;
-  } else if (::isatty(0)) {
-    tty_fd_ = 0;
-  }
-}
+PosixPlatform::PosixPlatform() = default;
 
-PosixPlatform::~PosixPlatform() { flush_out(); }
+PosixPlatform::~PosixPlatform() {
+  flush_out();
+  terminal_.give_back();
+  posix_signals::release_interrupt();
+}
 
 Version PosixPlatform::version() { return {5, 0}; }
 
+// However the run ends, the terminal is given back first.
 void PosixPlatform::end_process(std::uint8_t status) {
   flush_out();
+  terminal_.give_back();
+  posix_signals::release_interrupt();
   ::_exit(status);
 }
 
 void PosixPlatform::terminate_at_once() {
   flush_out();
+  terminal_.give_back();
+  posix_signals::release_interrupt();
   ::_exit(0);
 }
 
+// Break checking stands for SIGINT's own action.  Switched off, a SIGINT is
+// held: it cannot end the run in the middle of a step, and only a keyboard
+// wait lets it in, as the break key.
 bool PosixPlatform::break_check() { return break_check_; }
-void PosixPlatform::set_break_check(bool on) { break_check_ = on; }
+
+void PosixPlatform::set_break_check(bool on) {
+  break_check_ = on;
+  if (on) {
+    posix_signals::release_interrupt();
+  } else {
+    posix_signals::hold_interrupt();
+  }
+}
 
 CriticalErrorHandler* PosixPlatform::set_critical_handler(
     CriticalErrorHandler* handler) {
@@ -76,14 +91,29 @@ CriticalErrorHandler* PosixPlatform::set_critical_handler(
 }
 
 void PosixPlatform::out(const std::uint8_t* data, std::size_t n) {
-  out_.append(reinterpret_cast<const char*>(data), n);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), n);
+  if (terminal_.screen_is_stdout()) {
+    terminal_.emit_untracked(bytes);
+    return;
+  }
+  out_.append(bytes);
   if (out_.size() >= kOutLimit) flush_out();
 }
 
 void PosixPlatform::flush_out() {
+  terminal_.flush();
+  flush_stream();
+}
+
+void PosixPlatform::flush_stream() {
   if (out_.empty()) return;
   write_all(1, out_.data(), out_.size());
   out_.clear();
+}
+
+void PosixPlatform::before_wait() {
+  flush_out();
+  terminal_.prepare_wait();
 }
 
 DosError PosixPlatform::refuse(int err) {
@@ -94,7 +124,7 @@ DosError PosixPlatform::refuse(int err) {
 
 CountResult PosixPlatform::read(std::uint16_t handle, std::uint8_t* buffer,
                                 std::uint32_t count) {
-  flush_out();
+  before_wait();
   for (;;) {
     const ssize_t r = ::read(handle, buffer, count);
     if (r >= 0) return {static_cast<std::uint32_t>(r), kDosOk};

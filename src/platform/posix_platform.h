@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/posix_terminal.h"
 
 namespace quorvelt {
 
@@ -54,8 +55,13 @@ class PosixPlatform : public Platform {
  private:
   // Standard output is collected and written out in few calls: before every
   // read of input, every wait and the end of the process, and when full.
+  // When standard output is the screen, its bytes share the screen's buffer.
   void out(const std::uint8_t* data, std::size_t n);
   void flush_out();
+  // Standard output's own buffer alone, when it is not the screen.
+  void flush_stream();
+  // Before the program waits: the display cursor shown, everything written.
+  void before_wait();
   DosError refuse(int err);
   // A refused file call (posix_files.cc).  A host error that means a failing
   // medium or device goes to the installed critical-error handler first,
@@ -72,8 +78,7 @@ class PosixPlatform : public Platform {
   bool signals_taken_ = false;
   struct sigaction saved_pipe_ {};
   struct sigaction saved_xfsz_ {};
-  int tty_fd_ = -1;
-  CellPos tty_cursor_;
+  PosixTerminal terminal_;
 };
 
 }  // namespace quorvelt

@@ -350,28 +350,44 @@ void SimMachine::console_output(std::uint8_t byte) {
 
 // The console device's own output: CR, LF and BEL act, every other byte
 // shows its glyph.  LF in the text window scrolls only the window, as a
-// terminal with a scrolling region over it does.
+// terminal with a scrolling region over it does; on the bottom row it does
+// nothing.  Filling a row's last cell leaves a pending wrap: the next
+// printable byte goes to the start of the next row.
 void SimMachine::tty_put(std::uint8_t byte) {
   const std::uint8_t last_row = static_cast<std::uint8_t>(geometry.rows - 1);
+  auto next_row = [&] {
+    if (cursor_.row + 1 == last_row) {
+      scroll_up(0, static_cast<std::uint8_t>(last_row - 1));
+    } else if (cursor_.row < last_row) {
+      ++cursor_.row;
+    }
+  };
   switch (byte) {
     case 0x07:
       ++screen_beeps_;
       return;
     case 0x0D:
       cursor_.column = 0;
+      tty_wrap_ = false;
       return;
     case 0x0A:
-      if (cursor_.row + 1 == last_row) {
-        scroll_up(0, static_cast<std::uint8_t>(last_row - 1));
-      } else if (cursor_.row < last_row) {
-        ++cursor_.row;
-      }
+      tty_wrap_ = false;
+      next_row();
       return;
     default:
       break;
   }
+  if (tty_wrap_) {
+    cursor_.column = 0;
+    tty_wrap_ = false;
+    next_row();
+  }
   screen_[cursor_.row * geometry.columns + cursor_.column] = byte;
-  if (cursor_.column + 1 < geometry.columns) ++cursor_.column;
+  if (cursor_.column + 1 < geometry.columns) {
+    ++cursor_.column;
+  } else {
+    tty_wrap_ = true;
+  }
 }
 
 bool SimMachine::release_later_keys() {
@@ -427,6 +443,7 @@ CellPos SimMachine::cursor_position() {
 void SimMachine::set_cursor_position(CellPos pos) {
   calls_.push_back({SimCall::kSetCursorPosition, "set_cursor_position"});
   cursor_ = pos;
+  tty_wrap_ = false;
 }
 
 void SimMachine::put_cell(CellPos pos, std::uint8_t glyph) {

@@ -169,6 +169,7 @@ class SimMachine : public Platform {
   std::deque<std::vector<KeyEvent>> later_keys_;
   std::vector<std::uint8_t> screen_;
   CellPos cursor_;
+  bool tty_wrap_ = false;  // direct output filled a row's last cell
   CursorShape shape_ = CursorShape::kStartUp;
   CriticalErrorHandler* handler_ = nullptr;
   DosError last_extended_ = kDosOk;
