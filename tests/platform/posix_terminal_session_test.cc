@@ -59,7 +59,7 @@ Outcome on_sim(const Session& s, bool stdout_redirected = false,
   if (stdout_redirected) m.redirect_stdout();
   for (const std::string& a : s.answers) m.type_text(a);
   if (s.key_prompt) m.type_later({KeyEvent::Char('x')});
-  if (s.image) m.add_file("./u4c-brit.d64", testing::sample_image());
+  if (s.image) m.add_file("C:\\U4C-BRIT.D64", testing::sample_image());
   Outcome o;
   o.status = testing::run_on(m);
   for (std::uint8_t r = 0; r < geometry.rows; ++r) o.rows.push_back(m.screen_row(r));

@@ -55,7 +55,7 @@ TEST(StartUp, Platform2_10IsEnough) {
   m.version_reported = {2, 10};
   m.redirect_stdin("\r");
   m.redirect_stdout();
-  m.add_file("./u4c-brit.d64", testing::sample_image());
+  m.add_file("C:\\U4C-BRIT.D64", testing::sample_image());
   EXPECT_EQ(run_on(m), 0);
 }
 
@@ -80,7 +80,7 @@ TEST(EndOfRun, EveryEndGivesBackBreakCheckingAndTheCriticalHandler) {
       m.break_checking = was_on;
       m.type_text(k.typed);
       if (k.key_prompt) m.type_later({KeyEvent::Char('x')});
-      if (k.image) m.add_file("./u4c-brit.d64", testing::sample_image());
+      if (k.image) m.add_file("C:\\U4C-BRIT.D64", testing::sample_image());
       EXPECT_EQ(run_on(m), k.status);
       EXPECT_EQ(m.break_checking, was_on);
       EXPECT_EQ(m.critical_handler(), nullptr);
