@@ -171,9 +171,13 @@ if [ "$link_modes" = 1 ]; then
     names+=(-n "$mode" "$dir/quorvelt < answer > out.txt")
     echo "  $mode: $(file -b "$dir/quorvelt" | grep -o '[a-z]*ally linked'), $(stat -c %s "$dir/quorvelt") bytes"
   done
+  # The C program linked statically too, to show how far off the limit is.
+  cc -O2 -static -o minimal_patch_static "$root/bench/minimal_patch.c"
   where="${mem:-$work}"
-  echo "  in $where"
-  (cd "$where" && side_by_side "$work/link-modes" "${names[@]}" -n minimal_patch "$cmd_c")
+  [ "$where" = "$work" ] || cp minimal_patch_static "$where/"
+  echo "  in $where; minimal_patch_static is the C program linked with -static"
+  (cd "$where" && side_by_side "$work/link-modes" "${names[@]}" -n minimal_patch "$cmd_c" \
+    -n minimal_patch_static "./minimal_patch_static img.d64 < answer > out.txt")
   python3 "$summarize" times minimal_patch -- "$work"/link-modes.round*.json
   traces=()
   for mode in static static-runtime dynamic; do
@@ -183,7 +187,8 @@ if [ "$link_modes" = 1 ]; then
     traces+=("$mode=trace-$mode")
   done
   echo "  peak resident memory:"
-  for mode in static static-runtime dynamic; do
+  peak_rss minimal_patch_static ./minimal_patch_static img.d64
+  for mode in static static-runtime dynamic minimal_patch_static; do
     python3 "$summarize" rss "$mode=rss-$mode" "minimal_patch=rss-minimal_patch" | sed -n 1p
   done
   python3 "$summarize" syscalls "${traces[@]}" | grep -e 'system calls in all'
