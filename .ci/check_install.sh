@@ -54,9 +54,19 @@ if command -v dpkg-deb >/dev/null; then
   done
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
     fail "the package's architecture is not the machine's"
-  dpkg-deb -x "$deb" "$tmp/root"
-  "$tmp/root/usr/bin/quorvelt" < /dev/null > "$tmp/deb-out.txt" && status=0 || status=$?
+  # Installed and removed by dpkg itself, in a scratch root of its own.
+  root="$tmp/root"
+  mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
+  : > "$root/var/lib/dpkg/status"
+  dpkg_root=(dpkg --root="$root" --admindir="$root/var/lib/dpkg" --log=/dev/null)
+  "${dpkg_root[@]}" -i "$deb" > "$tmp/dpkg.txt" 2>&1 || fail "dpkg -i failed: $(cat "$tmp/dpkg.txt")"
+  [ -x "$root/usr/bin/quorvelt" ] || fail "dpkg -i left no /usr/bin/quorvelt"
+  MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/quorvelt.1.gz" > /dev/null 2> "$tmp/warnings.txt"
+  [ ! -s "$tmp/warnings.txt" ] || fail "the packaged page warns: $(cat "$tmp/warnings.txt")"
+  "$root/usr/bin/quorvelt" < /dev/null > "$tmp/deb-out.txt" && status=0 || status=$?
   [ "$status" = 62 ] || fail "the packaged quorvelt ended with $status on an empty input, not 62"
+  "${dpkg_root[@]}" -r quorvelt > "$tmp/dpkg.txt" 2>&1 || fail "dpkg -r failed: $(cat "$tmp/dpkg.txt")"
+  [ ! -e "$root/usr/bin/quorvelt" ] || fail "dpkg -r left /usr/bin/quorvelt behind"
   echo "check_install: $(basename "$deb"): $(dpkg-deb -f "$deb" Package Version Architecture Section | tr '\n' ' ')"
 fi
 echo "check_install: install tree, manual page and package are in order"
