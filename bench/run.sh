@@ -97,7 +97,7 @@ cmd_c_fsync="./minimal_patch_fsync img.d64 < answer > out.txt"
 # Times commands side by side in the current directory: the runs are split
 # into rounds, each of which runs every command in turn, so that a change in
 # the machine's load during the benchmark falls on all commands alike.
-rounds=5
+rounds=10
 side_by_side() {  # json-prefix, then hyperfine's -n NAME CMD pairs
   local prefix="$1"; shift
   local per_round=$(( (runs + rounds - 1) / rounds ))
