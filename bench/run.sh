@@ -159,6 +159,11 @@ strace -f -qq -o trace-minimal_patch ./minimal_patch img.d64 < answer > out.txt
 python3 "$summarize" syscalls quorvelt=trace-quorvelt minimal_patch=trace-minimal_patch
 echo "  (the answer is 8 bytes: 'img.d64' and CR; the input is read a byte at a time"
 echo "   so that nothing behind the CR is taken from a shared input)"
+echo
+echo "  quorvelt, strace -c -w -f (wall-clock time in each call):"
+eval "$prepare"
+strace -c -w -f -o strace-c.txt "$quorvelt" < answer > out.txt
+sed 's/^/    /' strace-c.txt
 
 if [ "$link_modes" = 1 ]; then
   section "Link modes, side by side ($runs runs each)"
