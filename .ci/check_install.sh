@@ -42,8 +42,10 @@ head -c 174848 /dev/zero > "$tmp/u4c-brit.d64"
 
 # The Debian package, built from the same tree.
 if command -v dpkg-deb >/dev/null; then
+  rm -f "$build"/quorvelt_*.deb
   (cd "$build" && cpack -G DEB >/dev/null)
-  deb="$(ls "$build"/quorvelt_*.deb | head -n 1)"
+  debs=("$build"/quorvelt_*.deb)
+  deb="${debs[0]}"
   [ -f "$deb" ] || fail "cpack made no .deb"
   dpkg-deb -c "$deb" > "$tmp/contents.txt"
   grep -q '\./usr/bin/quorvelt$' "$tmp/contents.txt" || fail "the package lacks usr/bin/quorvelt"
