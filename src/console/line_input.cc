@@ -38,16 +38,16 @@ ParsedItem parse_text_item(std::string_view line, std::size_t from) {
   return item;
 }
 
-void LineInput::line_input(std::string_view prompt, const InputSpec& spec) {
+void LineInput::line_input(std::string_view prompt, const InputSpec& request) {
   ConsoleState& state = console_.state();
   for (;;) {
     console_.write_text(prompt);
-    if (!spec.no_question_mark) {
+    if (!request.no_question_mark) {
       console_.put_char('?');
       console_.put_char(' ');
     }
     const std::string line = editor_.edit_line();
-    if (!spec.keep_line) {
+    if (!request.keep_line) {
       console_.line_end();
       if (state.stdout_redirected && !state.stdin_redirected) {
         // The echo of the typed line stands on the screen: end it there too.
@@ -56,17 +56,17 @@ void LineInput::line_input(std::string_view prompt, const InputSpec& spec) {
         state.echo_to_screen = false;
       }
     }
-    if (form_values(line, spec)) return;
+    if (form_values(line, request)) return;
     correction();
   }
 }
 
-bool LineInput::form_values(std::string_view line, const InputSpec& spec) {
+bool LineInput::form_values(std::string_view line, const InputSpec& request) {
   held_.clear();
   next_held_ = 0;
   std::vector<TextValue> values;
   std::size_t at = 0;
-  for (std::size_t i = 0; i < spec.items.size(); ++i) {
+  for (std::size_t i = 0; i < request.items.size(); ++i) {
     const ParsedItem item = parse_text_item(line, at);
     try {
       values.emplace_back(space_, item.value);
@@ -77,7 +77,7 @@ bool LineInput::form_values(std::string_view line, const InputSpec& spec) {
       console_.write_message(error.value());
       return false;
     }
-    const bool last = i + 1 == spec.items.size();
+    const bool last = i + 1 == request.items.size();
     if (last ? !item.at_end : (item.at_end || item.terminator != ',')) {
       return false;
     }

@@ -40,14 +40,14 @@ class LineInput {
       : console_(console), editor_(editor), space_(space) {}
 
   // Asks until the typed line is well formed, then holds its values.
-  void line_input(std::string_view prompt, const InputSpec& spec);
+  void line_input(std::string_view prompt, const InputSpec& request);
   // Assigns the next held value to the variable.
   void input_take_text(TextValue& variable);
   // Drops the held values that were not taken.
   void input_end();
 
  private:
-  bool form_values(std::string_view line, const InputSpec& spec);
+  bool form_values(std::string_view line, const InputSpec& request);
   void correction();
 
   Console& console_;
