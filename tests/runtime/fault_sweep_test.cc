@@ -634,5 +634,34 @@ TEST(FaultSweep, EveryDriveLevelFailureEndsWithItsCodeAndLeavesNothingBehind) {
   EXPECT_GT(figures.runs, 200);
 }
 
+// Whatever code the handler picks, a drive-level failure while an open asks
+// about its new handle must not leave that handle open behind the run.
+TEST(FaultSweep, DriveLevelFailureAfterAnOpenLeavesNoHandleOpen) {
+  struct Case {
+    ImageKind kind;
+    SimCall call;
+    int occurrence;
+  };
+  const Case cases[] = {
+      {ImageKind::kWritable, SimCall::kDeviceInfo, 3},   // the Input open's
+      {ImageKind::kWritable, SimCall::kDeviceInfo, 4},   // the Binary open's
+      {ImageKind::kNullDevice, SimCall::kSetDeviceInfo, 1},
+      {ImageKind::kNullDevice, SimCall::kSetDeviceInfo, 2},
+  };
+  for (const Case& c : cases) {
+    SimMachine m;
+    set_up(m, Scenario{"", c.kind});
+    SimFault f = fault(c.call, c.occurrence, kDosGeneralFailure);
+    f.critical = CriticalFailure{12, true, false};
+    m.faults.push_back(f);
+    const RunOutcome out = run_observed(m);
+    EXPECT_NE(out.status, 0) << sim_call_name(c.call) << " #" << c.occurrence;
+    EXPECT_EQ(m.open_handles(), 0u) << sim_call_name(c.call) << " #" << c.occurrence;
+    EXPECT_EQ(out.files_left, 0u);
+    EXPECT_EQ(m.files[image_key()].data.size(),
+              c.kind == ImageKind::kWritable ? original_image().size() : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace quorvelt
