@@ -179,9 +179,14 @@ void FileServices::write_bytes(std::uint16_t number,
         entry->char_device() && (entry->flags & kFlagConsoleOutput) != 0;
     if (console_output && written.count + 1 == asked) return;
     const bool char_device = entry->char_device();
-    const std::uint16_t handle = entry->handle;
-    table_.release(entry->number);
-    platform_.close(handle);  // its outcome does not matter now
+    const FileNumber file_number = entry->number;
+    {
+      // Marked as the close under way, so that a drive-level failure
+      // during it closes and releases this entry like any other close.
+      Marking<FileNumber> closing(closing_, file_number);
+      platform_.close(entry->handle);  // its outcome does not matter now
+    }
+    table_.release(file_number);
     raise_error(char_device ? kErrDeviceIo : kErrDiskFull);
   }
 }

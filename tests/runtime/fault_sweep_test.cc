@@ -634,6 +634,171 @@ TEST(FaultSweep, EveryDriveLevelFailureEndsWithItsCodeAndLeavesNothingBehind) {
   EXPECT_GT(figures.runs, 200);
 }
 
+
+// ------------------------------------------------ a write, then its close
+
+// The bytes a run wrote with the direct output: the reports and prompts.
+std::string direct_output(const SimMachine& m) {
+  std::string out;
+  for (const SimCallRecord& r : m.calls())
+    if (r.call == SimCall::kConsoleOutput)
+      out.push_back(static_cast<char>(std::atoi(r.text.c_str() + 15)));
+  return out;
+}
+
+int calls_of(const SimMachine& m, SimCall call) {
+  int n = 0;
+  for (const SimCallRecord& r : m.calls()) n += r.call == call ? 1 : 0;
+  return n;
+}
+
+struct WriteThenClose {
+  SimFault write;
+  SimFault close;
+};
+
+std::vector<WriteThenClose> write_then_close_rows(bool drive_level) {
+  std::vector<SimFault> writes;
+  std::vector<SimFault> closes;
+  // The image's close is the second close of the run.
+  for (DosError ext : {kDosOk, kDosSharingViolation})
+    writes.push_back(fault(SimCall::kWrite, 0, kDosAccessDenied, ext));
+  for (std::uint32_t n : {0u, 1u, 2u}) {
+    SimFault f = fault(SimCall::kWrite, 0, kDosOk);
+    f.short_count = n;
+    writes.push_back(f);
+  }
+  for (DosError ext : {kDosOk, kDosSharingViolation, kDosLockViolation})
+    closes.push_back(fault(SimCall::kClose, 2, kDosAccessDenied, ext));
+  closes.push_back(fault(SimCall::kClose, 2, kDosInvalidHandle));
+  if (drive_level) {
+    writes.clear();
+    closes.clear();
+    for (std::uint8_t n : {0, 2, 9, 10}) {
+      SimFault w = fault(SimCall::kWrite, 0, kDosGeneralFailure);
+      w.critical = CriticalFailure{n, true, true};
+      writes.push_back(w);
+    }
+    for (std::uint8_t n : {1, 2, 7, 12}) {
+      SimFault c = fault(SimCall::kClose, 2, kDosGeneralFailure);
+      c.critical = CriticalFailure{n, n != 12, false};
+      closes.push_back(c);
+    }
+    // A refused write whose close then meets a drive-level failure, and a
+    // short write whose own close does.
+    writes.push_back(fault(SimCall::kWrite, 0, kDosAccessDenied));
+    SimFault cut = fault(SimCall::kWrite, 0, kDosOk);
+    cut.short_count = 1;
+    writes.push_back(cut);
+  }
+  std::vector<WriteThenClose> rows;
+  for (const SimFault& w : writes)
+    for (const SimFault& c : closes) rows.push_back({w, c});
+  return rows;
+}
+
+// What a failure of the image's write or close alone ends with.
+ErrorCode code_of(const SimFault& f) {
+  if (f.critical) return drive_failure_code(f);
+  if (f.short_count) return 61;
+  return refusal(f);
+}
+
+void answer_with_enter(SimMachine& m, bool console) {
+  if (console) {
+    m.type({KeyEvent::Char(0x0D)});
+  } else {
+    m.redirect_stdin("\r");
+    m.redirect_stdout();
+  }
+}
+
+// Which of the run's writes is the image's: on a redirected output the
+// console's own writes to handle 1 come first.
+int image_write_occurrence(bool console) {
+  SimMachine probe;
+  probe.add_file(image_key(), original_image());
+  answer_with_enter(probe, console);
+  run_observed(probe);
+  int writes = 0;
+  for (const SimCallRecord& r : probe.calls()) {
+    if (r.call != SimCall::kWrite) continue;
+    ++writes;
+    if (handle_of(r.text) != 1) return writes;
+  }
+  return 0;
+}
+
+void sweep_write_then_close(bool drive_level, bool console, int& runs) {
+  for (const WriteThenClose& row : write_then_close_rows(drive_level)) {
+    SimMachine m;
+    m.add_file(image_key(), original_image());
+    answer_with_enter(m, console);
+    if (console) m.type_later({KeyEvent::Char('x')});
+    SimFault w = row.write;
+    w.occurrence = image_write_occurrence(console);
+    m.faults.push_back(w);
+    m.faults.push_back(row.close);
+    ++runs;
+
+    const RunOutcome out = run_observed(m);
+    const std::string what = describe(row.write) + " then " + describe(row.close) +
+                             (console ? " (console)" : " (redirected)");
+    const ErrorCode first = code_of(row.write);
+    // A short write closes the file itself and ignores that close's
+    // refusal; a drive-level failure there is raised all the same.  Any
+    // other failing write leaves the file open for the end, whose close
+    // then fails: a second report, at the same call.
+    const bool closed_by_write = row.write.short_count.has_value();
+    std::vector<ErrorCode> reports;
+    if (closed_by_write) {
+      reports.push_back(row.close.critical ? drive_failure_code(row.close) : first);
+    } else {
+      reports = {first, code_of(row.close)};
+    }
+    std::string want;
+    for (ErrorCode c : reports) want += report_line(c, CallSite::kWrite);
+    const std::string got = console ? direct_output(m) : m.stdout_bytes();
+    const std::string prompt =
+        "\r\n" + std::string(*lookup_message(kKeyPromptMessageId)) + "\r\n";
+    if (console) want += prompt;
+    EXPECT_EQ(out.status, reports.back()) << what;
+    EXPECT_TRUE(got.size() >= want.size() &&
+                got.compare(got.size() - want.size(), want.size(), want) == 0)
+        << what << "\n got: " << ::testing::PrintToString(got)
+        << "\nwant: " << ::testing::PrintToString(want);
+    EXPECT_EQ(count_of(got, "Modul QUORVELT"), reports.size()) << what;
+    EXPECT_EQ(calls_of(m, SimCall::kFlushAndReadChar), console ? 1 : 0) << what;
+    EXPECT_EQ(m.open_handles(), 0u) << what;
+    EXPECT_EQ(out.files_left, 0u) << what;
+    EXPECT_TRUE(m.break_checking) << what;
+    EXPECT_EQ(m.critical_handler(), nullptr) << what;
+    if (console) {
+      EXPECT_EQ(m.shape(), CursorShape::kStartUp) << what;
+    }
+    Expected image;
+    image.written = row.write.short_count.value_or(0);
+    EXPECT_TRUE(image_matches(m.files[image_key()].data, image)) << what;
+  }
+}
+
+TEST(FaultSweep, RefusedWriteThenRefusedCloseReportsTwiceAndPromptsOnce) {
+  int runs = 0;
+  for (bool console : {false, true}) sweep_write_then_close(false, console, runs);
+  std::cout << "[fault sweep] a write, then its close: " << runs << " runs\n";
+}
+
+TEST(FaultSweep, DriveLevelFailuresOfAWriteAndItsCloseReportLikeRefusals) {
+  if (drive_failures_are_stub())
+    GTEST_SKIP() << "the drive-level failure handler still raises 57 for "
+                    "every failure (a disk that is not ready gives 57, not "
+                    "71); these rows run once the real handler is in";
+  int runs = 0;
+  for (bool console : {false, true}) sweep_write_then_close(true, console, runs);
+  std::cout << "[fault sweep] drive-level failures of a write, then its close: "
+            << runs << " runs\n";
+}
+
 // Whatever code the handler picks, a drive-level failure while an open asks
 // about its new handle must not leave that handle open behind the run.
 TEST(FaultSweep, DriveLevelFailureAfterAnOpenLeavesNoHandleOpen) {
