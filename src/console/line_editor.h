@@ -24,6 +24,9 @@ class LineEditor {
   // input raises 62.  Neither comes back.
   std::string edit_line();
 
+  // The line as it stands, for checks between keys.
+  const LineBuffer& line() const { return line_; }
+
  private:
   EditKey read_key();
   void handle(const EditKey& key);
