@@ -19,6 +19,7 @@
 
 #include "files/path_rules.h"
 #include "patch/procedure.h"
+#include "platform/errno_map.h"
 #include "platform/sim_machine.h"
 #include "runtime/error.h"
 #include "runtime/message_table.h"
@@ -797,6 +798,24 @@ TEST(FaultSweep, DriveLevelFailuresOfAWriteAndItsCloseReportLikeRefusals) {
   for (bool console : {false, true}) sweep_write_then_close(true, console, runs);
   std::cout << "[fault sweep] drive-level failures of a write, then its close: "
             << runs << " runs\n";
+}
+
+// The close of the written image flushes it to stable storage first; a
+// flush that fails (the host's EIO or a full disk) makes the close a
+// refused one: reported, and the entry released all the same.
+TEST(FaultSweep, FailedFlushOfTheWrittenImageIsReportedAsARefusedClose) {
+  for (const int err : {EIO, ENOSPC, EDQUOT}) {
+    const MappedError mapped = map_errno(err);
+    SimMachine m;
+    set_up(m, kScenarios[0]);
+    m.faults.push_back(fault(SimCall::kClose, 2, mapped.error, mapped.extended));
+    const RunOutcome out = run_observed(m);
+    EXPECT_EQ(out.status, 75) << "errno " << err;
+    const std::string line = report_line(75, CallSite::kCloseBinary);
+    EXPECT_NE(m.stdout_bytes().find(line), std::string::npos) << m.stdout_bytes();
+    EXPECT_EQ(out.files_left, 0u);
+    EXPECT_EQ(m.open_handles(), 0u);
+  }
 }
 
 // Whatever code the handler picks, a drive-level failure while an open asks
