@@ -596,14 +596,19 @@ void sweep(bool drive_level, SweepFigures& figures, std::ostream& table) {
 }
 
 // Whether the drive-level failure handling is still the first form, which
-// raises 57 for every failure: a disk drive that is not ready must give 71.
+// raises 57 for every failure: a write-protected disk, a disk drive that is
+// not ready, a printer out of paper and a write fault must give 70, 71, 27
+// and 25.
 bool drive_failures_are_stub() {
-  SimMachine m;
-  set_up(m, kScenarios[0]);
-  SimFault f = fault(SimCall::kOpen, 2, kDosGeneralFailure);
-  f.critical = CriticalFailure{2, true, false};
-  m.faults.push_back(f);
-  return run_observed(m).status == 57;
+  for (const std::uint8_t failure : {0, 2, 9, 10}) {
+    SimMachine m;
+    set_up(m, kScenarios[0]);
+    SimFault f = fault(SimCall::kOpen, 2, kDosGeneralFailure);
+    f.critical = CriticalFailure{failure, true, false};
+    m.faults.push_back(f);
+    if (run_observed(m).status != 57) return false;
+  }
+  return true;
 }
 
 void print_table(const std::string& title, const std::string& table,

@@ -86,6 +86,42 @@ TEST(RealFaults, FileSizeLimitCutsTheWriteShortAndReportsDiskFull) {
   }
 }
 
+// A file system that is really full: a small tmpfs in a mount namespace of
+// this test's own, filled to the last page before the run.
+TEST(RealFaults, FullFileSystemCutsTheWriteShortAndReportsDiskFull) {
+  TempDir dir;
+  const std::filesystem::path small = dir.path() / "small";
+  std::filesystem::create_directory(small);
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "the machine gives no mount namespace for a small tmpfs";
+  const std::vector<std::uint8_t> before(1000, 0xA5);  // ends before 73215
+  {
+    std::ofstream image(small / kImage, std::ios::binary);
+    image.write(reinterpret_cast<const char*>(before.data()),
+                static_cast<std::streamsize>(before.size()));
+  }
+  const int filler = ::open((small / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(filler, 0);
+  const std::vector<char> block(4096, 'f');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }
+  while (::write(filler, block.data(), 1) > 0) {
+  }
+  ::close(filler);
+
+  const BinaryResult r = run_binary(small, "\r");
+  EXPECT_EQ(r.status, 61) << r.out;
+  EXPECT_NE(r.out.find(report_of("Diskette/Festplatte voll")), std::string::npos)
+      << r.out;
+  std::ifstream in(small / kImage, std::ios::binary);
+  const std::vector<std::uint8_t> after{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  EXPECT_EQ(after, before);
+  ::umount2(small.c_str(), MNT_DETACH);
+}
+
 // ------------------------------------------------ the standard handles
 
 // Nothing examines what the console writes, so an output that nobody reads
