@@ -81,7 +81,7 @@ void sequences(std::uint8_t erase, const std::uint8_t* data, std::size_t size) {
     decoder.feed(ss3 ? 'O' : '[');
     int plain = drain(decoder, keys);
     for (std::size_t k = 0; k < params && i < size; ++k) {
-      decoder.feed(static_cast<std::uint8_t>(0x30 + data[i++] % 10 % 0x0C));
+      decoder.feed(static_cast<std::uint8_t>(0x30 + data[i++] % 0x10));
       plain += drain(decoder, keys);
     }
     std::uint8_t final_byte = i < size ? data[i++] : 'A';

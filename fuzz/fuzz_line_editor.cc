@@ -45,17 +45,19 @@ class CheckedMachine : public quorvelt::SimMachine {
         before.push_back(cell(r, c));
   }
 
-  void check() const {
+  // Not traced for coverage: the checks are not what the fuzzer explores,
+  // and tracing their compares costs most of the time of a run.
+  __attribute__((no_sanitize("coverage"))) void check() const {
     const quorvelt::LineBuffer& line = editor->line();
     fail_if(line.length() > quorvelt::kMaxInputLine);
     fail_if(line.cursor() > line.length());
     const quorvelt::ConsoleState& state = console->state();
     if (state.stdin_redirected && state.stdout_redirected) return;
     const std::size_t columns = geometry.columns;
-    const std::size_t key_row_start = (geometry.rows - 1u) * columns;
-    for (std::size_t at = 0; at < key_row_start; ++at) {
-      const std::uint8_t now = cell(static_cast<std::uint8_t>(at / columns),
-                                    static_cast<std::uint8_t>(at % columns));
+    std::string screen;
+    for (std::uint8_t r = 0; r + 1 < geometry.rows; ++r) screen += screen_row(r);
+    for (std::size_t at = 0; at < screen.size(); ++at) {
+      const auto now = static_cast<std::uint8_t>(screen[at]);
       if (at >= start && at < start + line.length()) {
         fail_if(now != line.at(at - start));
       } else if (at >= start && at <= start + quorvelt::kMaxInputLine) {
@@ -109,7 +111,7 @@ std::vector<KeyEvent> keys_of(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  if (size < 2 || size > 1024) return 0;
+  if (size < 2 || size > 600) return 0;
   const std::uint8_t mode = data[0];
   const bool stdin_redirected = (mode & 1) != 0;
   const bool stdout_redirected = (mode & 2) != 0;
