@@ -24,7 +24,8 @@ class LineEditor {
   // input raises 62.  Neither comes back.
   std::string edit_line();
 
-  // The line as it stands, for checks between keys.
+  // The line as the editor holds it: after edit_line, or while it waits
+  // for a key.
   const LineBuffer& line() const { return line_; }
 
  private:

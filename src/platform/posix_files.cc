@@ -19,18 +19,6 @@ int open_flags(AccessCode access) {
   return O_RDONLY;
 }
 
-// A file never takes the descriptor of a standard handle: with standard
-// output closed at the start, the image would otherwise be descriptor 1, and
-// its patch would go where the dialogue goes.
-int above_standard_handles(int fd) {
-  if (fd < 0 || fd > 2) return fd;
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-  const int err = errno;
-  ::close(fd);
-  errno = err;
-  return moved;
-}
-
 bool parent_missing(const std::string& path) {
   const std::size_t cut = path.find_last_of('/');
   if (cut == std::string::npos || cut == 0) return false;
@@ -41,8 +29,8 @@ bool parent_missing(const std::string& path) {
 }  // namespace
 
 HandleResult PosixPlatform::open(const std::string& path, AccessCode access) {
-  const int fd = above_standard_handles(
-      ::open(path.c_str(), open_flags(access) | O_CLOEXEC | O_NOCTTY));
+  const int fd =
+      ::open(path.c_str(), open_flags(access) | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     const int err = errno;
     if (err == ENOENT && parent_missing(path)) return {0, refuse(ENOTDIR)};
@@ -59,9 +47,8 @@ HandleResult PosixPlatform::open(const std::string& path, AccessCode access) {
 }
 
 HandleResult PosixPlatform::create(const std::string& path) {
-  const int fd = above_standard_handles(
-      ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY,
-             0666));
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC |
+                                          O_NOCTTY, 0666);
   if (fd < 0) {
     const int err = errno;
     if (err == ENOENT && parent_missing(path)) return {0, refuse(ENOTDIR)};
