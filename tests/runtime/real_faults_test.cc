@@ -303,7 +303,10 @@ TEST(RealFaults, ImageTheUserMayNotWriteEndsWith75AndStaysAsItWas) {
   EXPECT_EQ(dir.read(kImage), before);
 }
 
-TEST(RealFaults, ImageOnAReadOnlyMountEndsWith75AndStaysAsItWas) {
+// A read-only file system is a write-protected medium: 70 where the
+// platform reports it as that drive-level failure, 75 (access refused)
+// where it reports a plain refusal.  Either way the image stays.
+TEST(RealFaults, ImageOnAReadOnlyMountIsRefusedAndStaysAsItWas) {
   TempDir dir;
   const auto before = sample_image();
   dir.write(kImage, before);
@@ -320,9 +323,10 @@ TEST(RealFaults, ImageOnAReadOnlyMountEndsWith75AndStaysAsItWas) {
   const BinaryResult r = run_binary_with(dir.path(), "\r", options);
   if (r.status == kSetUpRefused)
     GTEST_SKIP() << "the machine gives no mount namespace for a read-only bind";
-  EXPECT_EQ(r.status, 75) << r.out;
-  EXPECT_NE(r.out.find(report_of("Pfad-/Datei-Zugriffsfehler")), std::string::npos)
-      << r.out;
+  ASSERT_TRUE(r.status == 70 || r.status == 75) << r.status << "\n" << r.out;
+  const std::string text =
+      r.status == 70 ? "Zugriff nicht gestattet" : "Pfad-/Datei-Zugriffsfehler";
+  EXPECT_NE(r.out.find(report_of(text)), std::string::npos) << r.out;
   EXPECT_EQ(dir.read(kImage), before);
 }
 
