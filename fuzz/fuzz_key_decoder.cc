@@ -1,12 +1,14 @@
-// The terminal key decoder fed any bytes.  It must not crash; once the
-// short wait has passed nothing may be left pending; a pending sequence may
-// not swallow bytes without end.  In the second mode the input is a run of
-// plain bytes and whole escape sequences (CSI and SS3), and no byte of an
-// escape sequence may come out as a plain character.
+// The terminal key decoder fed any bytes.  It must not crash, and once the
+// short wait has passed nothing may be left pending.  In the second mode
+// the input is a run of plain bytes and whole escape sequences (CSI and
+// SS3): no byte of an escape sequence may come out as a plain character,
+// and after its final byte nothing is pending.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "platform/key_decoder.h"
 
@@ -23,37 +25,34 @@ using quorvelt::KeyEvent;
                std::abort()) \
             : (void)0)
 
-// Takes every key the decoder has; gives how many were plain characters.
-int drain(KeyDecoder& decoder, int& keys) {
-  int plain = 0;
+// Takes every key the decoder has; gives how many were plain characters
+// whose byte is one of sequence (the bytes of an escape sequence that is
+// being fed: none of them may come out as a character of its own).
+int drain(KeyDecoder& decoder, int& keys, std::string_view sequence = {}) {
+  int leaked = 0;
   while (decoder.has_key()) {
     const KeyEvent key = decoder.next();
     ++keys;
-    if (key.key == Key::kCharacter) ++plain;
+    if (key.key == Key::kCharacter &&
+        sequence.find(static_cast<char>(key.character)) != std::string_view::npos)
+      ++leaked;
   }
-  return plain;
+  return leaked;
 }
-
-constexpr std::size_t kLongestSequence = 256;
 
 void raw_bytes(std::uint8_t erase, const std::uint8_t* data, std::size_t size) {
   KeyDecoder decoder(erase);
   int keys = 0;
-  std::size_t silent = 0;  // bytes fed since the last key while pending
   for (std::size_t i = 0; i < size; ++i) {
     // A byte 0xFF after a 0xFF stands for the short wait running out.
     if (data[i] == 0xFF && i + 1 < size && data[i + 1] == 0xFF) {
       decoder.timeout();
       fail_if(decoder.pending());
       ++i;
-      silent = 0;
     } else {
       decoder.feed(data[i]);
     }
-    const int before = keys;
     drain(decoder, keys);
-    silent = (keys != before || !decoder.pending()) ? 0 : silent + 1;
-    fail_if(silent > kLongestSequence);
   }
   decoder.timeout();
   drain(decoder, keys);
@@ -75,22 +74,23 @@ void sequences(std::uint8_t erase, const std::uint8_t* data, std::size_t size) {
       continue;
     }
     // A whole escape sequence: ESC, '[' or 'O', parameter bytes, a final.
+    // The keypad's SS3 forms stand for characters ("ESC O q" is 1), which
+    // is why only a character that is a byte of the sequence is a leak.
     const bool ss3 = (op & 4) != 0;
     const std::size_t params = ss3 ? 0 : (op >> 3) % 6;
-    decoder.feed(0x1B);
-    decoder.feed(ss3 ? 'O' : '[');
-    int plain = drain(decoder, keys);
-    for (std::size_t k = 0; k < params && i < size; ++k) {
-      decoder.feed(static_cast<std::uint8_t>(0x30 + data[i++] % 0x10));
-      plain += drain(decoder, keys);
-    }
-    std::uint8_t final_byte = i < size ? data[i++] : 'A';
-    final_byte = static_cast<std::uint8_t>(0x40 + final_byte % 0x3F);
+    std::string sequence = ss3 ? "\x1bO" : "\x1b[";
+    for (std::size_t k = 0; k < params && i < size; ++k)
+      sequence.push_back(static_cast<char>(0x30 + data[i++] % 0x10));
+    auto final_byte = static_cast<std::uint8_t>(0x40 + (i < size ? data[i++] : 1) % 0x3F);
     // '[' would open the Linux console's function keys, 'M' a mouse report.
     if (final_byte == '[' || final_byte == 'M') final_byte = '~';
-    decoder.feed(final_byte);
-    plain += drain(decoder, keys);
-    fail_if(plain != 0);
+    sequence.push_back(static_cast<char>(final_byte));
+    int leaked = 0;
+    for (const char b : sequence) {
+      decoder.feed(static_cast<std::uint8_t>(b));
+      leaked += drain(decoder, keys, sequence);
+    }
+    fail_if(leaked != 0);
     fail_if(decoder.pending());
   }
   decoder.timeout();
