@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -196,6 +197,49 @@ bool same_settings(const termios& a, const termios& b) {
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
+// Whether every terminal mode that the output switched away from its
+// default was switched back later: line wrapping, the visible cursor, the
+// scrolling region and the cursor's shape.  Empty when all were.
+std::string modes_left_changed(const std::string& seen) {
+  std::string why;
+  auto back_after = [&](const std::string& off, const std::string& on,
+                        const char* what) {
+    const std::size_t last_off = seen.rfind(off);
+    if (last_off == std::string::npos) return;
+    const std::size_t last_on = seen.rfind(on);
+    if (last_on == std::string::npos || last_on < last_off) why += what;
+  };
+  back_after("\x1b[?7l", "\x1b[?7h", " line wrapping left off;");
+  back_after("\x1b[?25l", "\x1b[?25h", " cursor left hidden;");
+  // A scrolling region: CSI top ; bottom r.  The default is CSI r.
+  std::size_t region = std::string::npos;
+  for (std::size_t at = seen.find("\x1b["); at != std::string::npos;
+       at = seen.find("\x1b[", at + 1)) {
+    std::size_t k = at + 2;
+    while (k < seen.size() && (std::isdigit(static_cast<unsigned char>(seen[k])) ||
+                               seen[k] == ';'))
+      ++k;
+    if (k < seen.size() && seen[k] == 'r' && k > at + 2) region = at;
+  }
+  if (region != std::string::npos) {
+    const std::size_t reset = seen.rfind("\x1b[r");
+    if (reset == std::string::npos || reset < region)
+      why += " scrolling region left set;";
+  }
+  // The cursor's shape: CSI n SP q; 0 (or none) is the terminal's own.
+  const std::size_t shape = seen.rfind(" q");
+  if (shape != std::string::npos && shape >= 3) {
+    const std::size_t start = seen.rfind("\x1b[", shape);
+    if (start != std::string::npos && start + 2 <= shape) {
+      const std::string n = seen.substr(start + 2, shape - start - 2);
+      if (!n.empty() && n != "0" &&
+          n.find_first_not_of("0123456789") == std::string::npos)
+        why += " cursor shape left changed;";
+    }
+  }
+  return why;
+}
+
 TEST(RealFaults, SignalWhileThePromptWaitsEndsByTheSignalAndLeavesTheImage) {
   for (const int sig : {SIGTERM, SIGHUP}) {
     TempDir dir;
@@ -233,6 +277,8 @@ TEST(RealFaults, SignalWhileThePromptWaitsEndsByTheSignalAndLeavesTheImage) {
     ASSERT_EQ(::tcgetattr(slave, &settings_after), 0);
     EXPECT_TRUE(same_settings(settings_before, settings_after))
         << "the terminal's settings were not given back after signal " << sig;
+    EXPECT_EQ(modes_left_changed(seen), "")
+        << "signal " << sig << ": " << ::testing::PrintToString(seen);
     EXPECT_EQ(dir.read(kImage), before);
     ::close(master);
     ::close(slave);
