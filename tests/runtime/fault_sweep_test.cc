@@ -823,6 +823,32 @@ TEST(FaultSweep, FailedFlushOfTheWrittenImageIsReportedAsARefusedClose) {
   }
 }
 
+// The run's own memory running out: no room for a file's entry, no room
+// for the procedure's first text.
+TEST(FaultSweep, RunOutOfMemoryEndsWithItsCodeAndLeavesNothingOpen) {
+  struct Case {
+    RunLimits limits;
+    ErrorCode code;
+    CallSite site;
+  };
+  RunLimits no_entry;
+  no_entry.open_files = 0;
+  RunLimits no_text;
+  no_text.text_space = 0;
+  for (const Case& c : {Case{no_entry, kErrOutOfMemory, CallSite::kOpenInput},
+                        Case{no_text, kErrStringSpace, CallSite::kTextOfCode0}}) {
+    SimMachine m;
+    set_up(m, kScenarios[0]);
+    const RunOutcome out = run_observed(m, c.limits);
+    EXPECT_EQ(out.status, c.code);
+    const std::string line = report_line(c.code, c.site);
+    EXPECT_NE(m.stdout_bytes().find(line), std::string::npos) << m.stdout_bytes();
+    EXPECT_EQ(m.open_handles(), 0u);
+    EXPECT_EQ(out.files_left, 0u);
+    EXPECT_EQ(m.files[image_key()].data, original_image());
+  }
+}
+
 // Whatever code the handler picks, a drive-level failure while an open asks
 // about its new handle must not leave that handle open behind the run.
 TEST(FaultSweep, DriveLevelFailureAfterAnOpenLeavesNoHandleOpen) {
