@@ -38,12 +38,15 @@ SimMachine& machine() {
 // checks hold once the real rules are in.
 bool real_rules() {
   static const bool real = [] {
+    bool shaped = false;
     try {
-      return quorvelt::canonicalize_path(machine(), "u4c-brit.d64").path ==
-             "C:\\EMU\\U4C-BRIT.D64";
+      shaped = quorvelt::canonicalize_path(machine(), "u4c-brit.d64").path ==
+               "C:\\EMU\\U4C-BRIT.D64";
     } catch (const quorvelt::RaisedError&) {
-      return false;
     }
+    std::fprintf(stderr, "canonical path shape checks: %s\n",
+                 shaped ? "on" : "off (the path rules are the first form)");
+    return shaped;
   }();
   return real;
 }
