@@ -68,19 +68,24 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
     raise_error(kErrOutOfMemory);
   }
 
-  const DeviceInfoResult info = platform_.device_info(entry.handle);
+  // The entry exists before the handle is asked about, so that a
+  // drive-level failure during the device report or the raw switch leaves
+  // the handle in the table, where the end of the run closes it.
+  FileEntry& added = table_.add(std::move(entry));
+  const DeviceInfoResult info = platform_.device_info(added.handle);
   if (info.error == kDosOk && (info.info & kDevInfoDevice) != 0) {
-    entry.flags = static_cast<std::uint8_t>(
+    added.flags = static_cast<std::uint8_t>(
         kFlagCharDevice |
         (info.info & (kFlagConsoleInput | kFlagConsoleOutput)));
     const auto raw = static_cast<std::uint16_t>((info.info & 0xFF) | kDevInfoRaw);
-    if (platform_.set_device_info(entry.handle, raw) != kDosOk) {
-      platform_.close(entry.handle);
+    if (platform_.set_device_info(added.handle, raw) != kDosOk) {
+      const std::uint16_t handle = added.handle;
+      table_.release(file_number);
+      platform_.close(handle);
       raise_error(kErrDeviceIo);
     }
-    if (mode == OpenMode::kInput) entry.record_length = 1;
+    if (mode == OpenMode::kInput) added.record_length = 1;
   }
-  table_.add(std::move(entry));
 }
 
 std::uint16_t FileServices::open_at_platform(const std::string& path,
@@ -174,9 +179,14 @@ void FileServices::write_bytes(std::uint16_t number,
         entry->char_device() && (entry->flags & kFlagConsoleOutput) != 0;
     if (console_output && written.count + 1 == asked) return;
     const bool char_device = entry->char_device();
-    const std::uint16_t handle = entry->handle;
-    table_.release(entry->number);
-    platform_.close(handle);  // its outcome does not matter now
+    const FileNumber file_number = entry->number;
+    {
+      // Marked as the close under way, so that a drive-level failure
+      // during it closes and releases this entry like any other close.
+      Marking<FileNumber> closing(closing_, file_number);
+      platform_.close(entry->handle);  // its outcome does not matter now
+    }
+    table_.release(file_number);
     raise_error(char_device ? kErrDeviceIo : kErrDiskFull);
   }
 }

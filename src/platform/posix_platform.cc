@@ -81,6 +81,9 @@ CriticalErrorHandler* PosixPlatform::set_critical_handler(
     ::sigaction(SIGXFSZ, &ignore, &saved_xfsz_);
     signals_taken_ = true;
   } else if (handler == nullptr && signals_taken_) {
+    // What is still waiting for standard output goes out while a reader
+    // that has gone away can only refuse it, not end the process.
+    flush_out();
     ::sigaction(SIGPIPE, &saved_pipe_, nullptr);
     ::sigaction(SIGXFSZ, &saved_xfsz_, nullptr);
     signals_taken_ = false;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -26,6 +27,18 @@ int wait_status(pid_t pid) {
 }
 
 }  // namespace
+
+void exec_program(const std::filesystem::path& dir,
+                  const std::vector<std::string>& prefix) {
+  if (prefix.empty()) exec_binary(dir);
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  std::vector<char*> argv;
+  for (const std::string& arg : prefix) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(const_cast<char*>(QUORVELT_BINARY));
+  argv.push_back(nullptr);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
 
 TempDir::TempDir() {
   std::string pattern =
@@ -107,6 +120,63 @@ BinaryResult run_binary_with_files(const std::filesystem::path& dir,
   result.out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
   std::filesystem::remove(dir / ".stdin");
   std::filesystem::remove(dir / ".stdout");
+  return result;
+}
+
+BinaryResult run_binary_with(const std::filesystem::path& dir,
+                             const std::string& input,
+                             const BinaryOptions& options) {
+  int in[2];
+  int out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
+  if (options.output_reader_gone) {
+    ::close(out[0]);
+    out[0] = -1;
+  }
+  // A child that never reads its input must not take the test down with
+  // SIGPIPE; the child itself starts with the signal as a user's shell
+  // gives it.
+  struct sigaction ignore {};
+  struct sigaction saved {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &saved);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(SIGPIPE, &plain, nullptr);
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::close(in[0]); ::close(in[1]); ::close(out[1]);
+    if (out[0] >= 0) ::close(out[0]);
+    if (options.close_stdin) ::close(0);
+    if (options.close_stdout) ::close(1);
+    if (options.in_child) options.in_child();
+    exec_program(dir, options.exec_prefix);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  std::size_t done = 0;
+  while (done < input.size()) {
+    const ssize_t r = ::write(in[1], input.data() + done, input.size() - done);
+    if (r <= 0) break;
+    done += static_cast<std::size_t>(r);
+  }
+  ::close(in[1]);
+  ::sigaction(SIGPIPE, &saved, nullptr);
+  BinaryResult result;
+  if (out[0] >= 0) {
+    char buffer[4096];
+    for (;;) {
+      const ssize_t r = ::read(out[0], buffer, sizeof buffer);
+      if (r <= 0) break;
+      result.out.append(buffer, static_cast<std::size_t>(r));
+    }
+    ::close(out[0]);
+  }
+  result.status = wait_status(pid);
   return result;
 }
 

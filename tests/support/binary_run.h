@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,31 @@ BinaryResult run_binary(const std::filesystem::path& dir, const std::string& inp
 // Runs the binary with standard input and output on files of dir.
 BinaryResult run_binary_with_files(const std::filesystem::path& dir,
                                    const std::string& input);
+
+// How run_binary_with starts the program.
+struct BinaryOptions {
+  // Runs in the child after its standard handles are set up, just before
+  // the program is started (limits, another user, a closed handle...).
+  std::function<void()> in_child;
+  bool close_stdin = false;   // fd 0 closed instead of a pipe
+  bool close_stdout = false;  // fd 1 closed instead of a pipe
+  // The reading end of the output pipe is closed before the program starts,
+  // so every byte it writes meets a pipe without a reader.
+  bool output_reader_gone = false;
+  // Started through this command (e.g. strace and its options), which is
+  // given the program's path as its last argument.
+  std::vector<std::string> exec_prefix;
+};
+
+// Starts the program in dir in place of the calling process (for a child
+// the test forked itself); exits with 126 or 127 when it cannot.
+[[noreturn]] void exec_program(const std::filesystem::path& dir,
+                               const std::vector<std::string>& prefix = {});
+
+// As run_binary, with the changes that options asks for.  A child that
+// cannot be started (its set-up failed) exits with 126.
+BinaryResult run_binary_with(const std::filesystem::path& dir,
+                             const std::string& input,
+                             const BinaryOptions& options);
 
 }  // namespace quorvelt::testing

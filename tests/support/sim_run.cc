@@ -18,6 +18,21 @@ int run_on(SimMachine& machine, RunLimits limits) {
   return -3;
 }
 
+RunOutcome run_observed(SimMachine& machine, RunLimits limits) {
+  Run run(machine, limits);
+  RunOutcome outcome;
+  try {
+    run.start_up(patch_procedure());
+  } catch (const SimulatedExit& exit) {
+    outcome.status = exit.status;
+  } catch (const SimulatedKeyboardEmpty&) {
+    ADD_FAILURE() << "the program waited for a key that was never typed";
+  }
+  outcome.end_reason = run.end_reason();
+  outcome.files_left = run.files().table().size();
+  return outcome;
+}
+
 std::vector<std::uint8_t> sample_image(std::size_t size) {
   std::vector<std::uint8_t> data(size);
   for (std::size_t i = 0; i < size; ++i)

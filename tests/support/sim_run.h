@@ -12,6 +12,16 @@ namespace quorvelt::testing {
 // program waits for a key that was never typed.
 int run_on(SimMachine& machine, RunLimits limits = {});
 
+// What a whole run left behind, looked at after the process ended.
+struct RunOutcome {
+  int status = -3;              // as run_on gives it
+  std::uint16_t end_reason = 0;
+  std::size_t files_left = 0;   // entries still in the run's file table
+};
+
+// As run_on, and tells what the run left behind.
+RunOutcome run_observed(SimMachine& machine, RunLimits limits = {});
+
 // The image the procedure works on in most tests: 174848 bytes of a pattern.
 std::vector<std::uint8_t> sample_image(std::size_t size = 174848);
 

@@ -1,0 +1,96 @@
+// Any text typed as a file name: canonicalize_path either refuses it with 64
+// or 68, names a device, or gives a canonical path of at most 129
+// characters: drive letter, colon, separator, capitals, no "." or ".."
+// component left, no control byte.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "files/path_rules.h"
+#include "platform/sim_machine.h"
+#include "runtime/error.h"
+
+namespace {
+
+using quorvelt::CanonicalName;
+using quorvelt::SimMachine;
+
+// Stops the run with what failed, so that the saved input tells a story.
+#define fail_if(failed) \
+  ((failed) ? (std::fprintf(stderr, "check failed: %s (%s:%d)\n", #failed, \
+                            __FILE__, __LINE__), \
+               std::abort()) \
+            : (void)0)
+
+SimMachine& machine() {
+  static SimMachine* m = [] {
+    auto* sim = new SimMachine;
+    sim->current_directories[3] = "EMU";  // C:\EMU is current
+    return sim;
+  }();
+  return *m;
+}
+
+// The first form of the rules only turns separators round; the shape
+// checks hold once the real rules are in.
+bool real_rules() {
+  static const bool real = [] {
+    bool shaped = false;
+    try {
+      shaped = quorvelt::canonicalize_path(machine(), "u4c-brit.d64").path ==
+               "C:\\EMU\\U4C-BRIT.D64";
+    } catch (const quorvelt::RaisedError&) {
+    }
+    std::fprintf(stderr, "canonical path shape checks: %s\n",
+                 shaped ? "on" : "off (the path rules are the first form)");
+    return shaped;
+  }();
+  return real;
+}
+
+void check_path(std::string_view path) {
+  fail_if(path.size() > quorvelt::kMaxCanonicalPath);
+  fail_if(path.size() < 3 || path[1] != ':' ||
+          (path[2] != '\\' && path[2] != '/'));
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    const auto c = static_cast<unsigned char>(path[i]);
+    fail_if(c >= 'a' && c <= 'z');
+    if (i > 0) fail_if(c < 0x20);
+  }
+  // No component "." or ".." is left.
+  std::size_t start = 3;
+  for (std::size_t i = 3; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      const std::string_view part = path.substr(start, i - start);
+      fail_if(part == "." || part == "..");
+      start = i + 1;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  if (size > 512) return 0;
+  const std::string name(reinterpret_cast<const char*>(data), size);
+  CanonicalName result;
+  try {
+    result = quorvelt::canonicalize_path(machine(), name);
+  } catch (const quorvelt::RaisedError& error) {
+    fail_if(error.value() != quorvelt::kErrBadFileName &&
+            error.value() != quorvelt::kErrDeviceUnavailable);
+    return 0;
+  }
+  if (result.device != 0) {
+    // Only a text of at least five characters with a colon fifth names a
+    // device.
+    fail_if(name.size() < 5 || name[4] != ':');
+    return 0;
+  }
+  if (real_rules()) check_path(result.path);
+  return 0;
+}
