@@ -8,24 +8,13 @@
 #include <cstring>
 
 #include "platform/errno_map.h"
+#include "platform/posix_io.h"
 #include "platform/posix_signals.h"
 
 namespace quorvelt {
 namespace {
 
 constexpr std::size_t kOutLimit = 4096;
-
-void write_all(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t r = ::write(fd, data, n);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return;  // the results of console writes are not examined
-    }
-    data += r;
-    n -= static_cast<std::size_t>(r);
-  }
-}
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/posix_io.h"
 #include "platform/posix_signals.h"
 
 namespace quorvelt {
@@ -26,18 +27,6 @@ constexpr int kCursorReplyMs = 150;
 // cursor, hence the save and restore around it), auto-wrap on, the cursor
 // visible.
 constexpr std::string_view kGiveBack = "\x1b" "7\x1b[r\x1b" "8\x1b[?7h\x1b[?25h";
-
-void write_all(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t r = ::write(fd, data, n);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return;  // the results of console writes are not examined
-    }
-    data += r;
-    n -= static_cast<std::size_t>(r);
-  }
-}
 
 bool same_device(int a, int b) {
   struct stat sa {};
