@@ -115,10 +115,10 @@ void plain_answers(const std::uint8_t* data, std::size_t size, bool redirect_out
   quorvelt::TextSpace space;
   quorvelt::LineEditor editor(console, [] { throw BreakEnd{}; });
   quorvelt::LineInput input_service(console, editor, space);
-  const quorvelt::InputSpec spec{false, false, {quorvelt::ItemType::kText}};
+  const quorvelt::InputSpec request{false, false, {quorvelt::ItemType::kText}};
   quorvelt::TextValue value(space);
   try {
-    input_service.line_input("?", spec);
+    input_service.line_input("?", request);
     input_service.input_take_text(value);
     input_service.input_end();
     fail_if(!want || value.bytes() != *want);
@@ -153,12 +153,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   quorvelt::TextSpace space(16 + (options & 0x7E));
   quorvelt::LineEditor editor(console, [] { throw BreakEnd{}; });
   quorvelt::LineInput input_service(console, editor, space);
-  const quorvelt::InputSpec spec{false, false, {quorvelt::ItemType::kText}};
+  const quorvelt::InputSpec request{false, false, {quorvelt::ItemType::kText}};
   {
     quorvelt::TextValue path(space);
     bool answered = false;
     try {
-      input_service.line_input("(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )", spec);
+      input_service.line_input("(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )", request);
       answered = true;
     } catch (const quorvelt::RaisedError& error) {
       fail_if(error.value() != quorvelt::kErrInputPastEnd);

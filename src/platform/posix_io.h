@@ -5,7 +5,8 @@
 
 namespace quorvelt {
 
-// Console output is not examined: a refusal simply loses what is left.
+// Safe in a signal handler.  Console output is not examined: a refusal
+// simply loses what is left.
 void write_all(int fd, const char* data, std::size_t n);
 
 }  // namespace quorvelt

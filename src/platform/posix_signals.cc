@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/posix_io.h"
+
 namespace quorvelt::posix_signals {
 namespace {
 
@@ -49,18 +51,6 @@ bool g_interrupt_installed = false;
 bool g_interrupt_was_blocked = false;
 sigset_t g_wait_mask;
 
-void write_safe(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t r = ::write(fd, data, n);
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += r;
-    n -= static_cast<std::size_t>(r);
-  }
-}
-
 void copy_sequence(char* to, std::size_t* length, std::string_view from) {
   const std::size_t n = from.size() < kSequenceRoom ? from.size() : 0;
   std::memcpy(to, from.data(), n);
@@ -70,9 +60,9 @@ void copy_sequence(char* to, std::size_t* length, std::string_view from) {
 void give_back_now(int when) {
   if (!g_active) return;
   if (g_terminal.screen_fd >= 0) {
-    write_safe(g_terminal.screen_fd, g_terminal.give_back,
+    write_all(g_terminal.screen_fd, g_terminal.give_back,
                g_terminal.give_back_length);
-    write_safe(g_terminal.screen_fd, g_terminal.shape_reset,
+    write_all(g_terminal.screen_fd, g_terminal.shape_reset,
                g_terminal.shape_reset_length);
   }
   for (int i = 0; i < g_terminal.count; ++i)
@@ -84,7 +74,7 @@ void take_again() {
   for (int i = 0; i < g_terminal.count; ++i)
     ::tcsetattr(g_terminal.modes[i].fd, TCSANOW, &g_terminal.modes[i].run);
   if (g_terminal.screen_fd >= 0)
-    write_safe(g_terminal.screen_fd, g_terminal.take, g_terminal.take_length);
+    write_all(g_terminal.screen_fd, g_terminal.take, g_terminal.take_length);
 }
 
 void set_default_and_raise(int sig) {
