@@ -231,6 +231,15 @@ bool PtySession::wait_for(std::string_view text, int timeout_ms) {
   }
 }
 
+bool PtySession::wait_until(const std::function<bool()>& done, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    pump_once(std::min(left_ms(deadline), 20));
+  }
+}
+
 int PtySession::wait_exit(int timeout_ms) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!exited_) {
