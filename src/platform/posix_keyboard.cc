@@ -54,6 +54,13 @@ KeyEvent PosixTerminal::read_key() {
   // one that came before is dropped before the echo shows that the wait has
   // begun.
   posix_signals::drop_interrupt();
+  // Keys that are already there (typed ahead, a paste) are taken without a
+  // wait: the screen's bytes and the display cursor go out only when the
+  // program really waits, so that a paste costs no cursor changes.
+  if (decoder_.has_key()) return decoder_.next();
+  if (keyboard_ && !ended_ && !decoder_.pending() && fill(0, false) == Fill::kBytes &&
+      decoder_.has_key())
+    return decoder_.next();
   prepare_wait();
   for (;;) {
     if (decoder_.has_key()) return decoder_.next();

@@ -242,7 +242,8 @@ CellPos PosixTerminal::query_cursor() {
 
 void PosixTerminal::give_back() {
   if (!taken_) return;
-  prepare_wait();
+  sync_cursor_state(true);
+  flush();
   posix_signals::restore_terminal();
   posix_signals::uninstall_fatal_handlers();
   taken_ = false;

@@ -522,6 +522,34 @@ TEST_F(EditorTerminalSession, LineOnTheWindowBottomWrapsAndMovesBackAcrossTheRow
   expect_given_back();
 }
 
+TEST_F(EditorTerminalSession, EditsSendTheTerminalOnlyWhatChanges) {
+  start({shell_at(1)});
+  play(typed("u4c-brit.d64-and-more<Home><Right><Right><Right><Right>"));
+  // An overwrite in the middle: the echo runs to the end of the line, but
+  // only the one cell whose glyph changes reaches the terminal, and the
+  // cursor is already where it shows next.
+  std::size_t before = pty_->output().size();
+  play(typed("B"));
+  const std::size_t overwrite = pty_->output().size() - before;
+  // A paste of 30 at the end, in two groups: the characters and a line end
+  // where they run over the row, nothing else (the cursor, hidden while
+  // they are taken, is shown where it stood, and stands where it shows).
+  play(typed("<End>"));
+  before = pty_->output().size();
+  play(pasted("0123456789abcdefghijklmnopqrst"));
+  const std::size_t paste = pty_->output().size() - before;
+  std::printf("bytes to the terminal: overwrite in the middle %zu, paste of 30 %zu\n",
+              overwrite, paste);
+  EXPECT_EQ(overwrite, 1u);
+  EXPECT_EQ(paste, 30u + 2u);
+  EXPECT_EQ(line_row(kLineRow).substr(0, 21), "u4c-Brit.d64-and-more");
+  // The name's extension keeps its first three characters: the image.
+  const Shot end = session({typed("<Enter>")});
+  EXPECT_EQ(end.status, 0);
+  expect_patched();
+  expect_given_back();
+}
+
 TEST_F(EditorTerminalSession, TabAndRightAtTheEndTypeBlanks) {
   start({shell_at(1)});
   play(typed("ab<Tab>c<Right><Right><Home><Tab><Ins><Tab>"));
