@@ -6,6 +6,7 @@
 // for the same keys; at the end the image is patched (or the right error
 // reported) and the terminal is as it was.
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -547,6 +548,34 @@ TEST_F(EditorTerminalSession, EditsSendTheTerminalOnlyWhatChanges) {
   const Shot end = session({typed("<Enter>")});
   EXPECT_EQ(end.status, 0);
   expect_patched();
+  expect_given_back();
+}
+
+TEST_F(EditorTerminalSession, AfterAStopCellsThatOthersWroteOnAreWrittenAgain) {
+  start({shell_at(1)});
+  play(typed("abcdef"));
+  pty_->send_signal(SIGSTOP);
+  ASSERT_TRUE(pty_->wait_stopped());
+  // Meanwhile something else writes over the line.
+  Scene others;
+  others.rows = pty_->screen();
+  others.rows.resize(kLineRow + 1);
+  others.rows[kLineRow] = kPrompt + "xxxxxx";
+  others.cursor_row = pty_->cursor_row();
+  others.cursor_column = pty_->cursor_column();
+  pty_->show(others);
+  pty_->send_signal(SIGCONT);
+  pty_->pump(100);
+  // The same characters again: the echo from there to the end reaches
+  // the terminal whole, though the program wrote these cells before.
+  pty_->type("\x1b[H");
+  pty_->type("abc");
+  EXPECT_TRUE(pty_->wait_for(kPrompt + "abcdef"))
+      << pty_->row(kLineRow);
+  pty_->type("\x03");
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  pty_->type("x");
+  EXPECT_EQ(pty_->wait_exit(), 130);
   expect_given_back();
 }
 
