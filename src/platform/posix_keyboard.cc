@@ -83,7 +83,7 @@ KeyEvent PosixTerminal::read_key() {
 }
 
 void PosixTerminal::flush_keyboard() {
-  decoder_ = KeyDecoder(erase_);
+  decoder_ = KeyDecoder(erase_, charset_ == TerminalCharset::kLatin1);
   if (keyboard_) ::tcflush(0, TCIFLUSH);
 }
 
@@ -110,7 +110,7 @@ std::uint8_t PosixTerminal::flush_and_read_char() {
   decoder_.timeout();
   std::uint8_t character = 0;
   if (decoder_.has_key()) character = decoder_.next().character;
-  decoder_ = KeyDecoder(erase_);
+  decoder_ = KeyDecoder(erase_, charset_ == TerminalCharset::kLatin1);
   return character;
 }
 

@@ -134,7 +134,7 @@ void PosixTerminal::enter_modes() {
     raw.c_cc[VTIME] = 0;
     const cc_t erase = keyboard_found_.c_cc[VERASE];
     erase_ = (erase == _POSIX_VDISABLE || erase == 0) ? 0x7F : erase;
-    decoder_ = KeyDecoder(erase_);
+    decoder_ = KeyDecoder(erase_, charset_ == TerminalCharset::kLatin1);
     modes[count++] = {0, keyboard_found_, raw};
   }
   if (!keyboard_is_screen_ && ::tcgetattr(screen_fd_, &screen_found_) == 0) {

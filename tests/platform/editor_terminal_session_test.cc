@@ -137,6 +137,8 @@ struct Setting {
   int rows = 25;
   int columns = 80;
   bool image = true;
+  std::string lang = "C.UTF-8";
+  bool utf8 = true;  // the emulator's encoding, else ISO 8859-1
 };
 
 // The same session on the simulated PC, after the keys so far: where it
@@ -195,6 +197,8 @@ class EditorTerminalSession : public ::testing::Test {
     PtyOptions options;
     options.rows = setting.rows;
     options.columns = setting.columns;
+    options.lang = setting.lang;
+    options.utf8 = setting.utf8;
     pty_ = std::make_unique<PtySession>(options);
     termios modes = pty_->modes();
     modes.c_cc[VERASE] = erase;
@@ -576,6 +580,24 @@ TEST_F(EditorTerminalSession, AfterAStopCellsThatOthersWroteOnAreWrittenAgain) {
   ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
   pty_->type("x");
   EXPECT_EQ(pty_->wait_exit(), 130);
+  expect_given_back();
+}
+
+TEST_F(EditorTerminalSession, Latin1TerminalTypesAndShowsUmlauts) {
+  // A terminal and locale in ISO 8859-1: the keys send one byte per letter,
+  // and the screen shows the letters in that encoding too.
+  Setting setting{shell_at(1)};
+  setting.lang = "de_DE.ISO-8859-1";
+  setting.utf8 = false;
+  start(setting);
+  play(typed("Ger"));
+  send("\xe4", {KeyEvent::Char(0x84)}, "a-umlaut");
+  play(typed("t"));
+  send("\xdf", {KeyEvent::Char(0xE1)}, "sharp s");
+  send("\xa4", {KeyEvent::Named(Key::kOther)}, "a sign that code page 437 lacks");
+  EXPECT_EQ(line_row(kLineRow).substr(0, 7), "Ger\x84t\xe1 ");
+  const Shot end = session({typed("<Enter>")});
+  EXPECT_EQ(end.status, 53);
   expect_given_back();
 }
 

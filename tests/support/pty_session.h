@@ -30,6 +30,8 @@ struct PtyOptions {
   int rows = 25;
   int columns = 80;
   std::string lang = "C.UTF-8";
+  // The program's bytes are UTF-8 for the emulator; false: ISO 8859-1.
+  bool utf8 = true;
   bool answer_cursor_query = true;
   // Typed the moment the program asks for the cursor position, before the
   // terminal answers.
