@@ -13,8 +13,11 @@
 // (a lower bound: a line that wraps costs more to redraw).
 //
 // The keys are sent as the control characters of the same editing codes
-// (Ctrl+] Left, Ctrl+R Ins, 08h Backspace, Esc), which every
-// terminal set-up passes through unchanged.
+// (Ctrl+] Left, Ctrl+R Ins, 08h Backspace, Ctrl+U for Esc), which every
+// terminal set-up passes through unchanged.  A lone ESC would not do: it is
+// the Esc key only once no byte follows it within the decoder's short wait,
+// and the paste that comes next would make it Alt with the paste's first
+// character.
 //
 // Usage: editor_bench        (prints its table on standard output)
 #include <poll.h>
@@ -129,7 +132,7 @@ constexpr char kLeft = 0x1D;
 constexpr char kIns = 0x12;
 constexpr char kBackspace = 0x08;
 constexpr char kEnter = 0x0D;
-constexpr char kEsc = 0x1B;
+constexpr char kClearLine = 0x15;  // Ctrl+U, the code of Esc
 constexpr int kEdits = 8;  // edits of each kind, averaged
 
 struct Row {
@@ -145,7 +148,7 @@ Row measure(std::size_t n) {
 
   // Typed.
   row.typed = static_cast<double>(type(text)) / static_cast<double>(n);
-  type(std::string(1, kEsc));
+  type(std::string(1, kClearLine));
   // Pasted.
   row.pasted = static_cast<double>(paste(text)) / static_cast<double>(n);
 
@@ -157,7 +160,7 @@ Row measure(std::size_t n) {
   // character again (a full line has no room for an insert first).
   std::size_t overwrite = 0, left = 0, insert = 0, backspace = 0;
   for (int i = 0; i < kEdits; ++i) {
-    overwrite += type("X");
+    overwrite += type(i % 2 == 0 ? "X" : "Z");  // each one changes the cell
     left += type(std::string(1, kLeft));
   }
   type(std::string(1, kIns));

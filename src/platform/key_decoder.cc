@@ -177,9 +177,16 @@ void KeyDecoder::ground(std::uint8_t byte) {
     emit(KeyEvent::Symbol('2', kModCtrl));
   } else if (byte < 0x80) {
     emit(KeyEvent::Char(byte));
+  } else if (latin1_) {
+    latin1_character(byte);
   } else {
     start_utf8(byte);
   }
+}
+
+void KeyDecoder::latin1_character(std::uint8_t byte) {
+  const auto c = byte >= 0xA0 && !alt_ ? cp437_byte(byte) : std::nullopt;
+  emit(c ? KeyEvent::Char(*c) : unknown());
 }
 
 void KeyDecoder::escape(std::uint8_t byte) {
@@ -197,7 +204,11 @@ void KeyDecoder::escape(std::uint8_t byte) {
     }
   } else if (byte >= 0x80) {
     alt_ = true;
-    start_utf8(byte);
+    if (latin1_) {
+      latin1_character(byte);
+    } else {
+      start_utf8(byte);
+    }
   } else if (!alt_ && is_symbol_byte(byte)) {
     const auto upper = static_cast<char>(
         byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);

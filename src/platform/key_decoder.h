@@ -13,9 +13,10 @@
 //
 // Other bytes: the terminal's erase character is Backspace (character 08h,
 // as Ctrl+H gives it too); NUL is Ctrl+2; ESC before a letter, a digit,
-// minus or equals is Alt with that key; UTF-8 becomes the code page 437
-// byte of the character, and a character that code page 437 lacks is a key
-// without a character byte.
+// minus or equals is Alt with that key; UTF-8 (or, on a terminal that
+// speaks ISO 8859-1, the one byte of the character) becomes the code page
+// 437 byte of the character, and a character that code page 437 lacks is a
+// key without a character byte.
 #pragma once
 
 #include <array>
@@ -31,8 +32,9 @@ class KeyDecoder {
  public:
   // erase: the terminal's erase character (termios VERASE), the Backspace
   // key.  0 (the setting switched off) and ESC stand for the usual 7Fh.
-  explicit KeyDecoder(std::uint8_t erase = 0x7F)
-      : erase_(erase == 0x00 || erase == 0x1B ? 0x7F : erase) {}
+  // latin1: characters arrive as ISO 8859-1 bytes, not as UTF-8.
+  explicit KeyDecoder(std::uint8_t erase = 0x7F, bool latin1 = false)
+      : erase_(erase == 0x00 || erase == 0x1B ? 0x7F : erase), latin1_(latin1) {}
 
   // Feeds one byte; keys that it completes become available to next().
   void feed(std::uint8_t byte);
@@ -78,7 +80,12 @@ class KeyDecoder {
   std::uint8_t modifiers(std::uint16_t parameter) const;
   std::uint16_t param(std::size_t i, std::uint16_t fallback) const;
 
+  // A byte 80h or above in ISO 8859-1: the character, or (C1 controls,
+  // and with Alt) a key without a character byte.
+  void latin1_character(std::uint8_t byte);
+
   std::uint8_t erase_;
+  bool latin1_ = false;
   State state_ = State::kGround;
   bool alt_ = false;  // an ESC came before the sequence or character
 

@@ -54,6 +54,13 @@ KeyEvent PosixTerminal::read_key() {
   // one that came before is dropped before the echo shows that the wait has
   // begun.
   posix_signals::drop_interrupt();
+  // Keys that are already there (typed ahead, a paste) are taken without a
+  // wait: the screen's bytes and the display cursor go out only when the
+  // program really waits, so that a paste costs no cursor changes.
+  if (decoder_.has_key()) return decoder_.next();
+  if (keyboard_ && !ended_ && !decoder_.pending() && fill(0, false) == Fill::kBytes &&
+      decoder_.has_key())
+    return decoder_.next();
   prepare_wait();
   for (;;) {
     if (decoder_.has_key()) return decoder_.next();
@@ -76,7 +83,7 @@ KeyEvent PosixTerminal::read_key() {
 }
 
 void PosixTerminal::flush_keyboard() {
-  decoder_ = KeyDecoder(erase_);
+  decoder_ = KeyDecoder(erase_, charset_ == TerminalCharset::kLatin1);
   if (keyboard_) ::tcflush(0, TCIFLUSH);
 }
 
@@ -103,7 +110,7 @@ std::uint8_t PosixTerminal::flush_and_read_char() {
   decoder_.timeout();
   std::uint8_t character = 0;
   if (decoder_.has_key()) character = decoder_.next().character;
-  decoder_ = KeyDecoder(erase_);
+  decoder_ = KeyDecoder(erase_, charset_ == TerminalCharset::kLatin1);
   return character;
 }
 

@@ -152,6 +152,9 @@ CountResult PosixPlatform::write(std::uint16_t handle, const std::uint8_t* data,
 DeviceInfoResult PosixPlatform::device_info(std::uint16_t handle) {
   struct stat st {};
   if (::fstat(handle, &st) != 0) return {0, refuse(errno)};
+  // A pipe or a socket has no positions and takes bytes as they come: a
+  // character device, never the console.
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {kDevInfoDevice, kDosOk};
   if (!S_ISCHR(st.st_mode)) return {0x0002, kDosOk};  // a file on drive C:
   if (::isatty(handle))
     return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput,

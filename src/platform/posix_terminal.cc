@@ -123,7 +123,7 @@ void PosixTerminal::enter_modes() {
     raw.c_cc[VTIME] = 0;
     const cc_t erase = keyboard_found_.c_cc[VERASE];
     erase_ = (erase == _POSIX_VDISABLE || erase == 0) ? 0x7F : erase;
-    decoder_ = KeyDecoder(erase_);
+    decoder_ = KeyDecoder(erase_, charset_ == TerminalCharset::kLatin1);
     modes[count++] = {0, keyboard_found_, raw};
   }
   if (!keyboard_is_screen_ && ::tcgetattr(screen_fd_, &screen_found_) == 0) {
@@ -231,7 +231,8 @@ CellPos PosixTerminal::query_cursor() {
 
 void PosixTerminal::give_back() {
   if (!taken_) return;
-  prepare_wait();
+  sync_cursor_state(true);
+  flush();
   posix_signals::restore_terminal();
   posix_signals::uninstall_fatal_handlers();
   taken_ = false;

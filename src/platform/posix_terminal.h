@@ -7,10 +7,11 @@
 // processing off (CR and LF mean what they say).  Everything goes back at the
 // end, and from the signal handlers of posix_signals.h on a kill or a stop.
 //
-// Output is lazy: the terminal's cursor is moved only when the next cell is
-// not where it already stands, and the display cursor's place, visibility
-// and shape reach the terminal only when the program waits for input or
-// ends (prepare_wait).
+// Output is lazy: a cell whose glyph the terminal is known to show already
+// is not written again, the terminal's cursor is moved only when the next
+// cell is not where it already stands, and the display cursor's place,
+// visibility and shape reach the terminal only when the program waits for
+// input or ends (prepare_wait); a hidden cursor is not moved at all.
 #pragma once
 
 #include <termios.h>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/key_decoder.h"
 #include "platform/platform.h"
@@ -84,8 +86,17 @@ class PosixTerminal {
   void move_to(std::uint8_t row, std::uint8_t column);
   void scroll_window();
   void emit_cup(std::uint8_t row, std::uint8_t column);
-  void sync_cursor_state();
+  // final: the terminal is given back, the cursor goes to its place even
+  // when it is hidden.
+  void sync_cursor_state(bool final = false);
   void lose_track();
+  // What the terminal shows in a cell, as far as it is known.
+  static constexpr std::uint16_t kUnknownCell = 0x100;
+  std::uint16_t& shown_cell(std::uint8_t row, std::uint8_t column);
+  void shift_rows_up(std::uint8_t top, std::uint8_t bottom);
+  // Moving right along a row over cells whose glyphs are known: writing
+  // them again, when that is shorter than a cursor move.
+  bool rewrite_to(std::uint8_t column);
   enum class Fill : std::uint8_t { kBytes, kTimeout, kInterrupted, kEnded };
   // Reads what the keyboard has into the decoder, waiting at most
   // timeout_ms (-1: as long as it takes); with let_interrupt_in, a SIGINT
@@ -108,6 +119,7 @@ class PosixTerminal {
   ScreenGeometry geometry_{80, 25};
   std::uint16_t real_columns_ = 80;
   Cursor terminal_;      // where the terminal's cursor stands
+  std::vector<std::uint16_t> shown_;  // per cell: its byte, or kUnknownCell
   CellPos display_{};    // the PC's display cursor
   bool display_wrap_ = false;  // direct output filled the row's last cell
   CursorShape shape_ = CursorShape::kStartUp;

@@ -1,5 +1,11 @@
 // The path rules as a user meets them: the built program in a directory of
 // its own, the answer on a pipe, real files around it.
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -120,6 +126,46 @@ TEST(PathsInTheBinary, RefusedAnswersTouchNothing) {
     EXPECT_EQ(run.status, c.status) << c.answer << "\n" << run.out;
     EXPECT_EQ(snapshot(tree.dir.path()), before) << c.answer;
   }
+}
+
+TEST(PathsInTheBinary, NamedPipeTakesTheThreeBytesAsADeviceWould) {
+  // A pipe has no positions: like a device, it gets the bytes where it
+  // stands.
+  Tree tree;
+  const fs::path fifo = tree.dir.path() / "fifo.d64";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // The reader holds its end open for the whole run and reads afterwards.
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const BinaryResult run = run_binary(tree.dir.path(), "fifo.d64\r");
+  EXPECT_EQ(run.status, 0) << run.out;
+  std::uint8_t got[8] = {};
+  const ssize_t n = ::read(reader, got, sizeof got);
+  ::close(reader);
+  ASSERT_EQ(n, 3);
+  EXPECT_EQ(got[0], 0x00);
+  EXPECT_EQ(got[1], 0x01);
+  EXPECT_EQ(got[2], 0x02);
+}
+
+TEST(PathsInTheBinary, SocketCannotBeOpenedAndIsReported) {
+  // A listening socket's name cannot be opened as a file on Linux: the
+  // open is refused as a unit that is not there.
+  Tree tree;
+  const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = (tree.dir.path() / "sock.d64").string();
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(::listen(s, 1), 0);
+  const BinaryResult run = run_binary(tree.dir.path(), "sock.d64\r");
+  ::close(s);
+  EXPECT_EQ(run.status, 68) << run.out;
+  EXPECT_NE(run.out.find("Ger\x84t nicht verf\x81gbar in Modul QUORVELT"),
+            std::string::npos);
 }
 
 TEST(PathsInTheBinary, ReportNamesTheBadFileName) {

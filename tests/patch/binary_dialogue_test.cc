@@ -1,4 +1,8 @@
 // The built program on real files and pipes, as a script would run it.
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "support/binary_run.h"
@@ -49,6 +53,38 @@ TEST(BinaryDialogue, ShortFileGrowsTo73218Bytes) {
   EXPECT_EQ(after[73215], 0);
   EXPECT_EQ(after[73216], 1);
   EXPECT_EQ(after[73217], 2);
+}
+
+TEST(BinaryDialogue, SocketOnBothStandardStreamsIsARedirection) {
+  // As under a network super-server: one socket is input and output.  It
+  // is no console, so the dialogue goes to it byte for byte.
+  TempDir dir;
+  dir.write(kImage, sample_image());
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(sv[1], 0);
+    ::dup2(sv[1], 1);
+    ::close(sv[0]);
+    ::close(sv[1]);
+    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    ::execl(QUORVELT_BINARY, QUORVELT_BINARY, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(sv[1]);
+  ASSERT_EQ(::write(sv[0], "\r", 1), 1);
+  ::shutdown(sv[0], SHUT_WR);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(sv[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<std::size_t>(n));
+  ::close(sv[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(out, dialogue_head() + "\r\n");
+  EXPECT_EQ(dir.read(kImage)[73217], 2);
 }
 
 TEST(BinaryDialogue, MissingFileGives53AndCreatesNothing) {

@@ -204,6 +204,30 @@ TEST(KeyDecoder, EraseSwitchedOffOrEscMeans7F) {
   }
 }
 
+TEST(KeyDecoder, Latin1TerminalSendsOneBytePerCharacter) {
+  struct Latin1Case {
+    const char* name;
+    std::string bytes;
+    std::vector<KeyEvent> keys;
+  };
+  const Latin1Case cases[] = {
+      {"umlauts", "\xE4\xF6\xFC\xC4\xDF", {ch(0x84), ch(0x94), ch(0x81), ch(0x8E), ch(0xE1)}},
+      {"no-break space and pound", "\xA0\xA3", {ch(0xFF), ch(0x9C)}},
+      {"a character code page 437 lacks", "\xA4" "a", {kUnknown, ch('a')}},
+      {"C1 controls are no characters", "\x85\x9B", {kUnknown, kUnknown}},
+      {"alt with a character", "\x1B\xE4", {kUnknown}},
+      // The UTF-8 of u-umlaut: A-tilde, which code page 437 lacks, and 1/4.
+      {"UTF-8 bytes are characters of their own", "\xC3\xBC", {kUnknown, ch(0xAC)}},
+      {"sequences as ever", "\x1B[D\x7F", {named(Key::kLeft), ch(0x08)}},
+  };
+  for (const Latin1Case& c : cases) {
+    KeyDecoder d(0x7F, true);
+    d.feed(c.bytes);
+    EXPECT_FALSE(d.pending()) << c.name;
+    EXPECT_EQ(drain(d), c.keys) << c.name;
+  }
+}
+
 TEST(KeyDecoder, ResetForgetsKeysAndABegunSequence) {
   KeyDecoder d;
   d.feed("ab\x1B[1;");

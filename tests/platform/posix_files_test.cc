@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,6 +102,44 @@ TEST_F(PosixFiles, NullDeviceIsACharacterDeviceThatTakesBytes) {
   const std::uint8_t bytes[3] = {0, 1, 2};
   EXPECT_EQ(platform_.write(opened.handle, bytes, 3).count, 3u);
   EXPECT_EQ(platform_.close(opened.handle), kDosOk);
+}
+
+TEST_F(PosixFiles, PipesAndSocketsAreCharacterDevicesButNotTheConsole) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  const HandleResult fifo = platform_.open(prefix_ + "FIFO", AccessCode::kReadWrite);
+  ASSERT_EQ(fifo.error, kDosOk);
+  const HandleResult file = platform_.open(prefix_ + "NOTES.TXT", AccessCode::kRead);
+  ASSERT_EQ(file.error, kDosOk);
+  struct Case {
+    const char* what;
+    int fd;
+    bool device;
+  };
+  const Case cases[] = {
+      {"pipe, read end", p[0], true},       {"pipe, write end", p[1], true},
+      {"socket", sv[0], true},              {"named pipe", fifo.handle, true},
+      {"disk file", file.handle, false},
+  };
+  for (const Case& c : cases) {
+    const DeviceInfoResult info = platform_.device_info(static_cast<std::uint16_t>(c.fd));
+    ASSERT_EQ(info.error, kDosOk) << c.what;
+    EXPECT_EQ((info.info & kDevInfoDevice) != 0, c.device) << c.what;
+    EXPECT_EQ(info.info & (kDevInfoConsoleInput | kDevInfoConsoleOutput | kDevInfoNul),
+              c.device ? 0 : kDevInfoConsoleOutput)
+        << c.what;  // a disk file's low bits are its drive, C:
+  }
+  // Bytes go through a named pipe that is open for both directions.
+  const std::uint8_t bytes[3] = {0, 1, 2};
+  EXPECT_EQ(platform_.write(fifo.handle, bytes, 3).count, 3u);
+  std::uint8_t back[3] = {};
+  EXPECT_EQ(platform_.read(fifo.handle, back, 3).count, 3u);
+  EXPECT_EQ(back[2], 2);
+  EXPECT_EQ(platform_.close(fifo.handle), kDosOk);
+  EXPECT_EQ(platform_.close(file.handle), kDosOk);
+  for (int fd : {p[0], p[1], sv[0], sv[1]}) ::close(fd);
 }
 
 TEST_F(PosixFiles, UnitWithNobodyBehindItGoesToTheCriticalErrorCall) {

@@ -205,7 +205,22 @@ void PtySession::feed(const char* bytes, std::size_t n) {
       ::usleep(20000);  // let the program read them before the answer
     }
   }
-  vterm_input_write(vt_, bytes, n);
+  if (options_.utf8) {
+    vterm_input_write(vt_, bytes, n);
+    return;
+  }
+  // An ISO 8859-1 terminal: each byte is the character of that number.
+  std::string latin1;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      latin1.push_back(static_cast<char>(b));
+    } else {
+      latin1.push_back(static_cast<char>(0xC0 | (b >> 6)));
+      latin1.push_back(static_cast<char>(0x80 | (b & 0x3F)));
+    }
+  }
+  vterm_input_write(vt_, latin1.data(), latin1.size());
 }
 
 void PtySession::pump_once(int timeout_ms) {
@@ -228,6 +243,15 @@ bool PtySession::wait_for(std::string_view text, int timeout_ms) {
       if (r.find(text) != std::string::npos) return true;
     if (Clock::now() >= deadline) return false;
     pump_once(std::min(left_ms(deadline), 50));
+  }
+}
+
+bool PtySession::wait_until(const std::function<bool()>& done, int timeout_ms) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (done()) return true;
+    if (Clock::now() >= deadline) return false;
+    pump_once(std::min(left_ms(deadline), 20));
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,8 @@ struct PtyOptions {
   int rows = 25;
   int columns = 80;
   std::string lang = "C.UTF-8";
+  // The program's bytes are UTF-8 for the emulator; false: ISO 8859-1.
+  bool utf8 = true;
   bool answer_cursor_query = true;
   // Typed the moment the program asks for the cursor position, before the
   // terminal answers.
@@ -64,6 +67,8 @@ class PtySession {
   // Runs the emulator until the screen shows text (code page 437) or the
   // time is up.
   bool wait_for(std::string_view text, int timeout_ms = 5000);
+  // Runs the emulator until done() holds or the time is up; whether it held.
+  bool wait_until(const std::function<bool()>& done, int timeout_ms = 5000);
   // Runs the emulator for a while.
   void pump(int ms);
   // Runs the emulator until the program has ended; the exit status, or
