@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "files/path_rules.h"
 #include "platform/sim_machine.h"
 #include "runtime/error.h"
@@ -17,13 +18,6 @@ namespace {
 
 using quorvelt::CanonicalName;
 using quorvelt::SimMachine;
-
-// Stops the run with what failed, so that the saved input tells a story.
-#define fail_if(failed) \
-  ((failed) ? (std::fprintf(stderr, "check failed: %s (%s:%d)\n", #failed, \
-                            __FILE__, __LINE__), \
-               std::abort()) \
-            : (void)0)
 
 SimMachine& machine() {
   static SimMachine* m = [] {

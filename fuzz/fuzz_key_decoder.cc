@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "platform/key_decoder.h"
 
 namespace {
@@ -17,13 +18,6 @@ namespace {
 using quorvelt::Key;
 using quorvelt::KeyDecoder;
 using quorvelt::KeyEvent;
-
-// Stops the run with what failed, so that the saved input tells a story.
-#define fail_if(failed) \
-  ((failed) ? (std::fprintf(stderr, "check failed: %s (%s:%d)\n", #failed, \
-                            __FILE__, __LINE__), \
-               std::abort()) \
-            : (void)0)
 
 // Takes every key the decoder has; gives how many were plain characters
 // whose byte is one of sequence (the bytes of an escape sequence that is

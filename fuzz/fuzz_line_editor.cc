@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "platform/sim_machine.h"
@@ -23,13 +24,6 @@ using quorvelt::Key;
 using quorvelt::KeyEvent;
 
 struct BreakEnd {};
-
-// Stops the run with what failed, so that the saved input tells a story.
-#define fail_if(failed) \
-  ((failed) ? (std::fprintf(stderr, "check failed: %s (%s:%d)\n", #failed, \
-                            __FILE__, __LINE__), \
-               std::abort()) \
-            : (void)0)
 
 class CheckedMachine : public quorvelt::SimMachine {
  public:

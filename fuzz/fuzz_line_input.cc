@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_check.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/line_input.h"
@@ -23,13 +24,6 @@
 namespace {
 
 struct BreakEnd {};
-
-// Stops the run with what failed, so that the saved input tells a story.
-#define fail_if(failed) \
-  ((failed) ? (std::fprintf(stderr, "check failed: %s (%s:%d)\n", #failed, \
-                            __FILE__, __LINE__), \
-               std::abort()) \
-            : (void)0)
 
 // What parse_text_item gives must lie inside the line and obey its rules.
 void check_item(std::string_view line, std::size_t from) {

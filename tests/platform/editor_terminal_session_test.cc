@@ -186,9 +186,7 @@ Shot on_sim(const Setting& setting,
 class EditorTerminalSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    const int probe = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (probe < 0) GTEST_SKIP() << "no pseudo-terminals here";
-    ::close(probe);
+    if (!testing::pty_available()) GTEST_SKIP() << "no pseudo-terminals here";
   }
 
   // erase: the terminal's erase character, as stty sets it.

@@ -71,9 +71,7 @@ Outcome on_sim(const Session& s, bool stdout_redirected = false,
 class TerminalSession : public ::testing::Test {
  protected:
   void SetUp() override {
-    const int probe = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (probe < 0) GTEST_SKIP() << "no pseudo-terminals here";
-    ::close(probe);
+    if (!testing::pty_available()) GTEST_SKIP() << "no pseudo-terminals here";
   }
 
   // Until the program has the keyboard in raw mode: keys typed from then on

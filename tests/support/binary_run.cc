@@ -68,36 +68,7 @@ bool TempDir::exists(const std::string& name) const {
 }
 
 BinaryResult run_binary(const std::filesystem::path& dir, const std::string& input) {
-  int in[2];
-  int out[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::close(in[0]); ::close(in[1]); ::close(out[0]); ::close(out[1]);
-    exec_binary(dir);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  // The input is small: it fits the pipe, so write it all before reading.
-  std::size_t done = 0;
-  while (done < input.size()) {
-    const ssize_t r = ::write(in[1], input.data() + done, input.size() - done);
-    if (r <= 0) break;
-    done += static_cast<std::size_t>(r);
-  }
-  ::close(in[1]);
-  BinaryResult result;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t r = ::read(out[0], buffer, sizeof buffer);
-    if (r <= 0) break;
-    result.out.append(buffer, static_cast<std::size_t>(r));
-  }
-  ::close(out[0]);
-  result.status = wait_status(pid);
-  return result;
+  return run_binary_with(dir, input, {});
 }
 
 BinaryResult run_binary_with_files(const std::filesystem::path& dir,

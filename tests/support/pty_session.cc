@@ -55,6 +55,13 @@ bool same_modes(const termios& a, const termios& b) {
          std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
+bool pty_available() {
+  const int probe = ::posix_openpt(O_RDWR | O_NOCTTY);
+  if (probe < 0) return false;
+  ::close(probe);
+  return true;
+}
+
 PtySession::PtySession(PtyOptions options) : options_(std::move(options)) {
   vt_ = vterm_new(options_.rows, options_.columns);
   vterm_set_utf8(vt_, 1);

@@ -52,6 +52,9 @@ struct TerminalProps {
   friend bool operator==(const TerminalProps&, const TerminalProps&) = default;
 };
 
+// Whether this machine can give a pseudo-terminal at all.
+bool pty_available();
+
 class PtySession {
  public:
   explicit PtySession(PtyOptions options = {});
