@@ -28,23 +28,6 @@ SimMachine& machine() {
   return *m;
 }
 
-// The first form of the rules only turns separators round; the shape
-// checks hold once the real rules are in.
-bool real_rules() {
-  static const bool real = [] {
-    bool shaped = false;
-    try {
-      shaped = quorvelt::canonicalize_path(machine(), "u4c-brit.d64").path ==
-               "C:\\EMU\\U4C-BRIT.D64";
-    } catch (const quorvelt::RaisedError&) {
-    }
-    std::fprintf(stderr, "canonical path shape checks: %s\n",
-                 shaped ? "on" : "off (the path rules are the first form)");
-    return shaped;
-  }();
-  return real;
-}
-
 void check_path(std::string_view path) {
   fail_if(path.size() > quorvelt::kMaxCanonicalPath);
   fail_if(path.size() < 3 || path[1] != ':' ||
@@ -85,6 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     fail_if(name.size() < 5 || name[4] != ':');
     return 0;
   }
-  if (real_rules()) check_path(result.path);
+  check_path(result.path);
   return 0;
 }

@@ -595,22 +595,6 @@ void sweep(bool drive_level, SweepFigures& figures, std::ostream& table) {
   }
 }
 
-// Whether the drive-level failure handling is still the first form, which
-// raises 57 for every failure: a write-protected disk, a disk drive that is
-// not ready, a printer out of paper and a write fault must give 70, 71, 27
-// and 25.
-bool drive_failures_are_stub() {
-  for (const std::uint8_t failure : {0, 2, 9, 10}) {
-    SimMachine m;
-    set_up(m, kScenarios[0]);
-    SimFault f = fault(SimCall::kOpen, 2, kDosGeneralFailure);
-    f.critical = CriticalFailure{failure, true, false};
-    m.faults.push_back(f);
-    if (run_observed(m).status != 57) return false;
-  }
-  return true;
-}
-
 void print_table(const std::string& title, const std::string& table,
                  const SweepFigures& figures) {
   std::cout << "[fault sweep] " << title << ": " << figures.runs
@@ -629,10 +613,6 @@ TEST(FaultSweep, EveryRefusedPlatformCallEndsWithItsCodeAndLeavesNothingBehind) 
 }
 
 TEST(FaultSweep, EveryDriveLevelFailureEndsWithItsCodeAndLeavesNothingBehind) {
-  if (drive_failures_are_stub())
-    GTEST_SKIP() << "the drive-level failure handler still raises 57 for "
-                    "every failure (a disk that is not ready gives 57, not "
-                    "71); this sweep runs once the real handler is in";
   SweepFigures figures;
   std::ostringstream table;
   sweep(true, figures, table);
@@ -795,10 +775,6 @@ TEST(FaultSweep, RefusedWriteThenRefusedCloseReportsTwiceAndPromptsOnce) {
 }
 
 TEST(FaultSweep, DriveLevelFailuresOfAWriteAndItsCloseReportLikeRefusals) {
-  if (drive_failures_are_stub())
-    GTEST_SKIP() << "the drive-level failure handler still raises 57 for "
-                    "every failure (a disk that is not ready gives 57, not "
-                    "71); these rows run once the real handler is in";
   int runs = 0;
   for (bool console : {false, true}) sweep_write_then_close(true, console, runs);
   std::cout << "[fault sweep] drive-level failures of a write, then its close: "
