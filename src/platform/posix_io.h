@@ -5,8 +5,8 @@
 
 namespace quorvelt {
 
-// Safe in a signal handler.  Console output is not examined: a refusal
-// simply loses what is left.
-void write_all(int fd, const char* data, std::size_t n);
+// Safe in a signal handler.  A refusal loses what is left and gives false;
+// console output does not look at that.
+bool write_all(int fd, const char* data, std::size_t n);
 
 }  // namespace quorvelt

@@ -381,22 +381,14 @@ TEST(RealFaults, ImageOnAReadOnlyMountIsRefusedAndStaysAsItWas) {
 // A success means the patch is on the disk: the descriptor of the written
 // image is flushed to stable storage before it is closed.
 TEST(RealFaults, WrittenImageIsFlushedBeforeItsClose) {
-  if (std::system("command -v strace >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace is not installed";
   TempDir dir;
   const auto before = sample_image();
   dir.write(kImage, before);
-  const std::string log = (dir.path() / "trace.log").string();
-  BinaryOptions options;
-  options.exec_prefix = {"strace", "-qq", "-o", log, "-e",
-                         "trace=open,openat,fsync,fdatasync,close"};
-  const BinaryResult r = run_binary_with(dir.path(), "\r", options);
-  if (r.status == 127) GTEST_SKIP() << "strace could not be started";
-  std::ifstream in(log);
-  const std::string trace{std::istreambuf_iterator<char>(in),
-                          std::istreambuf_iterator<char>()};
-  if (trace.find("PTRACE") != std::string::npos || trace.empty())
-    GTEST_SKIP() << "tracing is not allowed here: " << trace;
+  const testing::TracedRun run =
+      testing::run_traced(dir.path(), "\r", "open,openat,fsync,fdatasync,close");
+  if (!run.traced) GTEST_SKIP() << run.why;
+  const BinaryResult& r = run.result;
+  const std::string& trace = run.trace;
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(dir.read(kImage), patched(before));
   // The image's open for writing gives its descriptor; a flush of that

@@ -1,6 +1,7 @@
 #include "support/binary_run.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
@@ -26,15 +27,38 @@ int wait_status(pid_t pid) {
   ::_exit(127);
 }
 
+// Everything until the end of file on each descriptor, read side by side so
+// that neither writer waits on a full pipe.
+void drain(int out_fd, std::string& out, int err_fd, std::string& err) {
+  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* into[2] = {&out, &err};
+  char buffer[4096];
+  while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+    if (::poll(fds, 2, -1) < 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t r = ::read(fds[i].fd, buffer, sizeof buffer);
+      if (r > 0) {
+        into[i]->append(buffer, static_cast<std::size_t>(r));
+      } else {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void exec_program(const std::filesystem::path& dir,
-                  const std::vector<std::string>& prefix) {
-  if (prefix.empty()) exec_binary(dir);
+                  const std::vector<std::string>& prefix,
+                  const std::vector<std::string>& arguments) {
+  if (prefix.empty() && arguments.empty()) exec_binary(dir);
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   std::vector<char*> argv;
   for (const std::string& arg : prefix) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(const_cast<char*>(QUORVELT_BINARY));
+  for (const std::string& arg : arguments) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   ::execvp(argv[0], argv.data());
   ::_exit(127);
@@ -99,7 +123,9 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
                              const BinaryOptions& options) {
   int in[2];
   int out[2];
+  int err[2] = {-1, -1};
   if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
+  if (options.capture_error && ::pipe(err) != 0) return {};
   if (options.output_reader_gone) {
     ::close(out[0]);
     out[0] = -1;
@@ -122,13 +148,19 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
     ::dup2(out[1], 1);
     ::close(in[0]); ::close(in[1]); ::close(out[1]);
     if (out[0] >= 0) ::close(out[0]);
+    if (err[1] >= 0) {
+      ::dup2(err[1], 2);
+      ::close(err[0]);
+      ::close(err[1]);
+    }
     if (options.close_stdin) ::close(0);
     if (options.close_stdout) ::close(1);
     if (options.in_child) options.in_child();
-    exec_program(dir, options.exec_prefix);
+    exec_program(dir, options.exec_prefix, options.arguments);
   }
   ::close(in[0]);
   ::close(out[1]);
+  if (err[1] >= 0) ::close(err[1]);
   std::size_t done = 0;
   while (done < input.size()) {
     const ssize_t r = ::write(in[1], input.data() + done, input.size() - done);
@@ -138,17 +170,33 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
   ::close(in[1]);
   ::sigaction(SIGPIPE, &saved, nullptr);
   BinaryResult result;
-  if (out[0] >= 0) {
-    char buffer[4096];
-    for (;;) {
-      const ssize_t r = ::read(out[0], buffer, sizeof buffer);
-      if (r <= 0) break;
-      result.out.append(buffer, static_cast<std::size_t>(r));
-    }
-    ::close(out[0]);
-  }
+  drain(out[0], result.out, err[0], result.err);
   result.status = wait_status(pid);
   return result;
+}
+
+TracedRun run_traced(const std::filesystem::path& dir, const std::string& input,
+                     const std::string& calls, BinaryOptions options) {
+  TracedRun run;
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) {
+    run.why = "strace is not installed";
+    return run;
+  }
+  // The log lies outside dir, which stays as the program left it.
+  const TempDir log_dir;
+  const std::filesystem::path log = log_dir.path() / "trace.log";
+  options.exec_prefix = {"strace", "-qq", "-o", log.string(), "-e", "trace=" + calls};
+  run.result = run_binary_with(dir, input, options);
+  std::ifstream in(log);
+  run.trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (run.result.status == 127) {
+    run.why = "strace could not be started";
+  } else if (run.trace.empty() || run.trace.find("PTRACE") != std::string::npos) {
+    run.why = "tracing is not allowed here: " + run.trace;
+  } else {
+    run.traced = true;
+  }
+  return run;
 }
 
 }  // namespace quorvelt::testing

@@ -28,6 +28,7 @@ class TempDir {
 struct BinaryResult {
   int status = -1;   // the exit status, or 128 + signal
   std::string out;   // everything on standard output
+  std::string err;   // everything on standard error, when it was asked for
 };
 
 // Runs the binary in dir with input on a pipe (closed after the bytes).
@@ -47,19 +48,38 @@ struct BinaryOptions {
   // so every byte it writes meets a pipe without a reader.
   bool output_reader_gone = false;
   // Started through this command (e.g. strace and its options), which is
-  // given the program's path as its last argument.
+  // given the program's path and its arguments last.
   std::vector<std::string> exec_prefix;
+  // The program's arguments.
+  std::vector<std::string> arguments;
+  // Standard error on a pipe of its own, into BinaryResult::err (else it is
+  // the test's own).
+  bool capture_error = false;
 };
 
 // Starts the program in dir in place of the calling process (for a child
 // the test forked itself); exits with 126 or 127 when it cannot.
 [[noreturn]] void exec_program(const std::filesystem::path& dir,
-                               const std::vector<std::string>& prefix = {});
+                               const std::vector<std::string>& prefix = {},
+                               const std::vector<std::string>& arguments = {});
 
 // As run_binary, with the changes that options asks for.  A child that
 // cannot be started (its set-up failed) exits with 126.
 BinaryResult run_binary_with(const std::filesystem::path& dir,
                              const std::string& input,
                              const BinaryOptions& options);
+
+// A run under strace.  traced is false, with the reason in why, when strace
+// is not installed or may not trace here: the caller skips then.
+struct TracedRun {
+  BinaryResult result;
+  std::string trace;  // strace's lines for the calls asked for
+  bool traced = false;
+  std::string why;
+};
+
+// As run_binary_with, under "strace -qq -e trace=<calls>".
+TracedRun run_traced(const std::filesystem::path& dir, const std::string& input,
+                     const std::string& calls, BinaryOptions options = {});
 
 }  // namespace quorvelt::testing

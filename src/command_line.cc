@@ -1,0 +1,76 @@
+#include "command_line.h"
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "platform/posix_io.h"
+
+namespace quorvelt {
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: quorvelt [--help | --version]\n"
+    "Patch the britannia disk image of Ultima IV for the Commodore 64 (a D64\n"
+    "file): write the bytes 00 01 02 at its offsets 73215 to 73217.\n"
+    "\n"
+    "quorvelt takes no arguments.  It warns, asks for the path of the image\n"
+    "(an empty answer takes ./u4c-brit.d64 in the current directory) and\n"
+    "patches that file in place.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and the licence and exit\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the patch is written\n"
+    "  2    a wrong argument; nothing was read or changed\n"
+    "  130  Ctrl+C while the path was typed; nothing was changed\n"
+    "  any other: the code of the error reported, such as 53 (file not\n"
+    "       found), 64 (bad file name) or 75 (access refused)\n"
+    "\n"
+    "The manual: man quorvelt\n";
+
+constexpr std::string_view kVersion =
+    "quorvelt " QUORVELT_VERSION "\n"
+    "MIT licence: free to use, copy, change and share, without any warranty.\n";
+
+constexpr int kUsageStatus = 2;
+
+// A whole-word option or any shorter prefix of it, as getopt_long takes
+// them: "--vers" is --version.
+bool names(std::string_view argument, std::string_view option) {
+  return argument.size() > 2 && option.starts_with(argument);
+}
+
+int say(int fd, std::string_view text, int status) {
+  if (write_all(fd, text.data(), text.size())) return status;
+  if (fd == 2) return kUsageStatus;
+  const std::string error = std::string("quorvelt: cannot write to standard output: ") +
+                            std::strerror(errno) + "\n";
+  write_all(2, error.data(), error.size());
+  return kUsageStatus;
+}
+
+}  // namespace
+
+int answer_command_line(int argc, const char* const* argv) {
+  int first = 1;
+  if (argc > first && std::string_view(argv[first]) == "--") ++first;
+  if (argc <= first) return -1;
+  const std::string_view argument = argv[first];
+  if (argc == 2 && names(argument, "--help")) return say(1, kHelp, 0);
+  if (argc == 2 && names(argument, "--version")) return say(1, kVersion, 0);
+  // The first argument that does not belong: an unknown one, else what
+  // follows a known option.
+  const std::string_view wrong =
+      argc == first + 1 || !(names(argument, "--help") || names(argument, "--version"))
+          ? argument
+          : std::string_view(argv[first + 1]);
+  const std::string usage =
+      "quorvelt: unexpected argument '" + std::string(wrong) +
+      "' (quorvelt asks for the path of the image; see quorvelt --help)\n";
+  return say(2, usage, kUsageStatus);
+}
+
+}  // namespace quorvelt
