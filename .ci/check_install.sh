@@ -11,7 +11,7 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 fail() { echo "check_install: $*" >&2; exit 1; }
 
-cmake -S . -B "$build" -DQUORVELT_WERROR=ON -DQUORVELT_TESTS=OFF -DQUORVELT_BENCH=OFF >/dev/null
+cmake -S . -B "$build" -DQUORVELT_WERROR=ON -DBUILD_TESTING=OFF -DQUORVELT_BENCH=OFF >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
 prefix="$tmp/prefix"
 cmake --install "$build" --prefix "$prefix" >/dev/null

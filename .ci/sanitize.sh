@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 jobs="${JOBS:-$(nproc)}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-cmake -S . -B build-asan -DQUORVELT_WERROR=ON -DQUORVELT_SANITIZE=ON \
+cmake -S . -B build-asan -DQUORVELT_WERROR=ON -DQUORVELT_SANITIZE=ON -DBUILD_TESTING=ON \
       -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build-asan -j"$jobs"
 ctest --test-dir build-asan --output-on-failure -j"$jobs"

@@ -53,7 +53,7 @@ need python3 python3
 section() { printf '\n== %s\n' "$*"; }
 
 section "Build (Release) in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVELT_TESTS=OFF >/dev/null
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DQUORVELT_BENCH=ON >/dev/null
 cmake --build "$build" -j4 >/dev/null
 quorvelt="$build/quorvelt"
 echo "  quorvelt: $(file -b "$quorvelt" | grep -o '[a-z]*ally linked'), $(stat -c %s "$quorvelt") bytes"
@@ -170,7 +170,7 @@ if [ "$link_modes" = 1 ]; then
   names=()
   for mode in static static-runtime dynamic; do
     dir="$build-link-$mode"
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DQUORVELT_TESTS=OFF \
+    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
       -DQUORVELT_BENCH=OFF -DQUORVELT_LINK="$mode" >/dev/null
     cmake --build "$dir" -j4 --target quorvelt >/dev/null
     names+=(-n "$mode" "$dir/quorvelt < answer > out.txt")

@@ -11,7 +11,7 @@ jobs="${JOBS:-$(nproc)}"
 targets=(canonicalize_path line_input line_editor key_decoder)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVELT_FUZZ=ON \
-  -DQUORVELT_TESTS=OFF -DQUORVELT_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  -DBUILD_TESTING=OFF -DQUORVELT_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$jobs" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p build-fuzz/artifacts
