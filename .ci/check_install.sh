@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks what a user installs: the install tree holds the program and its
 # manual page, the page renders without a warning, the installed program
-# patches an image, and the Debian package holds both with its metadata.
-# Needs: cmake g++ man-db groff-base gzip dpkg-dev (dpkg-deb, dpkg-shlibdeps).
+# patches an image, and the Debian package holds them with the licence, its
+# changelog and its metadata and passes lintian.
+# Needs: cmake g++ man-db groff-base gzip dpkg-dev (dpkg-deb, dpkg-shlibdeps)
+# lintian.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -28,11 +30,25 @@ MANWIDTH=80 man --warnings -l "$page" > "$tmp/page.txt" 2> "$tmp/warnings.txt" |
 [ ! -s "$tmp/warnings.txt" ] || fail "man -l warns: $(cat "$tmp/warnings.txt")"
 zcat "$page" | groff -man -t -ww -z 2> "$tmp/groff.txt" || true
 [ ! -s "$tmp/groff.txt" ] || fail "groff warns: $(cat "$tmp/groff.txt")"
-for heading in NAME SYNOPSIS DESCRIPTION PATHS "DEVICE NAMES" "EDITING KEYS" \
-               "REDIRECTED STREAMS" ERRORS "EXIT STATUS" TERMINAL; do
-  grep -q "^$heading\$" "$tmp/page.txt" || fail "the manual page lacks the section $heading"
+# Its sections in the order of man-pages(7), and the subsections a user
+# looks for.
+grep -E '^[A-Z][A-Z ]*$' "$tmp/page.txt" > "$tmp/headings.txt"
+printf '%s\n' NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" ENVIRONMENT FILES NOTES \
+  CAVEATS BUGS EXAMPLES "SEE ALSO" | diff - "$tmp/headings.txt" > "$tmp/order.txt" ||
+  fail "the manual page's sections are not those of man-pages(7) in its order: $(cat "$tmp/order.txt")"
+for heading in "The dialogue" "Paths" "Device names" "Editing keys" "Redirected streams"; do
+  grep -q "^   $heading\$" "$tmp/page.txt" || fail "the manual page lacks the subsection $heading"
 done
-grep -q 'Unzulässiger Dateiname' "$tmp/page.txt" || fail "the manual page lacks its umlauts"
+grep -q 'Unzulässiger' "$tmp/page.txt" || fail "the manual page lacks its umlauts"
+# One version everywhere: the program's, the page's and the package's.
+version="$("$bin" --version | sed -n '1s/^quorvelt //p')"
+[ -n "$version" ] || fail "quorvelt --version does not begin with 'quorvelt VERSION'"
+grep -q "^quorvelt $version .*QUORVELT(1)\$" "$tmp/page.txt" ||
+  fail "the manual page is not that of quorvelt $version: $(tail -n 1 "$tmp/page.txt")"
+grep -q -- '--version' "$tmp/page.txt" || fail "the manual page does not name --version"
+# The licence travels with the program.
+copyright="$prefix/share/doc/quorvelt/copyright"
+[ -f "$copyright" ] || fail "no share/doc/quorvelt/copyright in the install tree"
 
 # The installed program does the job, answered from a redirected input.
 head -c 174848 /dev/zero > "$tmp/u4c-brit.d64"
@@ -51,9 +67,15 @@ if command -v dpkg-deb >/dev/null; then
   grep -q '\./usr/bin/quorvelt$' "$tmp/contents.txt" || fail "the package lacks usr/bin/quorvelt"
   grep -q '\./usr/share/man/man1/quorvelt.1.gz$' "$tmp/contents.txt" ||
     fail "the package lacks the manual page"
+  for file in copyright changelog.Debian.gz; do
+    grep -q "\./usr/share/doc/quorvelt/$file\$" "$tmp/contents.txt" ||
+      fail "the package lacks usr/share/doc/quorvelt/$file"
+  done
   for field in Package Version Architecture Maintainer Section Description; do
     [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
   done
+  [[ "$(dpkg-deb -f "$deb" Version)" == "$version"-* ]] ||
+    fail "the package's version $(dpkg-deb -f "$deb" Version) is not of quorvelt $version"
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
     fail "the package's architecture is not the machine's"
   # Installed and removed by dpkg itself, in a scratch root of its own.
@@ -69,6 +91,16 @@ if command -v dpkg-deb >/dev/null; then
   [ "$status" = 62 ] || fail "the packaged quorvelt ended with $status on an empty input, not 62"
   "${dpkg_root[@]}" -r quorvelt > "$tmp/dpkg.txt" 2>&1 || fail "dpkg -r failed: $(cat "$tmp/dpkg.txt")"
   [ ! -e "$root/usr/bin/quorvelt" ] || fail "dpkg -r left /usr/bin/quorvelt behind"
+  # Debian's own checks: no error and no warning that is not overridden
+  # (packaging/lintian-overrides says why for each override).
+  if command -v lintian >/dev/null; then
+    lintian --fail-on error,warning "$deb" > "$tmp/lintian.txt" 2> "$tmp/lintian-err.txt" ||
+      fail "lintian: $(cat "$tmp/lintian.txt" "$tmp/lintian-err.txt")"
+    ! grep -q '^[EW]:' "$tmp/lintian.txt" || fail "lintian: $(cat "$tmp/lintian.txt")"
+    echo "check_install: lintian passes the package"
+  else
+    echo "check_install: lintian is not installed; the package is not linted"
+  fi
   echo "check_install: $(basename "$deb"): $(dpkg-deb -f "$deb" Package Version Architecture Section | tr '\n' ' ')"
 fi
 echo "check_install: install tree, manual page and package are in order"

@@ -68,8 +68,7 @@ int answer_command_line(int argc, const char* const* argv) {
           ? argument
           : std::string_view(argv[first + 1]);
   const std::string usage =
-      "quorvelt: unexpected argument '" + std::string(wrong) +
-      "' (quorvelt asks for the path of the image; see quorvelt --help)\n";
+      "quorvelt: unexpected argument '" + std::string(wrong) + "' (see quorvelt --help)\n";
   return say(2, usage, kUsageStatus);
 }
 
