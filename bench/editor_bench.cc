@@ -34,7 +34,7 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_platform.h"
 
 namespace {
 

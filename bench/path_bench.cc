@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "files/path_rules.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
+#include "platform/sim/sim_machine.h"
+#include "base/error.h"
 
 namespace {
 

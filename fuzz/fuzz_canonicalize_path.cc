@@ -11,8 +11,8 @@
 
 #include "fuzz_check.h"
 #include "files/path_rules.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
+#include "platform/sim/sim_machine.h"
+#include "base/error.h"
 
 namespace {
 

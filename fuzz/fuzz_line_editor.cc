@@ -14,8 +14,8 @@
 #include "fuzz_check.h"
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
+#include "platform/sim/sim_machine.h"
+#include "base/error.h"
 
 namespace {
 

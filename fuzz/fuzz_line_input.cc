@@ -17,9 +17,9 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/line_input.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
-#include "runtime/text_space.h"
+#include "platform/sim/sim_machine.h"
+#include "base/error.h"
+#include "base/text_space.h"
 
 namespace {
 

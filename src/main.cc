@@ -1,8 +1,8 @@
 // quorvelt: patches three bytes of the Ultima IV britannia disk image.
 #include "patch/procedure.h"
-#include "platform/posix_platform.h"
-#include "platform/posix_standard_handles.h"
-#include "runtime/run.h"
+#include "platform/posix/posix_platform.h"
+#include "platform/posix/posix_standard_handles.h"
+#include "run/run.h"
 
 int main() {
   quorvelt::keep_standard_handles_open();

@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "runtime/error.h"
+#include "base/error.h"
 
 namespace quorvelt {
 namespace {

@@ -1,7 +1,7 @@
 #include "console/line_input.h"
 
-#include "runtime/error.h"
-#include "runtime/message_table.h"
+#include "base/error.h"
+#include "base/message_table.h"
 
 namespace quorvelt {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "runtime/text_space.h"
+#include "base/text_space.h"
 
 namespace quorvelt {
 

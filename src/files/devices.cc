@@ -3,8 +3,8 @@
 #include <array>
 
 #include "files/file_services.h"
-#include "platform/dos_names.h"
-#include "runtime/error.h"
+#include "base/dos_names.h"
+#include "base/error.h"
 
 namespace quorvelt {
 namespace {

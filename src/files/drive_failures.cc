@@ -1,7 +1,7 @@
 #include "files/drive_failures.h"
 
 #include "files/file_services.h"
-#include "runtime/error.h"
+#include "base/error.h"
 
 namespace quorvelt {
 namespace {

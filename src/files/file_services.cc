@@ -5,7 +5,7 @@
 
 #include "files/devices.h"
 #include "files/path_rules.h"
-#include "runtime/error.h"
+#include "base/error.h"
 
 namespace quorvelt {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "files/file_services.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
+#include "platform/sim/sim_machine.h"
+#include "base/error.h"
 
 namespace quorvelt {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "files/file_services.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
-#include "runtime/message_table.h"
+#include "platform/sim/sim_machine.h"
+#include "base/error.h"
+#include "base/message_table.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {

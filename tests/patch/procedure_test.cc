@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/sim_machine.h"
-#include "runtime/run.h"
+#include "platform/sim/sim_machine.h"
+#include "run/run.h"
 
 namespace quorvelt::testing {
 

@@ -1,0 +1,174 @@
+// Process, standard handles and settings of the POSIX platform.
+#include "platform/posix/posix_platform.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix/errno_map.h"
+#include "platform/posix/posix_io.h"
+#include "platform/posix/posix_signals.h"
+
+namespace quorvelt {
+namespace {
+
+constexpr std::size_t kOutLimit = 4096;
+
+}  // namespace
+
+PosixPlatform::PosixPlatform() = default;
+
+PosixPlatform::~PosixPlatform() {
+  flush_out();
+  terminal_.give_back();
+  posix_signals::release_interrupt();
+}
+
+Version PosixPlatform::version() { return {5, 0}; }
+
+// However the run ends, the terminal is given back first.
+void PosixPlatform::end_process(std::uint8_t status) {
+  flush_out();
+  terminal_.give_back();
+  posix_signals::release_interrupt();
+  ::_exit(status);
+}
+
+void PosixPlatform::terminate_at_once() {
+  flush_out();
+  terminal_.give_back();
+  posix_signals::release_interrupt();
+  ::_exit(0);
+}
+
+// Break checking stands for SIGINT's own action.  Switched off, a SIGINT is
+// held: it cannot end the run in the middle of a step, and only a keyboard
+// wait lets it in, as the break key.
+bool PosixPlatform::break_check() { return break_check_; }
+
+void PosixPlatform::set_break_check(bool on) {
+  break_check_ = on;
+  if (on) {
+    posix_signals::release_interrupt();
+  } else {
+    posix_signals::hold_interrupt();
+  }
+}
+
+CriticalErrorHandler* PosixPlatform::set_critical_handler(
+    CriticalErrorHandler* handler) {
+  // Taking over the critical-error call means that a write to a closed pipe
+  // or past the file size limit comes back as a refusal instead of killing
+  // the process; giving it back restores the signals as they were.
+  if (handler != nullptr && !signals_taken_) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &saved_pipe_);
+    ::sigaction(SIGXFSZ, &ignore, &saved_xfsz_);
+    signals_taken_ = true;
+  } else if (handler == nullptr && signals_taken_) {
+    // What is still waiting for standard output goes out while a reader
+    // that has gone away can only refuse it, not end the process.
+    flush_out();
+    ::sigaction(SIGPIPE, &saved_pipe_, nullptr);
+    ::sigaction(SIGXFSZ, &saved_xfsz_, nullptr);
+    signals_taken_ = false;
+  }
+  CriticalErrorHandler* previous = handler_;
+  handler_ = handler;
+  return previous;
+}
+
+void PosixPlatform::out(const std::uint8_t* data, std::size_t n) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), n);
+  if (terminal_.screen_is_stdout()) {
+    terminal_.emit_untracked(bytes);
+    return;
+  }
+  out_.append(bytes);
+  if (out_.size() >= kOutLimit) flush_out();
+}
+
+void PosixPlatform::flush_out() {
+  terminal_.flush();
+  flush_stream();
+}
+
+void PosixPlatform::flush_stream() {
+  if (out_.empty()) return;
+  write_all(1, out_.data(), out_.size());
+  out_.clear();
+}
+
+void PosixPlatform::before_wait() {
+  flush_out();
+  terminal_.prepare_wait();
+}
+
+DosError PosixPlatform::refuse(int err) {
+  const MappedError mapped = map_errno(err);
+  last_extended_ = mapped.extended;
+  return mapped.error;
+}
+
+CountResult PosixPlatform::read(std::uint16_t handle, std::uint8_t* buffer,
+                                std::uint32_t count) {
+  before_wait();
+  for (;;) {
+    const ssize_t r = ::read(handle, buffer, count);
+    if (r >= 0) return {static_cast<std::uint32_t>(r), kDosOk};
+    if (errno == EINTR) continue;
+    return {0, refuse(errno)};
+  }
+}
+
+CountResult PosixPlatform::write(std::uint16_t handle, const std::uint8_t* data,
+                                 std::uint32_t count) {
+  if (handle == kStdoutHandle) {
+    out(data, count);
+    return {count, kDosOk};
+  }
+  std::uint32_t done = 0;
+  while (done < count) {
+    const ssize_t r = ::write(handle, data + done, count - done);
+    if (r > 0) {
+      done += static_cast<std::uint32_t>(r);
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    // A full disk or the file size limit: the PC's write reports the bytes
+    // it could place, without an error.
+    if (r == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+    // A failing medium is reported even when part of the data went.
+    if (done > 0 && !drive_failure_of(errno, true)) break;
+    return {0, refuse_write(errno, handle)};
+  }
+  return {done, kDosOk};
+}
+
+DeviceInfoResult PosixPlatform::device_info(std::uint16_t handle) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return {0, refuse(errno)};
+  // A pipe or a socket has no positions and takes bytes as they come: a
+  // character device, never the console.
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {kDevInfoDevice, kDosOk};
+  if (!S_ISCHR(st.st_mode)) return {0x0002, kDosOk};  // a file on drive C:
+  if (::isatty(handle))
+    return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput,
+            kDosOk};
+  struct stat null_st {};
+  if (::stat("/dev/null", &null_st) == 0 && null_st.st_rdev == st.st_rdev)
+    return {kDevInfoDevice | kDevInfoNul, kDosOk};
+  return {kDevInfoDevice, kDosOk};
+}
+
+DosError PosixPlatform::set_device_info(std::uint16_t, std::uint16_t) {
+  return kDosOk;  // raw transfer is all a host descriptor knows
+}
+
+DosError PosixPlatform::extended_error() { return last_extended_; }
+
+}  // namespace quorvelt
