@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
+#include "base/error.h"
+#include "base/text_space.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/line_input.h"
+#include "fuzz_check.h"
 #include "platform/sim/sim_machine.h"
-#include "base/error.h"
-#include "base/text_space.h"
 
 namespace {
 

@@ -84,8 +84,6 @@ static_assert(ids_ascending(), "message ids must ascend");
 
 }  // namespace
 
-std::span<const std::uint8_t> message_block() { return kBlock; }
-
 std::optional<std::string_view> lookup_message(MessageId id) {
   std::size_t at = kSignature.size();
   for (;;) {

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string_view>
 
 namespace quorvelt {
@@ -21,9 +20,6 @@ inline constexpr MessageId kModuleMessageId = 0x800B;
 inline constexpr MessageId kAddressMessageId = 0x800C;
 inline constexpr MessageId kBreakMessageId = 0x800D;
 inline constexpr MessageId kStartUpFailureMessageId = 0x9800;
-
-// The whole block, as stored.
-std::span<const std::uint8_t> message_block();
 
 // The text of id, without its NUL; none when the table has no such entry.
 std::optional<std::string_view> lookup_message(MessageId id);

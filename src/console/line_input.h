@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_space.h"
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "base/text_space.h"
 
 namespace quorvelt {
 

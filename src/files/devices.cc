@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "files/file_services.h"
 #include "base/dos_names.h"
 #include "base/error.h"
+#include "files/file_services.h"
 
 namespace quorvelt {
 namespace {

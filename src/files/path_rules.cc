@@ -1,8 +1,8 @@
 #include "files/path_rules.h"
 
-#include "files/devices.h"
 #include "base/dos_names.h"
 #include "base/error.h"
+#include "files/devices.h"
 
 namespace quorvelt {
 namespace {

@@ -6,13 +6,13 @@
 #include <functional>
 #include <string_view>
 
+#include "base/text_space.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/line_input.h"
 #include "files/drive_failures.h"
 #include "files/file_services.h"
 #include "platform/platform.h"
-#include "base/text_space.h"
 
 namespace quorvelt {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim/sim_machine.h"
 #include "base/error.h"
+#include "platform/sim/sim_machine.h"
 #include "support/binary_run.h"
 #include "support/sim_run.h"
 

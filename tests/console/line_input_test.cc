@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim/sim_machine.h"
 #include "base/error.h"
+#include "platform/sim/sim_machine.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {

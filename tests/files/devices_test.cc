@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
+#include "base/error.h"
 #include "files/file_services.h"
 #include "platform/sim/sim_machine.h"
-#include "base/error.h"
 
 namespace quorvelt {
 namespace {

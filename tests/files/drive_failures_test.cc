@@ -6,10 +6,10 @@
 #include <array>
 #include <string>
 
-#include "files/file_services.h"
-#include "platform/sim/sim_machine.h"
 #include "base/error.h"
 #include "base/message_table.h"
+#include "files/file_services.h"
+#include "platform/sim/sim_machine.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {

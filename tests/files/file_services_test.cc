@@ -4,9 +4,9 @@
 
 #include <functional>
 
+#include "base/error.h"
 #include "files/file_services.h"
 #include "platform/sim/sim_machine.h"
-#include "base/error.h"
 
 namespace quorvelt {
 namespace {

@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "base/error.h"
 #include "files/devices.h"
 #include "platform/sim/sim_machine.h"
-#include "base/error.h"
 
 namespace quorvelt {
 namespace {

@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "base/error.h"
+#include "base/message_table.h"
 #include "files/path_rules.h"
 #include "patch/procedure.h"
 #include "platform/posix/errno_map.h"
 #include "platform/sim/sim_machine.h"
-#include "base/error.h"
-#include "base/message_table.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {

@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/posix/key_decoder.h"
 #include "platform/platform.h"
+#include "platform/posix/key_decoder.h"
 #include "platform/posix/terminal_charset.h"
 
 namespace quorvelt {
