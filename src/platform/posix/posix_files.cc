@@ -37,8 +37,11 @@ bool disk_handle(int fd) {
   return ::fstat(fd, &st) != 0 || disk_mode(st.st_mode);
 }
 
+// Room for the path of the working directory: the longest path Linux gives.
+constexpr std::size_t kWorkingDirectoryRoom = 4096;
+
 WorkingDirectory working_directory() {
-  char buffer[4096];
+  char buffer[kWorkingDirectoryRoom];
   if (::getcwd(buffer, sizeof buffer) == nullptr) {
     // A working directory that is gone matches no path: all go from the root.
     return {"\\", "/"};
@@ -136,7 +139,7 @@ std::uint8_t PosixPlatform::current_drive() { return 2; }
 
 DirectoryResult PosixPlatform::current_directory(std::uint8_t drive) {
   if (drive != 0 && drive != 3) return {"", kDosInvalidDrive};
-  char buffer[4096];
+  char buffer[kWorkingDirectoryRoom];
   if (::getcwd(buffer, sizeof buffer) == nullptr) return {"", kDosPathNotFound};
   return {dos_directory_of(buffer), kDosOk};
 }

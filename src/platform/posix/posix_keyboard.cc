@@ -1,5 +1,5 @@
-// The PC's keyboard on the terminal: bytes through the key decoder, a short
-// wait for the rest of an escape sequence, SIGINT as Ctrl+Break.
+#include "platform/posix/posix_keyboard.h"
+
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -8,7 +8,6 @@
 #include <ctime>
 
 #include "platform/posix/posix_signals.h"
-#include "platform/posix/posix_terminal.h"
 
 namespace quorvelt {
 namespace {
@@ -19,7 +18,13 @@ constexpr int kSequenceWaitMs = 100;
 
 }  // namespace
 
-PosixTerminal::Fill PosixTerminal::fill(int timeout_ms, bool let_interrupt_in) {
+void TerminalKeyboard::start(std::uint8_t erase, bool latin1) {
+  erase_ = erase;
+  latin1_ = latin1;
+  decoder_ = KeyDecoder(erase_, latin1_);
+}
+
+TerminalKeyboard::Fill TerminalKeyboard::fill(int timeout_ms, bool let_interrupt_in) {
   if (ended_) return Fill::kEnded;
   pollfd p{0, POLLIN, 0};
   timespec wait{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
@@ -42,14 +47,14 @@ PosixTerminal::Fill PosixTerminal::fill(int timeout_ms, bool let_interrupt_in) {
   return Fill::kBytes;
 }
 
-bool PosixTerminal::key_waiting() {
+bool TerminalKeyboard::key_waiting() {
   if (decoder_.has_key()) return true;
-  if (!keyboard_) return false;
+  if (!present_) return false;
   if (fill(0, false) == Fill::kBytes) return decoder_.has_key() || decoder_.pending();
   return false;
 }
 
-KeyEvent PosixTerminal::read_key() {
+KeyEvent TerminalKeyboard::read_key() {
   // Only a SIGINT that comes while the keyboard is awaited is the break key;
   // one that came before is dropped before the echo shows that the wait has
   // begun.
@@ -58,13 +63,13 @@ KeyEvent PosixTerminal::read_key() {
   // wait: the screen's bytes and the display cursor go out only when the
   // program really waits, so that a paste costs no cursor changes.
   if (decoder_.has_key()) return decoder_.next();
-  if (keyboard_ && !ended_ && !decoder_.pending() && fill(0, false) == Fill::kBytes &&
+  if (present_ && !ended_ && !decoder_.pending() && fill(0, false) == Fill::kBytes &&
       decoder_.has_key())
     return decoder_.next();
-  prepare_wait();
+  screen_.prepare_wait();
   for (;;) {
     if (decoder_.has_key()) return decoder_.next();
-    if (!keyboard_ || ended_) return KeyEvent::Named(Key::kBreak);
+    if (!present_ || ended_) return KeyEvent::Named(Key::kBreak);
     const bool partial = decoder_.pending();
     switch (fill(partial ? kSequenceWaitMs : -1, true)) {
       case Fill::kBytes:
@@ -74,7 +79,7 @@ KeyEvent PosixTerminal::read_key() {
         break;
       case Fill::kInterrupted:
         if (posix_signals::take_interrupt()) return KeyEvent::Named(Key::kBreak);
-        prepare_wait();  // after a stop the cursor has to be shown again
+        screen_.prepare_wait();  // after a stop the cursor has to be shown again
         break;
       case Fill::kEnded:
         return KeyEvent::Named(Key::kBreak);
@@ -82,17 +87,17 @@ KeyEvent PosixTerminal::read_key() {
   }
 }
 
-void PosixTerminal::flush_keyboard() {
-  decoder_ = KeyDecoder(erase_, charset_ == TerminalCharset::kLatin1);
-  if (keyboard_) ::tcflush(0, TCIFLUSH);
+void TerminalKeyboard::flush() {
+  decoder_ = KeyDecoder(erase_, latin1_);
+  if (present_) ::tcflush(0, TCIFLUSH);
 }
 
-std::uint8_t PosixTerminal::flush_and_read_char() {
+std::uint8_t TerminalKeyboard::flush_and_read_char() {
   // The keyboard is emptied before the waiting text is shown, so that a
   // key pressed once it shows is never thrown away.
-  flush_keyboard();
-  prepare_wait();
-  if (!keyboard_) {
+  flush();
+  screen_.prepare_wait();
+  if (!present_) {
     std::uint8_t byte = 0;
     while (::read(0, &byte, 1) < 0 && errno == EINTR) {
     }
@@ -102,7 +107,7 @@ std::uint8_t PosixTerminal::flush_and_read_char() {
     const Fill got = fill(-1, false);
     if (got == Fill::kBytes) break;
     if (got == Fill::kEnded) return 0;
-    prepare_wait();
+    screen_.prepare_wait();
   }
   // A key that sends a sequence is one key: its other bytes go too.
   while (decoder_.pending() && fill(kSequenceWaitMs, false) == Fill::kBytes) {
@@ -110,7 +115,7 @@ std::uint8_t PosixTerminal::flush_and_read_char() {
   decoder_.timeout();
   std::uint8_t character = 0;
   if (decoder_.has_key()) character = decoder_.next().character;
-  decoder_ = KeyDecoder(erase_, charset_ == TerminalCharset::kLatin1);
+  decoder_ = KeyDecoder(erase_, latin1_);
   return character;
 }
 

@@ -1,4 +1,5 @@
-// Process, standard handles and settings of the POSIX platform.
+// Process, standard handles and settings of the POSIX platform, and the
+// machine that the program runs on.
 #include "platform/posix/posix_platform.h"
 
 #include <sys/stat.h>
@@ -6,41 +7,48 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_io.h"
+#include "platform/posix/posix_machine.h"
 #include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_standard_handles.h"
 
 namespace quorvelt {
 namespace {
 
-constexpr std::size_t kOutLimit = 4096;
+// Standard output's buffer is written out once it holds this many bytes.
+constexpr std::size_t kStdoutBufferLimit = 4096;
 
 }  // namespace
 
+std::unique_ptr<Platform> make_posix_machine() {
+  keep_standard_handles_open();
+  return std::make_unique<PosixPlatform>();
+}
+
 PosixPlatform::PosixPlatform() = default;
 
-PosixPlatform::~PosixPlatform() {
-  flush_out();
-  terminal_.give_back();
-  posix_signals::release_interrupt();
-}
+PosixPlatform::~PosixPlatform() { give_back(); }
 
 Version PosixPlatform::version() { return {5, 0}; }
 
 // However the run ends, the terminal is given back first.
 void PosixPlatform::end_process(std::uint8_t status) {
-  flush_out();
-  terminal_.give_back();
-  posix_signals::release_interrupt();
+  give_back();
   ::_exit(status);
 }
 
 void PosixPlatform::terminate_at_once() {
+  give_back();
+  ::_exit(0);
+}
+
+void PosixPlatform::give_back() {
   flush_out();
   terminal_.give_back();
   posix_signals::release_interrupt();
-  ::_exit(0);
 }
 
 // Break checking stands for SIGINT's own action.  Switched off, a SIGINT is
@@ -85,15 +93,15 @@ CriticalErrorHandler* PosixPlatform::set_critical_handler(
 void PosixPlatform::out(const std::uint8_t* data, std::size_t n) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), n);
   if (terminal_.screen_is_stdout()) {
-    terminal_.emit_untracked(bytes);
+    terminal_.screen().emit_untracked(bytes);
     return;
   }
   out_.append(bytes);
-  if (out_.size() >= kOutLimit) flush_out();
+  if (out_.size() >= kStdoutBufferLimit) flush_out();
 }
 
 void PosixPlatform::flush_out() {
-  terminal_.flush();
+  terminal_.screen().flush();
   flush_stream();
 }
 
@@ -105,7 +113,7 @@ void PosixPlatform::flush_stream() {
 
 void PosixPlatform::before_wait() {
   flush_out();
-  terminal_.prepare_wait();
+  terminal_.screen().prepare_wait();
 }
 
 DosError PosixPlatform::refuse(int err) {

@@ -1,5 +1,7 @@
 // The platform on a POSIX host: files and handles are the process's file
-// descriptors, the screen and keyboard are the controlling terminal.
+// descriptors, the screen and keyboard are the controlling terminal.  Seen
+// only inside this folder; the program gets it from make_posix_machine
+// (posix_machine.h).
 #pragma once
 
 #include <csignal>
@@ -62,6 +64,9 @@ class PosixPlatform : public Platform {
   void flush_stream();
   // Before the program waits: the display cursor shown, everything written.
   void before_wait();
+  // The three ends (the process's two and the destructor): everything
+  // written, the terminal given back, SIGINT as it was.
+  void give_back();
   DosError refuse(int err);
   // A refused file call (posix_files.cc).  A host error that means a failing
   // medium or device goes to the installed critical-error handler first,

@@ -1,10 +1,10 @@
-// The PC's text screen on the terminal: cells, the window's scroll, the
-// display cursor, and the least cursor movement that gets there.
-#include <algorithm>
-#include <string>
+#include "platform/posix/posix_screen.h"
 
+#include <algorithm>
+
+#include "platform/posix/posix_io.h"
 #include "platform/posix/posix_signals.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/posix_terminal_state.h"
 
 namespace quorvelt {
 namespace {
@@ -15,7 +15,40 @@ std::string csi(int n, char final) {
 
 }  // namespace
 
-void PosixTerminal::emit_cup(std::uint8_t row, std::uint8_t column) {
+void TerminalScreen::start(ScreenGeometry geometry, std::uint16_t real_columns,
+                           TerminalCharset charset, bool linux_console) {
+  geometry_ = geometry;
+  real_columns_ = real_columns;
+  charset_ = charset;
+  linux_console_ = linux_console;
+  started_ = true;
+}
+
+void TerminalScreen::finish() {
+  if (!started_) return;
+  sync_cursor_state(true);
+  flush();
+  started_ = false;
+}
+
+void TerminalScreen::emit(std::string_view bytes) {
+  if (fd_ < 0) return;
+  buffer_.append(bytes);
+  if (buffer_.size() >= kBufferLimit) flush();
+}
+
+void TerminalScreen::emit_untracked(std::string_view bytes) {
+  emit(bytes);
+  lose_track();
+}
+
+void TerminalScreen::flush() {
+  if (buffer_.empty()) return;
+  write_all(fd_, buffer_.data(), buffer_.size());
+  buffer_.clear();
+}
+
+void TerminalScreen::emit_cup(std::uint8_t row, std::uint8_t column) {
   std::string s = "\x1b[";
   s.append(std::to_string(row + 1));
   if (column != 0) {
@@ -26,13 +59,13 @@ void PosixTerminal::emit_cup(std::uint8_t row, std::uint8_t column) {
   emit(s);
 }
 
-std::uint16_t& PosixTerminal::shown_cell(std::uint8_t row, std::uint8_t column) {
+std::uint16_t& TerminalScreen::shown_cell(std::uint8_t row, std::uint8_t column) {
   const std::size_t cells = std::size_t{geometry_.rows} * geometry_.columns;
   if (shown_.size() != cells) shown_.assign(cells, kUnknownCell);
   return shown_[std::size_t{row} * geometry_.columns + column];
 }
 
-bool PosixTerminal::rewrite_to(std::uint8_t column) {
+bool TerminalScreen::rewrite_to(std::uint8_t column) {
   const std::size_t move = csi(column + 1, 'G').size();
   std::string glyphs;
   for (std::uint8_t c = terminal_.column; c < column; ++c) {
@@ -45,7 +78,7 @@ bool PosixTerminal::rewrite_to(std::uint8_t column) {
   return true;
 }
 
-void PosixTerminal::move_to(std::uint8_t row, std::uint8_t column) {
+void TerminalScreen::move_to(std::uint8_t row, std::uint8_t column) {
   Cursor& at = terminal_;
   if (at.known && at.row == row && at.column == column) return;
   if (!at.known) {
@@ -70,21 +103,21 @@ void PosixTerminal::move_to(std::uint8_t row, std::uint8_t column) {
   at = {true, row, column};
 }
 
-void PosixTerminal::put_cell(CellPos pos, std::uint8_t byte) {
-  if (screen_fd_ < 0) return;
+void TerminalScreen::put_cell(CellPos pos, std::uint8_t byte) {
+  if (fd_ < 0) return;
   if (posix_signals::take_continued()) lose_track();
   std::uint16_t& shown = shown_cell(pos.row, pos.column);
   if (shown == byte) return;
   move_to(pos.row, pos.column);
   append_glyph(buffer_, byte, charset_);
   shown = byte;
-  if (buffer_.size() >= 4096) flush();
+  if (buffer_.size() >= kBufferLimit) flush();
   // Auto-wrap is off: on the terminal's last column the cursor stays.
   if (pos.column + 1 < real_columns_)
     terminal_.column = static_cast<std::uint8_t>(pos.column + 1);
 }
 
-void PosixTerminal::shift_rows_up(std::uint8_t top, std::uint8_t bottom) {
+void TerminalScreen::shift_rows_up(std::uint8_t top, std::uint8_t bottom) {
   for (std::uint8_t r = top; r <= bottom; ++r)
     for (std::uint8_t c = 0; c < geometry_.columns; ++c)
       shown_cell(r, c) = r < bottom ? shown_cell(static_cast<std::uint8_t>(r + 1), c)
@@ -92,15 +125,15 @@ void PosixTerminal::shift_rows_up(std::uint8_t top, std::uint8_t bottom) {
 }
 
 // A line feed on the window's bottom row scrolls the window, and only it.
-void PosixTerminal::scroll_window() {
+void TerminalScreen::scroll_window() {
   const auto bottom = static_cast<std::uint8_t>(geometry_.rows - 2);
   if (!(terminal_.known && terminal_.row == bottom)) move_to(bottom, 0);
   emit("\n");
   shift_rows_up(0, bottom);
 }
 
-void PosixTerminal::scroll_up(std::uint8_t top, std::uint8_t bottom) {
-  if (screen_fd_ < 0) return;
+void TerminalScreen::scroll_up(std::uint8_t top, std::uint8_t bottom) {
+  if (fd_ < 0) return;
   if (top == 0 && bottom + 2 == geometry_.rows) {
     scroll_window();
     return;
@@ -119,24 +152,23 @@ void PosixTerminal::scroll_up(std::uint8_t top, std::uint8_t bottom) {
   shift_rows_up(top, bottom);
 }
 
-void PosixTerminal::clear_row(std::uint8_t row) {
-  if (screen_fd_ < 0) return;
+void TerminalScreen::clear_row(std::uint8_t row) {
+  if (fd_ < 0) return;
   move_to(row, 0);
   emit("\x1b[2K");
   for (std::uint8_t c = 0; c < geometry_.columns; ++c) shown_cell(row, c) = 0x20;
 }
 
-CellPos PosixTerminal::display_cursor() {
-  take();
-  return display_;
-}
-
-void PosixTerminal::set_display_cursor(CellPos pos) {
+void TerminalScreen::set_display_cursor(CellPos pos) {
   display_ = pos;
   display_wrap_ = false;
 }
 
-void PosixTerminal::direct_output(std::uint8_t byte) {
+void TerminalScreen::cursor_is_at(CellPos pos) {
+  terminal_ = {true, pos.row, pos.column};
+}
+
+void TerminalScreen::direct_output(std::uint8_t byte) {
   const auto bottom = static_cast<std::uint8_t>(geometry_.rows - 1);
   auto next_row = [&] {
     if (display_.row + 1 == bottom) {
@@ -175,14 +207,14 @@ void PosixTerminal::direct_output(std::uint8_t byte) {
 
 // Bytes went to the terminal that are not followed, or it was given to
 // others for a while: its cursor and cells are unknown.
-void PosixTerminal::lose_track() {
+void TerminalScreen::lose_track() {
   terminal_.known = false;
   shown_known_ = false;
   shown_.assign(shown_.size(), kUnknownCell);
 }
 
 // The display cursor's place, visibility and shape, as they are now.
-void PosixTerminal::sync_cursor_state(bool final) {
+void TerminalScreen::sync_cursor_state(bool final) {
   if (posix_signals::take_continued()) lose_track();
   const bool visible = shape_ != CursorShape::kHidden;
   if (visible || final)
@@ -197,11 +229,11 @@ void PosixTerminal::sync_cursor_state(bool final) {
       const std::string reset = linux_console_ ? "\x1b[?0c" : "\x1b[0 q";
       if (style == 0) {
         if (shown_known_ ? shown_style_ != 0 : shape_changed_) emit(reset);
-        posix_signals::set_cursor_shape_reset("");
+        TerminalState::instance().keep_shape_undo("");
       } else {
         emit(linux_console_ ? "\x1b[?" + std::to_string(style) + "c"
                             : "\x1b[" + std::to_string(style) + " q");
-        posix_signals::set_cursor_shape_reset(reset);
+        TerminalState::instance().keep_shape_undo(reset);
         shape_changed_ = true;
       }
       shown_style_ = style;
@@ -214,8 +246,8 @@ void PosixTerminal::sync_cursor_state(bool final) {
   shown_known_ = true;
 }
 
-void PosixTerminal::prepare_wait() {
-  if (taken_) sync_cursor_state();
+void TerminalScreen::prepare_wait() {
+  if (started_) sync_cursor_state();
   flush();
 }
 

@@ -3,33 +3,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
 
-#include "platform/posix/posix_io.h"
+#include "platform/posix/posix_terminal_state.h"
 
 namespace quorvelt::posix_signals {
 namespace {
 
-constexpr int kMaxDevices = 2;
-constexpr std::size_t kSequenceRoom = 96;
-
-// Everything here is written by the main line only while the handlers
-// cannot yet see it (g_active clear) or is a single flag.
-struct TerminalState {
-  TerminalModes modes[kMaxDevices];
-  int count = 0;
-  int screen_fd = -1;
-  char give_back[kSequenceRoom] = {};
-  std::size_t give_back_length = 0;
-  char take[kSequenceRoom] = {};
-  std::size_t take_length = 0;
-  char shape_reset[16] = {};
-  volatile std::size_t shape_reset_length = 0;
-};
-
-TerminalState g_terminal;
-volatile sig_atomic_t g_active = 0;
 volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_interrupt = 0;
 
@@ -51,32 +31,6 @@ bool g_interrupt_installed = false;
 bool g_interrupt_was_blocked = false;
 sigset_t g_wait_mask;
 
-void copy_sequence(char* to, std::size_t* length, std::string_view from) {
-  const std::size_t n = from.size() < kSequenceRoom ? from.size() : 0;
-  std::memcpy(to, from.data(), n);
-  *length = n;
-}
-
-void give_back_now(int when) {
-  if (!g_active) return;
-  if (g_terminal.screen_fd >= 0) {
-    write_all(g_terminal.screen_fd, g_terminal.give_back,
-               g_terminal.give_back_length);
-    write_all(g_terminal.screen_fd, g_terminal.shape_reset,
-               g_terminal.shape_reset_length);
-  }
-  for (int i = 0; i < g_terminal.count; ++i)
-    ::tcsetattr(g_terminal.modes[i].fd, when, &g_terminal.modes[i].found);
-}
-
-void take_again() {
-  if (!g_active) return;
-  for (int i = 0; i < g_terminal.count; ++i)
-    ::tcsetattr(g_terminal.modes[i].fd, TCSANOW, &g_terminal.modes[i].run);
-  if (g_terminal.screen_fd >= 0)
-    write_all(g_terminal.screen_fd, g_terminal.take, g_terminal.take_length);
-}
-
 void set_default_and_raise(int sig) {
   struct sigaction dfl {};
   dfl.sa_handler = SIG_DFL;
@@ -91,8 +45,7 @@ void set_default_and_raise(int sig) {
 
 void on_fatal(int sig) {
   const int saved_errno = errno;
-  give_back_now(TCSANOW);
-  g_active = 0;
+  TerminalState::instance().release(TCSANOW);
   set_default_and_raise(sig);
   errno = saved_errno;  // a crash signal comes back here and strikes again
 }
@@ -113,12 +66,12 @@ void install_handler(int sig, void (*handler)(int), struct sigaction* saved,
 
 void on_stop(int) {
   const int saved_errno = errno;
-  give_back_now(TCSANOW);
+  TerminalState::instance().leave(TCSANOW);
   set_default_and_raise(SIGTSTP);
   // Stopped until SIGCONT.  In an orphaned process group the stop is not
   // made at all and the run simply goes on: take the terminal again either
   // way (after a real stop SIGCONT's handler has done so already).
-  take_again();
+  TerminalState::instance().enter();
   g_continued = 1;
   struct sigaction ours {};
   ours.sa_handler = on_stop;
@@ -129,7 +82,7 @@ void on_stop(int) {
 
 void on_continue(int) {
   const int saved_errno = errno;
-  take_again();
+  TerminalState::instance().enter();
   g_continued = 1;
   errno = saved_errno;
 }
@@ -137,32 +90,6 @@ void on_continue(int) {
 void on_interrupt(int) { g_interrupt = 1; }
 
 }  // namespace
-
-void set_terminal_state(const TerminalModes* modes, int count, int screen_fd,
-                        std::string_view give_back, std::string_view take) {
-  g_active = 0;
-  g_terminal.count = count < kMaxDevices ? count : kMaxDevices;
-  for (int i = 0; i < g_terminal.count; ++i) g_terminal.modes[i] = modes[i];
-  g_terminal.screen_fd = screen_fd;
-  copy_sequence(g_terminal.give_back, &g_terminal.give_back_length, give_back);
-  copy_sequence(g_terminal.take, &g_terminal.take_length, take);
-  g_terminal.shape_reset_length = 0;
-  g_active = 1;
-}
-
-void set_cursor_shape_reset(std::string_view reset) {
-  if (reset.size() > sizeof g_terminal.shape_reset) return;
-  g_terminal.shape_reset_length = 0;
-  std::memcpy(g_terminal.shape_reset, reset.data(), reset.size());
-  g_terminal.shape_reset_length = reset.size();
-}
-
-void clear_terminal_state() { g_active = 0; }
-
-void restore_terminal() {
-  give_back_now(TCSADRAIN);
-  g_active = 0;
-}
 
 void install_fatal_handlers() {
   if (g_handlers) return;

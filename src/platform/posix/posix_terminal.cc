@@ -12,21 +12,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
-#include "platform/posix/posix_io.h"
 #include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_terminal_state.h"
+#include "platform/posix/terminal_charset.h"
 
 namespace quorvelt {
 namespace {
 
-constexpr std::size_t kBufferLimit = 4096;
 // How long a terminal may take to answer the cursor position query.
 constexpr int kCursorReplyMs = 150;
-
-// The give-back sequence: the scrolling region reset (which homes the
-// cursor, hence the save and restore around it), auto-wrap on, the cursor
-// visible.
-constexpr std::string_view kGiveBack = "\x1b" "7\x1b[r\x1b" "8\x1b[?7h\x1b[?25h";
 
 bool same_device(int a, int b) {
   struct stat sa {};
@@ -34,131 +30,95 @@ bool same_device(int a, int b) {
   return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
 }
 
-void set_modes(int fd, const termios& modes) {
-  // TCSADRAIN: output already written is shown first, typed-ahead input is
-  // kept for the line input.
-  while (::tcsetattr(fd, TCSADRAIN, &modes) != 0 && errno == EINTR) {
-  }
-}
-
-std::string region_sequence(int rows) {
-  return "\x1b" "7\x1b[1;" + std::to_string(rows - 1) + "r\x1b" "8";
+// The screen's set-up: rows 1 to rows - 1 a scrolling region (setting it
+// homes the cursor, hence the save and restore around it), auto-wrap off
+// (the console's own cursor model decides every wrap).
+std::string set_up_sequence(int rows) {
+  return "\x1b" "7\x1b[1;" + std::to_string(rows - 1) + "r\x1b" "8\x1b[?7l";
 }
 
 }  // namespace
 
-PosixTerminal::PosixTerminal() { find_devices(); }
+PosixTerminal::PosixTerminal()
+    : devices_(find_devices()),
+      screen_(devices_.screen_fd),
+      keyboard_(devices_.keyboard, screen_) {}
 
 PosixTerminal::~PosixTerminal() {
   give_back();
-  if (own_screen_fd_) ::close(screen_fd_);
+  if (devices_.own_screen_fd) ::close(devices_.screen_fd);
 }
 
-void PosixTerminal::find_devices() {
-  keyboard_ = ::isatty(0) == 1;
+PosixTerminal::Devices PosixTerminal::find_devices() {
+  Devices d;
+  d.keyboard = ::isatty(0) == 1;
   if (::isatty(1) == 1) {
-    screen_fd_ = 1;
-  } else if (keyboard_) {
+    d.screen_fd = 1;
+  } else if (d.keyboard) {
     // Only the output is redirected: the screen is the keyboard's terminal.
     const int flags = ::fcntl(0, F_GETFL);
     if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) {
-      screen_fd_ = 0;
+      d.screen_fd = 0;
     } else if (const char* name = ::ttyname(0)) {
-      screen_fd_ = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
-      own_screen_fd_ = screen_fd_ >= 0;
+      d.screen_fd = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+      d.own_screen_fd = d.screen_fd >= 0;
     }
   }
-  keyboard_is_screen_ = keyboard_ && screen_fd_ >= 0 && same_device(0, screen_fd_);
-}
-
-void PosixTerminal::emit(std::string_view bytes) {
-  if (screen_fd_ < 0) return;
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBufferLimit) flush();
-}
-
-void PosixTerminal::emit_untracked(std::string_view bytes) {
-  emit(bytes);
-  lose_track();
-}
-
-void PosixTerminal::flush() {
-  if (buffer_.empty()) return;
-  write_all(screen_fd_, buffer_.data(), buffer_.size());
-  buffer_.clear();
+  d.keyboard_is_screen =
+      d.keyboard && d.screen_fd >= 0 && same_device(0, d.screen_fd);
+  return d;
 }
 
 void PosixTerminal::take() {
-  if (taken_ || screen_fd_ < 0) return;
+  if (taken_ || devices_.screen_fd < 0) return;
   taken_ = true;
   const char* term = std::getenv("TERM");
-  linux_console_ = term != nullptr && std::strncmp(term, "linux", 5) == 0;
-  charset_ = terminal_charset_from_locale();
+  const bool linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  const TerminalCharset charset = terminal_charset_from_locale();
 
+  ScreenGeometry geometry{80, 25};
+  std::uint16_t real_columns = 80;
   winsize ws{};
-  if (::ioctl(screen_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 1) {
-    real_columns_ = ws.ws_col;
-    geometry_ = {static_cast<std::uint8_t>(std::min<int>(ws.ws_col, 255)),
-                 static_cast<std::uint8_t>(std::min<int>(ws.ws_row, 255))};
+  if (::ioctl(devices_.screen_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
+      ws.ws_row > 1) {
+    real_columns = ws.ws_col;
+    geometry = {static_cast<std::uint8_t>(std::min<int>(ws.ws_col, 255)),
+                static_cast<std::uint8_t>(std::min<int>(ws.ws_row, 255))};
   }
+  screen_.start(geometry, real_columns, charset, linux_console);
 
   posix_signals::install_fatal_handlers();
-  enter_modes();
-  display_ = query_cursor();
-  emit(region_sequence(geometry_.rows));
-  emit("\x1b[?7l");
-  flush();
-}
-
-void PosixTerminal::enter_modes() {
-  posix_signals::TerminalModes modes[2];
-  int count = 0;
-  if (keyboard_ && ::tcgetattr(0, &keyboard_found_) == 0) {
-    termios raw = keyboard_found_;
-    raw.c_iflag &= static_cast<tcflag_t>(
-        ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
-    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
-    raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG | IEXTEN));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    const cc_t erase = keyboard_found_.c_cc[VERASE];
-    erase_ = (erase == _POSIX_VDISABLE || erase == 0) ? 0x7F : erase;
-    decoder_ = KeyDecoder(erase_, charset_ == TerminalCharset::kLatin1);
-    modes[count++] = {0, keyboard_found_, raw};
-  }
-  if (!keyboard_is_screen_ && ::tcgetattr(screen_fd_, &screen_found_) == 0) {
-    // A screen that is not the keyboard: keys typed there must not show
-    // and move the cursor; output means exactly what it says.
-    termios quiet = screen_found_;
-    quiet.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
-    quiet.c_oflag &= static_cast<tcflag_t>(~OPOST);
-    quiet.c_cc[VMIN] = 1;
-    quiet.c_cc[VTIME] = 0;
-    modes[count++] = {screen_fd_, screen_found_, quiet};
-  }
-  std::string take_again = region_sequence(geometry_.rows) + "\x1b[?7l";
-  posix_signals::set_terminal_state(modes, count, screen_fd_, kGiveBack,
-                                    take_again);
-  for (int i = 0; i < count; ++i) set_modes(modes[i].fd, modes[i].run);
+  TerminalState& state = TerminalState::instance();
+  if (devices_.keyboard) state.keep_keyboard(0);
+  if (!devices_.keyboard_is_screen) state.keep_screen(devices_.screen_fd);
+  keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1);
+  state.keep_set_up(devices_.screen_fd, set_up_sequence(geometry.rows));
+  // TCSADRAIN: output already written is shown first, typed-ahead input is
+  // kept for the line input.
+  state.enter_modes(TCSADRAIN);
+  screen_.set_display_cursor(query_cursor());
+  screen_.flush();
+  state.enter_screen();
 }
 
 // Asks the terminal where its cursor stands.  Keys typed meanwhile are kept
 // for the line input; a terminal that does not answer costs the wait once,
 // and the cursor is then taken to stand at the start of the bottom row.
 CellPos PosixTerminal::query_cursor() {
-  const CellPos fallback{static_cast<std::uint8_t>(geometry_.rows - 1), 0};
-  terminal_.known = false;
-  int fd = keyboard_is_screen_ ? 0 : -1;
+  const ScreenGeometry geometry = screen_.geometry();
+  const CellPos fallback{static_cast<std::uint8_t>(geometry.rows - 1), 0};
+  screen_.cursor_unknown();
+  int fd = devices_.keyboard_is_screen ? 0 : -1;
   bool own = false;
   if (fd < 0) {
-    if (const char* name = ::ttyname(screen_fd_)) {
+    if (const char* name = ::ttyname(devices_.screen_fd)) {
       fd = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
       own = fd >= 0;
     }
   }
   if (fd < 0) return fallback;
-  emit("\x1b[6n");
-  flush();
+  screen_.emit("\x1b[6n");
+  screen_.flush();
 
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReplyMs);
@@ -167,7 +127,7 @@ CellPos PosixTerminal::query_cursor() {
   int column = 0;
   bool answered = false;
   auto pass_on = [&](std::uint8_t byte) {
-    if (!own) decoder_.feed(byte);  // typed on the keyboard: keep it
+    if (!own) keyboard_.decoder().feed(byte);  // typed on the keyboard: keep it
   };
   while (!answered) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -222,25 +182,28 @@ CellPos PosixTerminal::query_cursor() {
   for (char c : sequence) pass_on(static_cast<std::uint8_t>(c));
   if (own) ::close(fd);
   if (!answered || row < 1 || column < 1) return fallback;
-  const CellPos at{static_cast<std::uint8_t>(std::min(row - 1, geometry_.rows - 1)),
-                   static_cast<std::uint8_t>(std::min(column - 1, geometry_.columns - 1))};
-  if (row <= geometry_.rows && column <= geometry_.columns)
-    terminal_ = {true, at.row, at.column};
+  const CellPos at{static_cast<std::uint8_t>(std::min(row - 1, geometry.rows - 1)),
+                   static_cast<std::uint8_t>(std::min(column - 1, geometry.columns - 1))};
+  if (row <= geometry.rows && column <= geometry.columns) screen_.cursor_is_at(at);
   return at;
 }
 
 void PosixTerminal::give_back() {
   if (!taken_) return;
-  sync_cursor_state(true);
-  flush();
-  posix_signals::restore_terminal();
+  screen_.finish();
+  TerminalState::instance().release(TCSADRAIN);
   posix_signals::uninstall_fatal_handlers();
   taken_ = false;
 }
 
 ScreenGeometry PosixTerminal::geometry() {
   take();
-  return geometry_;
+  return screen_.geometry();
+}
+
+CellPos PosixTerminal::display_cursor() {
+  take();
+  return screen_.display_cursor();
 }
 
 }  // namespace quorvelt
