@@ -224,6 +224,7 @@ void KeyDecoder::start_sequence(State state) {
   params_.fill(0);
   param_count_ = 0;
   digits_ = false;
+  digit_params_ = 0;
   sub_parameter_ = false;
   private_ = false;
   intermediate_ = false;
@@ -249,6 +250,7 @@ void KeyDecoder::sequence(std::uint8_t byte) {
         std::uint16_t& p = params_[param_count_ - 1];
         p = static_cast<std::uint16_t>(std::min(p * 10 + (byte - '0'), 10000));
         digits_ = true;
+        digit_params_ |= 1u << (param_count_ - 1);
       }
     } else if (byte == ';') {
       param_count_ = (param_count_ == 0 ? 1 : param_count_) + 1;
@@ -298,6 +300,16 @@ std::uint8_t KeyDecoder::modifiers(std::uint16_t parameter) const {
 void KeyDecoder::finish_csi(std::uint8_t final_byte) {
   if (private_ || intermediate_ || malformed_) {
     emit(unknown());
+    return;
+  }
+  if (expect_report_ && final_byte == 'R' && param_count_ >= 2 &&
+      (digit_params_ & 3u) == 3u) {
+    // An ESC typed just before the report is the Esc key.
+    if (alt_) keys_.push_back(KeyEvent::Char(kEsc));
+    report_ = CursorReport{params_[0], params_[1]};
+    expect_report_ = false;
+    state_ = State::kGround;
+    alt_ = false;
     return;
   }
   Key key;

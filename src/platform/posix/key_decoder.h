@@ -17,16 +17,28 @@
 // speaks ISO 8859-1, the one byte of the character) becomes the code page
 // 437 byte of the character, and a character that code page 437 lacks is a
 // key without a character byte.
+//
+// At the start of a run the decoder also reads the terminal's answer to the
+// question where its cursor stands ("CSI row ; column R"), among whatever
+// keys are typed around it.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string_view>
 
 #include "platform/platform.h"
 
 namespace quorvelt {
+
+// Where the terminal says its cursor stands: 1-based, as it counts.
+struct CursorReport {
+  std::uint16_t row = 0;
+  std::uint16_t column = 0;
+  friend bool operator==(const CursorReport&, const CursorReport&) = default;
+};
 
 class KeyDecoder {
  public:
@@ -50,6 +62,13 @@ class KeyDecoder {
   KeyEvent next();  // has_key() must hold
   // Forgets the keys not yet taken and any sequence begun.
   void reset();
+
+  // Until the answer comes, or expecting is switched off, the first CSI
+  // sequence of two numbers with the final byte R is the terminal's cursor
+  // position report and no key (Ctrl+F3 sends the same bytes for row 1).
+  void expect_cursor_report(bool on) { expect_report_ = on; }
+  // The report, once it came.
+  std::optional<CursorReport> cursor_report() const { return report_; }
 
  private:
   enum class State : std::uint8_t {
@@ -93,6 +112,7 @@ class KeyDecoder {
   std::array<std::uint16_t, kMaxParams> params_{};
   std::size_t param_count_ = 0;  // parameters begun
   bool digits_ = false;          // the current parameter has digits
+  unsigned digit_params_ = 0;    // bit i: parameter i has digits
   bool sub_parameter_ = false;   // after ':', digits are skipped
   bool private_ = false;         // a private marker (< = > ?) came
   bool intermediate_ = false;    // an intermediate byte came
@@ -105,6 +125,8 @@ class KeyDecoder {
   std::uint8_t utf8_high_ = 0xBF;
 
   std::deque<KeyEvent> keys_;
+  bool expect_report_ = false;
+  std::optional<CursorReport> report_;
 };
 
 }  // namespace quorvelt

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "platform/posix/posix_signals.h"
@@ -101,9 +102,12 @@ void PosixTerminal::take() {
   state.enter_screen();
 }
 
-// Asks the terminal where its cursor stands.  Keys typed meanwhile are kept
-// for the line input; a terminal that does not answer costs the wait once,
-// and the cursor is then taken to stand at the start of the bottom row.
+// Asks the terminal where its cursor stands.  The key decoder reads the
+// answer, and the keys typed around it stay there for the line input; a
+// screen that is not the keyboard answers through a descriptor of its own,
+// and what is typed there is dropped.  A terminal that does not answer
+// costs the wait once, and the cursor is then taken to stand at the start
+// of the bottom row.
 CellPos PosixTerminal::query_cursor() {
   const ScreenGeometry geometry = screen_.geometry();
   const CellPos fallback{static_cast<std::uint8_t>(geometry.rows - 1), 0};
@@ -117,19 +121,15 @@ CellPos PosixTerminal::query_cursor() {
     }
   }
   if (fd < 0) return fallback;
+  KeyDecoder screen_keys;
+  KeyDecoder& decoder = own ? screen_keys : keyboard_.decoder();
+  decoder.expect_cursor_report(true);
   screen_.emit("\x1b[6n");
   screen_.flush();
 
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReplyMs);
-  std::string sequence;  // a control sequence that may be the answer
-  int row = 0;
-  int column = 0;
-  bool answered = false;
-  auto pass_on = [&](std::uint8_t byte) {
-    if (!own) keyboard_.decoder().feed(byte);  // typed on the keyboard: keep it
-  };
-  while (!answered) {
+  while (!decoder.cursor_report()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - Clock::now()).count();
     if (left <= 0) break;
@@ -141,47 +141,14 @@ CellPos PosixTerminal::query_cursor() {
     const ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      const std::uint8_t byte = chunk[i];
-      if (answered) {
-        pass_on(byte);
-        continue;
-      }
-      if (byte == 0x1B) {
-        // A new sequence begins; what came before is not the answer.
-        for (char c : sequence) pass_on(static_cast<std::uint8_t>(c));
-        sequence.assign(1, '\x1b');
-        continue;
-      }
-      if (sequence.empty()) {
-        pass_on(byte);
-        continue;
-      }
-      sequence.push_back(static_cast<char>(byte));
-      const bool in_csi = sequence.size() >= 2 && sequence[1] == '[';
-      if (in_csi && byte == 'R' && sequence.size() > 3) {
-        const std::string body = sequence.substr(2, sequence.size() - 3);
-        const std::size_t semi = body.find(';');
-        if (semi != std::string::npos && semi > 0 && semi + 1 < body.size()) {
-          row = std::atoi(body.substr(0, semi).c_str());
-          column = std::atoi(body.substr(semi + 1).c_str());
-          answered = true;
-          sequence.clear();
-          continue;
-        }
-      }
-      const bool continues =
-          sequence.size() == 2 ? byte == '['
-                               : in_csi && ((byte >= '0' && byte <= '9') || byte == ';');
-      if (!continues || sequence.size() > 16) {
-        for (char c : sequence) pass_on(static_cast<std::uint8_t>(c));
-        sequence.clear();
-      }
-    }
+    for (ssize_t i = 0; i < n; ++i) decoder.feed(chunk[i]);
   }
-  for (char c : sequence) pass_on(static_cast<std::uint8_t>(c));
+  decoder.expect_cursor_report(false);
   if (own) ::close(fd);
-  if (!answered || row < 1 || column < 1) return fallback;
+  const std::optional<CursorReport> report = decoder.cursor_report();
+  if (!report || report->row < 1 || report->column < 1) return fallback;
+  const int row = report->row;
+  const int column = report->column;
   const CellPos at{static_cast<std::uint8_t>(std::min(row - 1, geometry.rows - 1)),
                    static_cast<std::uint8_t>(std::min(column - 1, geometry.columns - 1))};
   if (row <= geometry.rows && column <= geometry.columns) screen_.cursor_is_at(at);

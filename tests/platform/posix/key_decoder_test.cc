@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace quorvelt {
+
+void PrintTo(const CursorReport& r, std::ostream* os) {
+  *os << "{row " << r.row << " column " << r.column << "}";
+}
 
 void PrintTo(const KeyEvent& key, std::ostream* os) {
   *os << "{key " << static_cast<int>(key.key) << " char "
@@ -236,6 +241,42 @@ TEST(KeyDecoder, ResetForgetsKeysAndABegunSequence) {
   EXPECT_FALSE(d.pending());
   d.feed("5C");
   EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch('5'), ch('C')}));
+}
+
+// The start-up's question for the cursor: the answer comes among whatever
+// is typed around it, and it is no key; the same bytes are a key (Ctrl+F3
+// for row 1) whenever no answer is awaited, and once it has come.
+TEST(KeyDecoder, CursorReportIsReadAmongTheKeysWhileItIsAwaited) {
+  struct ReportCase {
+    const char* name;
+    std::string bytes;
+    std::optional<CursorReport> report;
+    std::vector<KeyEvent> keys;
+  };
+  const ReportCase cases[] = {
+      {"alone", "\x1B[12;40R", CursorReport{12, 40}, {}},
+      {"between typed keys", "ab\x1B[3;7Rc", CursorReport{3, 7}, {ch('a'), ch('b'), ch('c')}},
+      {"row 1 is no Ctrl+F3", "\x1B[1;5R", CursorReport{1, 5}, {}},
+      {"only the first answer", "\x1B[2;2R\x1B[1;5R", CursorReport{2, 2}, {fkey(3, C)}},
+      {"a key sequence before it", "\x1B[D\x1B[9;1R", CursorReport{9, 1}, {named(Key::kLeft)}},
+      {"an ESC typed before it", "\x1B\x1B[4;4R", CursorReport{4, 4}, {ch(0x1B)}},
+      {"zero is still an answer", "\x1B[0;5R", CursorReport{0, 5}, {}},
+      {"a missing number is none", "\x1B[;5R", std::nullopt, {fkey(3, C)}},
+      {"one number is a key", "\x1B[5R", std::nullopt, {fkey(3, C)}},
+      {"a private marker is none", "\x1B[?1;2R", std::nullopt, {kUnknown}},
+  };
+  for (const ReportCase& c : cases) {
+    KeyDecoder d;
+    d.expect_cursor_report(true);
+    for (const char b : c.bytes) d.feed(static_cast<std::uint8_t>(b));  // byte by byte
+    EXPECT_EQ(d.cursor_report(), c.report) << c.name;
+    EXPECT_EQ(drain(d), c.keys) << c.name;
+    EXPECT_FALSE(d.pending()) << c.name;
+  }
+  KeyDecoder not_awaited;
+  not_awaited.feed("\x1B[1;5R");
+  EXPECT_EQ(not_awaited.cursor_report(), std::nullopt);
+  EXPECT_EQ(drain(not_awaited), (std::vector<KeyEvent>{fkey(3, C)}));
 }
 
 }  // namespace
