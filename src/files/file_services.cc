@@ -36,7 +36,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   if (record_length != -1 && record_length <= 0) raise_error(kErrIllegalCall);
 
   if (canonical.device != 0) {
-    open_device(*this, canonical.device, name, file_number, mode);
+    open_device(table_, canonical.device, name, file_number, mode);
     return;
   }
 
@@ -196,7 +196,7 @@ void FileServices::close_all_files() {
 
 void FileServices::close_entry(FileEntry& entry) {
   if (entry.device != 0) {
-    close_device(*this, entry);
+    close_device(table_, entry);
     return;
   }
   const FileNumber number = entry.number;
