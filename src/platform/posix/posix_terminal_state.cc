@@ -26,35 +26,34 @@ TerminalState& TerminalState::instance() {
   return state;
 }
 
-bool TerminalState::keep_keyboard(int fd) {
-  if (device_count_ == kMaxDevices) return false;
+TerminalState::Device* TerminalState::keep(int fd) {
+  if (device_count_ == kMaxDevices) return nullptr;
   Device& d = devices_[device_count_];
-  if (::tcgetattr(fd, &d.found) != 0) return false;
+  if (::tcgetattr(fd, &d.found) != 0) return nullptr;
   d.fd = fd;
   d.run = d.found;
-  d.run.c_iflag &= static_cast<tcflag_t>(
-      ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
   d.run.c_oflag &= static_cast<tcflag_t>(~OPOST);
-  d.run.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG | IEXTEN));
   d.run.c_cc[VMIN] = 1;
   d.run.c_cc[VTIME] = 0;
   ++device_count_;
+  return &d;
+}
+
+bool TerminalState::keep_keyboard(int fd) {
+  Device* d = keep(fd);
+  if (d == nullptr) return false;
+  d->run.c_iflag &= static_cast<tcflag_t>(
+      ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
+  d->run.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG | IEXTEN));
   return true;
 }
 
+// Keys typed on a screen that is not the keyboard must not show and move
+// the cursor; output means exactly what it says.
 bool TerminalState::keep_screen(int fd) {
-  if (device_count_ == kMaxDevices) return false;
-  Device& d = devices_[device_count_];
-  if (::tcgetattr(fd, &d.found) != 0) return false;
-  // Keys typed on a screen that is not the keyboard must not show and move
-  // the cursor; output means exactly what it says.
-  d.fd = fd;
-  d.run = d.found;
-  d.run.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
-  d.run.c_oflag &= static_cast<tcflag_t>(~OPOST);
-  d.run.c_cc[VMIN] = 1;
-  d.run.c_cc[VTIME] = 0;
-  ++device_count_;
+  Device* d = keep(fd);
+  if (d == nullptr) return false;
+  d->run.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
   return true;
 }
 

@@ -68,6 +68,9 @@ class TerminalState {
     termios run{};
   };
   static constexpr int kMaxDevices = 2;
+  // A device's modes as found, and the run's modes with output as written
+  // and reads of single bytes; none when fd is no terminal.
+  Device* keep(int fd);
   static constexpr std::size_t kSetUpRoom = 96;
   static constexpr std::size_t kShapeUndoRoom = 16;
 
