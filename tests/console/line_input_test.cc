@@ -5,6 +5,7 @@
 
 #include "base/error.h"
 #include "platform/sim/sim_machine.h"
+#include "support/expected.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {

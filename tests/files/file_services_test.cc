@@ -2,26 +2,18 @@
 // answer goes in, the raised code and what is left open come out.
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "base/error.h"
 #include "files/file_services.h"
 #include "platform/sim/sim_machine.h"
+#include "support/expected.h"
+#include "support/sim_run.h"
 
 namespace quorvelt {
 namespace {
 
-const std::string kPath = "C:\\EMU\\X.D64";
+using testing::code_of;
+using testing::fault;
 
-// The code a call raises, 0 when it succeeds.
-int code_of(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const RaisedError& e) {
-    return e.value();
-  }
-  return 0;
-}
+const std::string kPath = "C:\\EMU\\X.D64";
 
 struct Machine {
   SimMachine sim;
@@ -45,15 +37,6 @@ void prepare(Machine& m, Image setup) {
   }
 }
 
-SimFault fail(SimCall call, int occurrence, DosError error, DosError extended = 0) {
-  SimFault f;
-  f.call = call;
-  f.occurrence = occurrence;
-  f.error = error;
-  f.extended = extended;
-  return f;
-}
-
 struct OpenCase {
   const char* name;
   OpenMode mode;
@@ -74,25 +57,25 @@ TEST(FileRefusals, OpenFileByModeAndPlatformAnswer) {
       {"input missing file", I, Image::kMissing, {}, 53, {o0}},
       {"input missing directory", I, Image::kNoDirectory, {}, 76, {o0}},
       {"input directory", I, Image::kDirectory, {}, 75, {o0}},
-      {"input sharing violation", I, Image::kWritable, {fail(C::kOpen, 1, 5, 32)}, 70, {o0}},
-      {"input lock violation", I, Image::kWritable, {fail(C::kOpen, 1, 5, 33)}, 70, {o0}},
-      {"input denied, no extended", I, Image::kWritable, {fail(C::kOpen, 1, 5, 0)}, 75, {o0}},
-      {"input other number", I, Image::kWritable, {fail(C::kOpen, 1, 4)}, 53, {o0}},
+      {"input sharing violation", I, Image::kWritable, {fault(C::kOpen, 1, 5, 32)}, 70, {o0}},
+      {"input lock violation", I, Image::kWritable, {fault(C::kOpen, 1, 5, 33)}, 70, {o0}},
+      {"input denied, no extended", I, Image::kWritable, {fault(C::kOpen, 1, 5, 0)}, 75, {o0}},
+      {"input other number", I, Image::kWritable, {fault(C::kOpen, 1, 4)}, 53, {o0}},
       {"binary ok", B, Image::kWritable, {}, 0, {o2}},
       {"binary read-only steps down", B, Image::kReadOnly, {}, 0, {o2, o1, o0}},
-      {"binary all denied, sharing", B, Image::kWritable, {fail(C::kOpen, 0, 5, 32)}, 70, {o2, o1, o0}},
-      {"binary all denied", B, Image::kWritable, {fail(C::kOpen, 0, 5, 5)}, 75, {o2, o1, o0}},
+      {"binary all denied, sharing", B, Image::kWritable, {fault(C::kOpen, 0, 5, 32)}, 70, {o2, o1, o0}},
+      {"binary all denied", B, Image::kWritable, {fault(C::kOpen, 0, 5, 5)}, 75, {o2, o1, o0}},
       {"binary path not found", B, Image::kNoDirectory, {}, 76, {o2}},
-      {"binary other number", B, Image::kWritable, {fail(C::kOpen, 1, 4)}, 75, {o2}},
+      {"binary other number", B, Image::kWritable, {fault(C::kOpen, 1, 4)}, 75, {o2}},
       {"binary missing creates", B, Image::kMissing, {}, 0, {o2, cr, o2}},
-      {"create denied, no room", B, Image::kMissing, {fail(C::kCreate, 1, 5, 82)}, 67, {o2, cr}},
-      {"create denied, no extended", B, Image::kMissing, {fail(C::kCreate, 1, 5, 0)}, 67, {o2, cr}},
-      {"create denied otherwise", B, Image::kMissing, {fail(C::kCreate, 1, 5, 5)}, 75, {o2, cr}},
-      {"create file not found", B, Image::kMissing, {fail(C::kCreate, 1, 2)}, 53, {o2, cr}},
-      {"create other number", B, Image::kMissing, {fail(C::kCreate, 1, 3)}, 75, {o2, cr}},
-      {"open after create: gone", B, Image::kMissing, {fail(C::kOpen, 2, 2)}, 53, {o2, cr, o2}},
-      {"open after create: other", B, Image::kMissing, {fail(C::kOpen, 2, 3)}, 75, {o2, cr, o2}},
-      {"open after create: denied steps down", B, Image::kMissing, {fail(C::kOpen, 2, 5, 5)}, 0, {o2, cr, o2, o1}},
+      {"create denied, no room", B, Image::kMissing, {fault(C::kCreate, 1, 5, 82)}, 67, {o2, cr}},
+      {"create denied, no extended", B, Image::kMissing, {fault(C::kCreate, 1, 5, 0)}, 67, {o2, cr}},
+      {"create denied otherwise", B, Image::kMissing, {fault(C::kCreate, 1, 5, 5)}, 75, {o2, cr}},
+      {"create file not found", B, Image::kMissing, {fault(C::kCreate, 1, 2)}, 53, {o2, cr}},
+      {"create other number", B, Image::kMissing, {fault(C::kCreate, 1, 3)}, 75, {o2, cr}},
+      {"open after create: gone", B, Image::kMissing, {fault(C::kOpen, 2, 2)}, 53, {o2, cr, o2}},
+      {"open after create: other", B, Image::kMissing, {fault(C::kOpen, 2, 3)}, 75, {o2, cr, o2}},
+      {"open after create: denied steps down", B, Image::kMissing, {fault(C::kOpen, 2, 5, 5)}, 0, {o2, cr, o2, o1}},
   };
   for (const OpenCase& c : cases) {
     Machine m;
@@ -160,7 +143,7 @@ TEST(FileRefusals, EntryRecordsModeRecordLengthAndDeviceFlags) {
 TEST(FileRefusals, RefusedRawSwitchReleasesEntryAndHandle) {
   Machine m;
   prepare(m, Image::kCharDevice);
-  m.sim.faults = {fail(SimCall::kSetDeviceInfo, 1, 5)};
+  m.sim.faults = {fault(SimCall::kSetDeviceInfo, 1, 5)};
   EXPECT_EQ(code_of([&] { m.files.open_file(kPath, 1, -1, OpenMode::kBinary); }), 57);
   EXPECT_EQ(m.sim.open_handles(), 0u);
   EXPECT_TRUE(m.files.table().empty());
@@ -188,7 +171,7 @@ TEST(FileRefusals, SeekFile) {
       {"not open", Image::kWritable, 2, 1, {}, 52},
       {"position 0", Image::kWritable, 1, 0, {}, 63},
       {"negative", Image::kWritable, 1, -5, {}, 63},
-      {"refused", Image::kWritable, 1, 10, {fail(SimCall::kSeek, 1, 6)}, 63},
+      {"refused", Image::kWritable, 1, 10, {fault(SimCall::kSeek, 1, 6)}, 63},
       {"first byte", Image::kWritable, 1, 1, {}, 0},
       {"char device ignores 0", Image::kCharDevice, 1, 0, {}, 0},
   };
@@ -219,19 +202,19 @@ TEST(FileRefusals, WriteBytes) {
     int code;
     bool entry_left;
   };
-  SimFault short2 = fail(SimCall::kWrite, 1, 0);
+  SimFault short2 = fault(SimCall::kWrite, 1, 0);
   short2.short_count = 2;
-  SimFault short1 = fail(SimCall::kWrite, 1, 0);
+  SimFault short1 = fault(SimCall::kWrite, 1, 0);
   short1.short_count = 1;
   const std::vector<Case> cases = {
       {"ok", Image::kWritable, 0, OpenMode::kBinary, {}, 0, true},
       {"input mode", Image::kWritable, 0, OpenMode::kInput, {}, 54, true},
-      {"seek refused", Image::kWritable, 0, OpenMode::kBinary, {fail(SimCall::kSeek, 1, 6)}, 63, true},
-      {"refused, lock", Image::kWritable, 0, OpenMode::kBinary, {fail(SimCall::kWrite, 1, 5, 33)}, 70, true},
-      {"refused", Image::kWritable, 0, OpenMode::kBinary, {fail(SimCall::kWrite, 1, 5, 5)}, 75, true},
+      {"seek refused", Image::kWritable, 0, OpenMode::kBinary, {fault(SimCall::kSeek, 1, 6)}, 63, true},
+      {"refused, lock", Image::kWritable, 0, OpenMode::kBinary, {fault(SimCall::kWrite, 1, 5, 33)}, 70, true},
+      {"refused", Image::kWritable, 0, OpenMode::kBinary, {fault(SimCall::kWrite, 1, 5, 5)}, 75, true},
       {"read-only file", Image::kReadOnly, 0, OpenMode::kBinary, {}, 75, true},
       {"short on a file", Image::kWritable, 0, OpenMode::kBinary, {short2}, 61, false},
-      {"refused on a device", Image::kCharDevice, 0x80C0, OpenMode::kBinary, {fail(SimCall::kWrite, 1, 5)}, 57, true},
+      {"refused on a device", Image::kCharDevice, 0x80C0, OpenMode::kBinary, {fault(SimCall::kWrite, 1, 5)}, 57, true},
       {"short on a device", Image::kCharDevice, 0x80C0, OpenMode::kBinary, {short2}, 57, false},
       {"console one short", Image::kCharDevice, 0x80C2, OpenMode::kBinary, {short2}, 0, true},
       {"console two short", Image::kCharDevice, 0x80C2, OpenMode::kBinary, {short1}, 57, false},
@@ -267,7 +250,7 @@ TEST(FileRefusals, ClosesReleaseTheEntryEvenWhenRefused) {
     Machine m;
     prepare(m, c.setup);
     m.files.open_file(kPath, 1, -1, OpenMode::kBinary);
-    m.sim.faults = {fail(SimCall::kClose, 1, 5, c.extended)};
+    m.sim.faults = {fault(SimCall::kClose, 1, 5, c.extended)};
     const FileNumber one[] = {1};
     EXPECT_EQ(code_of([&] { m.files.close_files(one); }), c.code) << c.name;
     EXPECT_TRUE(m.files.table().empty()) << c.name;
@@ -283,7 +266,7 @@ TEST(FileRefusals, CloseAllAfterOneRefusalFinishesTheRest) {
   m.sim.add_file("C:\\EMU\\B", {});
   m.files.open_file("C:\\EMU\\A", 1, -1, OpenMode::kBinary);
   m.files.open_file("C:\\EMU\\B", 2, -1, OpenMode::kBinary);
-  m.sim.faults = {fail(SimCall::kClose, 1, 5, 5)};
+  m.sim.faults = {fault(SimCall::kClose, 1, 5, 5)};
   EXPECT_EQ(code_of([&] { m.files.close_all_files(); }), 75);
   EXPECT_EQ(m.files.table().size(), 1u);
   EXPECT_EQ(code_of([&] { m.files.close_all_files(); }), 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/binary_run.h"
+#include "support/expected.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {
@@ -13,6 +14,7 @@ namespace {
 
 using testing::BinaryResult;
 using testing::dialogue_head;
+using testing::patched;
 using testing::run_binary;
 using testing::run_binary_with_files;
 using testing::sample_image;
@@ -27,11 +29,7 @@ TEST(BinaryDialogue, PatchesOnlyTheThreeBytes) {
   const BinaryResult r = run_binary_with_files(dir.path(), "\r");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, dialogue_head() + "\r\n");
-  auto expected = before;
-  expected[73215] = 0;
-  expected[73216] = 1;
-  expected[73217] = 2;
-  EXPECT_EQ(dir.read(kImage), expected);
+  EXPECT_EQ(dir.read(kImage), patched(before));
 }
 
 TEST(BinaryDialogue, TypedPathIsWrittenOnceBehindThePrompt) {
@@ -45,14 +43,12 @@ TEST(BinaryDialogue, TypedPathIsWrittenOnceBehindThePrompt) {
 
 TEST(BinaryDialogue, ShortFileGrowsTo73218Bytes) {
   TempDir dir;
-  dir.write(kImage, std::vector<std::uint8_t>(100, 0x55));
+  const std::vector<std::uint8_t> before(100, 0x55);
+  dir.write(kImage, before);
   EXPECT_EQ(run_binary(dir.path(), "\r").status, 0);
   const auto after = dir.read(kImage);
   ASSERT_EQ(after.size(), 73218u);
-  EXPECT_EQ(after[99], 0x55);
-  EXPECT_EQ(after[73215], 0);
-  EXPECT_EQ(after[73216], 1);
-  EXPECT_EQ(after[73217], 2);
+  EXPECT_EQ(after, patched(before));  // the gap reads as zeros
 }
 
 TEST(BinaryDialogue, SocketOnBothStandardStreamsIsARedirection) {
@@ -132,6 +128,27 @@ TEST(BinaryDialogue, OverlongInputDropsWholeGroupsWithABeepEach) {
   EXPECT_EQ(r.out.substr(0, dialogue_head().size() + 3 + line.size() + 2),
             dialogue_head() + "\a\a\a" + line + "\r\n");
   EXPECT_NE(r.status, 0);
+}
+
+// The line editor on a pipe.
+TEST(LineEditorInTheBinary, EditingBytesOnAPipeShapeTheAnswer) {
+  testing::TempDir dir;
+  dir.write("u4c-brit.d64", testing::sample_image());
+  // A wrong start wiped by Esc, a refused FEh, Right at the end giving a
+  // blank, and Left with an overwrite that replaces it.
+  const auto result = testing::run_binary(
+      dir.path(), "wrong\x1B" "u4c-brit.d6\xFE\x1C\x1D" "4\r");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, testing::dialogue_head() + "\x07" "u4c-brit.d64\r\n");
+  EXPECT_EQ(dir.read("u4c-brit.d64")[73217], 2);
+}
+
+TEST(LineEditorInTheBinary, PipeThatEndsBeforeTheLineEndReports62) {
+  testing::TempDir dir;
+  const auto result = testing::run_binary(dir.path(), "u4c-brit.d64");
+  EXPECT_EQ(result.status, 62);
+  EXPECT_NE(result.out.find("Eingabe nach Dateiende"), std::string::npos);
+  EXPECT_FALSE(dir.exists("u4c-brit.d64"));
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/sim/sim_machine.h"
 #include "run/run.h"
 #include "support/binary_run.h"
+#include "support/expected.h"
 #include "support/pty_session.h"
 #include "support/sim_run.h"
 
@@ -36,8 +37,8 @@ using testing::PtySession;
 using testing::Scene;
 using testing::TempDir;
 
-const std::string kPrompt = "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? ";
-const std::string kKeyPrompt = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+const std::string& kPrompt = testing::kPathPrompt;
+const std::string& kKeyPrompt = testing::kKeyPromptText;
 constexpr std::size_t kPatchOffset = 73215;
 
 // ------------------------------------------------------------------ keys

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/binary_run.h"
+#include "support/expected.h"
 
 namespace quorvelt {
 namespace {
@@ -24,22 +25,8 @@ using testing::BinaryResult;
 using testing::TempDir;
 using testing::run_binary;
 
-constexpr std::size_t kImageSize = 174848;
-
-std::vector<std::uint8_t> image() {
-  std::vector<std::uint8_t> data(kImageSize);
-  for (std::size_t i = 0; i < data.size(); ++i)
-    data[i] = static_cast<std::uint8_t>((i * 13 + 5) & 0xFF);
-  return data;
-}
-
-std::vector<std::uint8_t> patched() {
-  std::vector<std::uint8_t> data = image();
-  data[73215] = 0;
-  data[73216] = 1;
-  data[73217] = 2;
-  return data;
-}
+std::vector<std::uint8_t> image() { return testing::sample_image(); }
+std::vector<std::uint8_t> patched() { return testing::patched(image()); }
 
 // Every entry below root with its content ("/" for a directory).
 std::map<std::string, std::string> snapshot(const fs::path& root) {

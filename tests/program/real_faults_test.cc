@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "support/binary_run.h"
+#include "support/expected.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {
@@ -37,6 +38,9 @@ namespace {
 
 using testing::BinaryOptions;
 using testing::BinaryResult;
+using testing::patched;
+using testing::report_line;
+using testing::report_of;
 using testing::run_binary;
 using testing::run_binary_with;
 using testing::sample_image;
@@ -47,18 +51,6 @@ const std::string kImage = "u4c-brit.d64";
 // A child whose set-up the machine refuses (no such user, no mount
 // namespace) exits with this; the test then skips.
 constexpr int kSetUpRefused = 125;
-
-std::vector<std::uint8_t> patched(std::vector<std::uint8_t> image) {
-  if (image.size() < 73218) image.resize(73218, 0);
-  image[73215] = 0x00;
-  image[73216] = 0x01;
-  image[73217] = 0x02;
-  return image;
-}
-
-std::string report_of(const std::string& text) {
-  return text + " in Modul QUORVELT an Adresse ";
-}
 
 // ------------------------------------------------------------ a full disk
 
@@ -96,7 +88,7 @@ TEST(RealFaults, FullFileSystemCutsTheWriteShortAndReportsDiskFull) {
   if (::unshare(CLONE_NEWNS) != 0 ||
       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
       ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
-    GTEST_SKIP() << "the machine gives no mount namespace for a small tmpfs";
+    GTEST_SKIP() << "needs a mount namespace of its own (unshare) for a small tmpfs";
   const std::vector<std::uint8_t> before(1000, 0xA5);  // ends before 73215
   {
     std::ofstream image(small / kImage, std::ios::binary);
@@ -368,7 +360,7 @@ TEST(RealFaults, ImageOnAReadOnlyMountIsRefusedAndStaysAsItWas) {
   };
   const BinaryResult r = run_binary_with(dir.path(), "\r", options);
   if (r.status == kSetUpRefused)
-    GTEST_SKIP() << "the machine gives no mount namespace for a read-only bind";
+    GTEST_SKIP() << "needs a mount namespace of its own (unshare) for a read-only bind";
   ASSERT_TRUE(r.status == 70 || r.status == 75) << r.status << "\n" << r.out;
   const std::string text =
       r.status == 70 ? "Zugriff nicht gestattet" : "Pfad-/Datei-Zugriffsfehler";
@@ -382,7 +374,7 @@ TEST(RealFaults, ImageOnAReadOnlyMountIsRefusedAndStaysAsItWas) {
 // image is flushed to stable storage before it is closed.
 TEST(RealFaults, WrittenImageIsFlushedBeforeItsClose) {
   if (std::system("command -v strace >/dev/null 2>&1") != 0)
-    GTEST_SKIP() << "strace is not installed";
+    GTEST_SKIP() << "needs strace, which is not installed";
   TempDir dir;
   const auto before = sample_image();
   dir.write(kImage, before);
@@ -391,12 +383,12 @@ TEST(RealFaults, WrittenImageIsFlushedBeforeItsClose) {
   options.exec_prefix = {"strace", "-qq", "-o", log, "-e",
                          "trace=open,openat,fsync,fdatasync,close"};
   const BinaryResult r = run_binary_with(dir.path(), "\r", options);
-  if (r.status == 127) GTEST_SKIP() << "strace could not be started";
+  if (r.status == 127) GTEST_SKIP() << "needs strace, which could not be started";
   std::ifstream in(log);
   const std::string trace{std::istreambuf_iterator<char>(in),
                           std::istreambuf_iterator<char>()};
   if (trace.find("PTRACE") != std::string::npos || trace.empty())
-    GTEST_SKIP() << "tracing is not allowed here: " << trace;
+    GTEST_SKIP() << "needs strace, and tracing is not allowed here: " << trace;
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_EQ(dir.read(kImage), patched(before));
   // The image's open for writing gives its descriptor; a flush of that

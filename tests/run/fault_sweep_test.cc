@@ -23,24 +23,18 @@
 #include "patch/procedure.h"
 #include "platform/posix/errno_map.h"
 #include "platform/sim/sim_machine.h"
+#include "support/expected.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {
 namespace {
 
+using testing::fault;
+using testing::hex4;
+using testing::report_line;
 using testing::run_observed;
 using testing::RunOutcome;
 using testing::sample_image;
-
-SimFault fault(SimCall call, int occurrence, DosError error,
-               DosError extended = kDosOk) {
-  SimFault f;
-  f.call = call;
-  f.occurrence = occurrence;
-  f.error = error;
-  f.extended = extended;
-  return f;
-}
 
 // ------------------------------------------------------------- scenarios
 
@@ -449,18 +443,6 @@ std::string describe(const SimFault& f) {
   return o.str();
 }
 
-std::string hex4(std::uint16_t v) {
-  char buffer[5];
-  std::snprintf(buffer, sizeof buffer, "%04X", v);
-  return buffer;
-}
-
-std::string report_line(std::uint16_t code, CallSite site) {
-  return "\r\n" + std::string(*lookup_message(message_id_of(code))) +
-         " in Modul QUORVELT an Adresse " + hex4(kLocationValue) + ":" +
-         hex4(call_point_of(site)) + "\r\n";
-}
-
 std::size_t count_of(const std::string& haystack, const std::string& needle) {
   std::size_t n = 0;
   for (std::size_t at = haystack.find(needle); at != std::string::npos;
@@ -684,7 +666,7 @@ std::vector<WriteThenClose> write_then_close_rows(bool drive_level) {
 }
 
 // What a failure of the image's write or close alone ends with.
-ErrorCode code_of(const SimFault& f) {
+ErrorCode code_alone(const SimFault& f) {
   if (f.critical) return drive_failure_code(f);
   if (f.short_count) return 61;
   return refusal(f);
@@ -699,22 +681,6 @@ void answer_with_enter(SimMachine& m, bool console) {
   }
 }
 
-// Which of the run's writes is the image's: on a redirected output the
-// console's own writes to handle 1 come first.
-int image_write_occurrence(bool console) {
-  SimMachine probe;
-  probe.add_file(image_key(), original_image());
-  answer_with_enter(probe, console);
-  run_observed(probe);
-  int writes = 0;
-  for (const SimCallRecord& r : probe.calls()) {
-    if (r.call != SimCall::kWrite) continue;
-    ++writes;
-    if (handle_of(r.text) != 1) return writes;
-  }
-  return 0;
-}
-
 void sweep_write_then_close(bool drive_level, bool console, int& runs) {
   for (const WriteThenClose& row : write_then_close_rows(drive_level)) {
     SimMachine m;
@@ -722,7 +688,11 @@ void sweep_write_then_close(bool drive_level, bool console, int& runs) {
     answer_with_enter(m, console);
     if (console) m.type_later({KeyEvent::Char('x')});
     SimFault w = row.write;
-    w.occurrence = image_write_occurrence(console);
+    // On a redirected output the console's own writes come first.
+    w.occurrence = testing::image_write_occurrence([console](SimMachine& probe) {
+      probe.add_file(image_key(), original_image());
+      answer_with_enter(probe, console);
+    });
     m.faults.push_back(w);
     m.faults.push_back(row.close);
     ++runs;
@@ -730,7 +700,7 @@ void sweep_write_then_close(bool drive_level, bool console, int& runs) {
     const RunOutcome out = run_observed(m);
     const std::string what = describe(row.write) + " then " + describe(row.close) +
                              (console ? " (console)" : " (redirected)");
-    const ErrorCode first = code_of(row.write);
+    const ErrorCode first = code_alone(row.write);
     // A short write closes the file itself and ignores that close's
     // refusal; a drive-level failure there is raised all the same.  Any
     // other failing write leaves the file open for the end, whose close
@@ -740,7 +710,7 @@ void sweep_write_then_close(bool drive_level, bool console, int& runs) {
     if (closed_by_write) {
       reports.push_back(row.close.critical ? drive_failure_code(row.close) : first);
     } else {
-      reports = {first, code_of(row.close)};
+      reports = {first, code_alone(row.close)};
     }
     std::string want;
     for (ErrorCode c : reports) want += report_line(c, CallSite::kWrite);

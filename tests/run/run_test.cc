@@ -1,37 +1,92 @@
-// The error report: its bytes, the call point it names, and what follows it.
+// A run on the simulated machine: its start (the version checks), the error
+// report with the call point it names and what follows it, and what every
+// end gives back.
+#include "run/run.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "patch/procedure.h"
 #include "platform/sim/sim_machine.h"
-#include "run/run.h"
+#include "support/expected.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {
 namespace {
 
 using testing::dialogue_head;
+using testing::fault;
+using testing::hex4;
+using testing::report_line;
 using testing::run_on;
 using testing::sample_image;
 
-std::string hex4(std::uint16_t v) {
-  char buffer[5];
-  std::snprintf(buffer, sizeof buffer, "%04X", v);
-  return buffer;
+const std::string kKeyPrompt = "\r\n" + testing::kKeyPromptText + "\r\n";
+
+bool called(const SimMachine& m, SimCall call) {
+  return std::any_of(m.calls().begin(), m.calls().end(),
+                     [&](const SimCallRecord& r) { return r.call == call; });
 }
 
-std::string report(const std::string& text, CallSite site) {
-  return "\r\n" + text + " in Modul QUORVELT an Adresse " + hex4(kLocationValue) +
-         ":" + hex4(call_point_of(site)) + "\r\n";
+// ------------------------------------------------------------ the start
+
+TEST(StartUp, PlatformOlderThan2_10IsReportedWithoutLocationAndTakesNothingOver) {
+  for (const bool redirected : {true, false}) {
+    SCOPED_TRACE(redirected ? "redirected output" : "console");
+    SimMachine m;
+    m.version_reported = {2, 0};
+    if (redirected) m.redirect_stdout();
+    m.type_later({KeyEvent::Char('x')});  // a key prompt would wait for it
+
+    EXPECT_EQ(run_on(m), 1);
+    const std::string text = "DOS 2.10 oder h\x94here Version erforderlich";
+    EXPECT_EQ(m.raw_output(), "\r\n" + text + "\r\n");
+    if (redirected) {
+      EXPECT_EQ(m.stdout_bytes(), "\r\n" + text + "\r\n");
+    } else {
+      EXPECT_EQ(m.screen_row(1).substr(0, text.size()), text);
+    }
+    EXPECT_FALSE(called(m, SimCall::kFlushAndReadChar));
+    EXPECT_FALSE(called(m, SimCall::kSetCriticalHandler));
+    EXPECT_FALSE(called(m, SimCall::kSetBreakCheck));
+    EXPECT_FALSE(called(m, SimCall::kFlushKeyboard));
+    EXPECT_EQ(m.critical_handler(), nullptr);
+    EXPECT_TRUE(m.break_checking);
+  }
 }
+
+TEST(StartUp, PlatformOlderThan2EndsAtOnceWritingNothing) {
+  for (const Version old : {Version{1, 10}, Version{1, 25}}) {
+    SimMachine m;
+    m.version_reported = old;
+    m.redirect_stdout();
+    EXPECT_EQ(run_on(m), -1);
+    EXPECT_EQ(m.stdout_bytes(), "");
+    EXPECT_TRUE(m.raw_output().empty());
+    EXPECT_FALSE(called(m, SimCall::kConsoleOutput));
+    EXPECT_FALSE(called(m, SimCall::kWrite));
+    EXPECT_TRUE(called(m, SimCall::kTerminateAtOnce));
+  }
+}
+
+TEST(StartUp, Platform2_10IsEnough) {
+  SimMachine m;
+  m.version_reported = {2, 10};
+  m.redirect_stdin("\r");
+  m.redirect_stdout();
+  m.add_file("C:\\U4C-BRIT.D64", sample_image());
+  EXPECT_EQ(run_on(m), 0);
+}
+
+// ------------------------------------------------------------ the report
 
 TEST(ErrorReport, WorkedExampleOnTheConsole) {
   SimMachine m;
   m.type_text("nothere.d64\r");
   m.type_later({KeyEvent::Char('x')});
   EXPECT_EQ(run_on(m), 53);
-  EXPECT_EQ(m.raw_output(), report("Datei nicht gefunden", CallSite::kOpenInput) +
-                                "\r\nBeliebige Taste zum Fortsetzen dr\x81"
-                                "cken\r\n");
+  EXPECT_EQ(m.raw_output(), report_line(53, CallSite::kOpenInput) + kKeyPrompt);
   EXPECT_EQ(m.keys_left(), 0u);  // the prompt took its key
 }
 
@@ -42,7 +97,7 @@ TEST(ErrorReport, RedirectedOutputGetsTheReportAndNoPrompt) {
   m.type_later({KeyEvent::Char('x')});
   EXPECT_EQ(run_on(m), 53);
   EXPECT_EQ(m.stdout_bytes(), dialogue_head() + "nothere.d64\r\n" +
-                                  report("Datei nicht gefunden", CallSite::kOpenInput));
+                                  report_line(53, CallSite::kOpenInput));
   EXPECT_EQ(m.keys_left(), 1u);
 }
 
@@ -51,8 +106,7 @@ TEST(ErrorReport, EmptyInputReports62AtTheLineInput) {
   m.redirect_stdin("");
   m.redirect_stdout();
   EXPECT_EQ(run_on(m), 62);
-  EXPECT_EQ(m.stdout_bytes(),
-            dialogue_head() + report("Eingabe nach Dateiende", CallSite::kLineInput));
+  EXPECT_EQ(m.stdout_bytes(), dialogue_head() + report_line(62, CallSite::kLineInput));
 }
 
 TEST(ErrorReport, EachFailingCallNamesItsOwnCallPoint) {
@@ -61,14 +115,6 @@ TEST(ErrorReport, EachFailingCallNamesItsOwnCallPoint) {
     SimFault fault;
     int code;
     CallSite site;
-  };
-  auto fault = [](SimCall call, int occurrence, DosError error, DosError extended) {
-    SimFault f;
-    f.call = call;
-    f.occurrence = occurrence;
-    f.error = error;
-    f.extended = extended;
-    return f;
   };
   const std::vector<Case> cases = {
       {"input open", fault(SimCall::kOpen, 1, 4, 0), 53, CallSite::kOpenInput},
@@ -87,10 +133,8 @@ TEST(ErrorReport, EachFailingCallNamesItsOwnCallPoint) {
     m.add_file("C:\\U4C-BRIT.D64", sample_image());
     m.faults = {c.fault};
     EXPECT_EQ(run_on(m), c.code) << c.name;
-    std::string needle = ":";
-    needle += hex4(call_point_of(c.site));
-    needle += "\r\n";
-    EXPECT_NE(m.raw_output().find(needle), std::string::npos)
+    const std::string call_point = hex4(call_point_of(c.site));
+    EXPECT_NE(m.raw_output().find(":" + call_point + "\r\n"), std::string::npos)
         << c.name << ": " << m.raw_output();
     EXPECT_EQ(m.open_handles(), 0u) << c.name;
   }
@@ -103,52 +147,53 @@ TEST(ErrorReport, FailedCloseAtTheEndReportsAgainAndPromptsOnce) {
   m.type_text("\r");
   m.type_later({KeyEvent::Char('x')});
   m.add_file("C:\\U4C-BRIT.D64", sample_image());
-  SimFault write;
-  write.call = SimCall::kWrite;
-  write.occurrence = 0;
-  write.error = 5;
-  write.extended = 5;
-  SimFault close;
-  close.call = SimCall::kClose;
-  close.occurrence = 2;
-  close.error = 5;
-  close.extended = 32;
-  m.faults = {write, close};
+  m.faults = {fault(SimCall::kWrite, 0, 5, 5), fault(SimCall::kClose, 2, 5, 32)};
   EXPECT_EQ(run_on(m), 70);
-  EXPECT_EQ(m.raw_output(),
-            report("Pfad-/Datei-Zugriffsfehler", CallSite::kWrite) +
-                report("Zugriff nicht gestattet", CallSite::kWrite) +
-                "\r\nBeliebige Taste zum Fortsetzen dr\x81"
-                "cken\r\n");
+  EXPECT_EQ(m.raw_output(), report_line(75, CallSite::kWrite) +
+                                report_line(70, CallSite::kWrite) + kKeyPrompt);
   EXPECT_EQ(m.open_handles(), 0u);
 }
 
-TEST(ErrorReport, StartUpFailureOnAnOldPlatform) {
-  SimMachine m;
-  m.version_reported = {2, 0};
-  EXPECT_EQ(run_on(m), 1);
-  EXPECT_EQ(m.raw_output(), "\r\nDOS 2.10 oder h\x94here Version erforderlich\r\n");
-  EXPECT_EQ(m.critical_handler(), nullptr);
-  EXPECT_TRUE(m.break_checking);
-}
+// ------------------------------------------------------------ the ends
 
-TEST(ErrorReport, PlatformOlderThanTwoEndsAtOnceWithoutAWord) {
-  SimMachine m;
-  m.version_reported = {1, 25};
-  EXPECT_EQ(run_on(m), -1);
-  EXPECT_TRUE(m.raw_output().empty());
-  EXPECT_TRUE(m.stdout_bytes().empty());
-}
-
-TEST(ErrorReport, EveryEndGivesBackBreakCheckingAndTheHandler) {
-  for (const char* input : {"\r", "nothere\r", "ab\x03", ""}) {
-    SimMachine m;
-    m.redirect_stdin(input);
-    m.redirect_stdout();
-    m.add_file("C:\\U4C-BRIT.D64", sample_image());
-    run_on(m);
-    EXPECT_TRUE(m.break_checking) << input;
-    EXPECT_EQ(m.critical_handler(), nullptr) << input;
+TEST(EndOfRun, EveryEndGivesBackBreakCheckingTheCriticalHandlerAndTheCursor) {
+  struct EndCase {
+    const char* what;
+    std::string typed;
+    bool image;
+    int status;
+  };
+  const EndCase cases[] = {
+      {"normal end", "\r", true, 0},
+      {"error report", "abc\r", false, 53},
+      {"break", "abc\x03", true, 130},
+      {"end of a redirected input", "", true, 62},
+  };
+  for (const EndCase& k : cases) {
+    for (const bool console : {true, false}) {
+      if (console && k.typed.empty()) continue;  // a keyboard has no end
+      for (const bool was_on : {true, false}) {
+        SCOPED_TRACE(std::string(k.what) + (console ? ", console" : ", redirected") +
+                     (was_on ? ", break checking on" : ", off"));
+        SimMachine m;
+        m.break_checking = was_on;
+        const bool key_prompt = console && k.status != 0;
+        if (console) {
+          m.type_text(k.typed);
+          if (key_prompt) m.type_later({KeyEvent::Char('x')});
+        } else {
+          m.redirect_stdin(k.typed);
+          m.redirect_stdout();
+        }
+        if (k.image) m.add_file("C:\\U4C-BRIT.D64", sample_image());
+        EXPECT_EQ(run_on(m), k.status);
+        EXPECT_EQ(m.break_checking, was_on);
+        EXPECT_EQ(m.critical_handler(), nullptr);
+        EXPECT_EQ(called(m, SimCall::kFlushAndReadChar), key_prompt);
+        EXPECT_EQ(m.shape(), CursorShape::kStartUp);
+        EXPECT_EQ(m.keys_left(), 0u);
+      }
+    }
   }
 }
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_machine.h"
+#include "platform/posix/posix_paths.h"
 #include "support/binary_run.h"
 
 namespace quorvelt {
