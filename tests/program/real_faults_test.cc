@@ -341,10 +341,10 @@ TEST(RealFaults, ImageTheUserMayNotWriteEndsWith75AndStaysAsItWas) {
   EXPECT_EQ(dir.read(kImage), before);
 }
 
-// A read-only file system is a write-protected medium: 70 where the
-// platform reports it as that drive-level failure, 75 (access refused)
-// where it reports a plain refusal.  Either way the image stays.
-TEST(RealFaults, ImageOnAReadOnlyMountIsRefusedAndStaysAsItWas) {
+// A read-only file system is a write-protected medium: the Binary open
+// meets EROFS, which the platform reports as that drive-level failure, and
+// the run ends with 70 at the Binary open.  The image stays as it was.
+TEST(RealFaults, ImageOnAReadOnlyMountIsAWriteProtectedMedium) {
   TempDir dir;
   const auto before = sample_image();
   dir.write(kImage, before);
@@ -361,10 +361,9 @@ TEST(RealFaults, ImageOnAReadOnlyMountIsRefusedAndStaysAsItWas) {
   const BinaryResult r = run_binary_with(dir.path(), "\r", options);
   if (r.status == kSetUpRefused)
     GTEST_SKIP() << "needs a mount namespace of its own (unshare) for a read-only bind";
-  ASSERT_TRUE(r.status == 70 || r.status == 75) << r.status << "\n" << r.out;
-  const std::string text =
-      r.status == 70 ? "Zugriff nicht gestattet" : "Pfad-/Datei-Zugriffsfehler";
-  EXPECT_NE(r.out.find(report_of(text)), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 70) << r.out;
+  EXPECT_NE(r.out.find(report_line(70, CallSite::kOpenBinary)), std::string::npos)
+      << r.out;
   EXPECT_EQ(dir.read(kImage), before);
 }
 
