@@ -244,7 +244,8 @@ class Platform {
   virtual DosError seek(std::uint16_t handle, std::uint32_t offset) = 0;
   // The extended error of the last refused call; 0 when none is given.
   virtual DosError extended_error() = 0;
-  virtual std::uint8_t current_drive() = 0;  // 0 = A:, 2 = C:
+  // The current drive: 0 = A:, 2 = C:.
+  virtual std::uint8_t current_drive() = 0;
   // The current directory of drive (0 = the current drive, 1 = A:, 3 = C:),
   // without drive and leading separator; 15 for a drive that does not
   // exist, 3 for a directory that has gone.
@@ -274,10 +275,13 @@ class Platform {
 
   // ---- text screen (rows and columns 0-based)
 
+  // The screen's columns and rows (80 by 25 where the host does not say).
   virtual ScreenGeometry screen_geometry() = 0;
   // Where the display cursor stands; at the start of the run, where the
   // host's cursor stood.
   virtual CellPos cursor_position() = 0;
+  // Moves the display cursor; the host's cursor follows by the next wait
+  // for input.
   virtual void set_cursor_position(CellPos pos) = 0;
   // Shows glyph (a code page 437 byte) in the cell; the display cursor
   // stays.
@@ -286,6 +290,7 @@ class Platform {
   virtual void scroll_up(std::uint8_t top, std::uint8_t bottom) = 0;
   // Blanks the whole row.
   virtual void clear_row(std::uint8_t row) = 0;
+  // The shape last set; kStartUp until one is.
   virtual CursorShape cursor_shape() = 0;
   // The shape shows from the next wait for input on; kStartUp gives the
   // host's own shape back.
