@@ -34,13 +34,12 @@
 
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "platform/posix_platform.h"
+#include "platform/posix/posix_machine.h"
 
 namespace {
 
 using quorvelt::Console;
 using quorvelt::LineEditor;
-using quorvelt::PosixPlatform;
 
 const std::string kPrompt = "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? ";
 constexpr int kQuietMs = 5;   // no output for this long: the key is done
@@ -191,8 +190,9 @@ Row measure(std::size_t n) {
     ::tcsetattr(0, TCSANOW, &raw);
   }
   {
-    PosixPlatform platform;
-    Console console(platform);
+    const std::unique_ptr<quorvelt::Platform> platform =
+        quorvelt::make_posix_machine();
+    Console console(*platform);
     LineEditor editor(console, [] { std::_Exit(2); });
     console.console_init();
     for (int line = 0; line < 3; ++line) {
@@ -200,7 +200,7 @@ Row measure(std::size_t n) {
       editor.edit_line();
       console.line_end();
     }
-    platform.key_waiting();  // sends what is still buffered
+    platform->key_waiting();  // sends what is still buffered
   }
   std::_Exit(0);
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "files/path_rules.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
+#include "platform/sim/sim_machine.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
+#include "base/error.h"
 #include "files/path_rules.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
+#include "fuzz_check.h"
+#include "platform/sim/sim_machine.h"
 
 namespace {
 

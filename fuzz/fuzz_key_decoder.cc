@@ -2,7 +2,8 @@
 // short wait has passed nothing may be left pending.  In the second mode
 // the input is a run of plain bytes and whole escape sequences (CSI and
 // SS3): no byte of an escape sequence may come out as a plain character,
-// and after its final byte nothing is pending.
+// and after its final byte nothing is pending.  Either mode may await the
+// terminal's cursor position report, as the start of a run does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include <string_view>
 
 #include "fuzz_check.h"
-#include "platform/key_decoder.h"
+#include "platform/posix/key_decoder.h"
 
 namespace {
 
@@ -34,8 +35,13 @@ int drain(KeyDecoder& decoder, int& keys, std::string_view sequence = {}) {
   return leaked;
 }
 
-void raw_bytes(std::uint8_t erase, const std::uint8_t* data, std::size_t size) {
-  KeyDecoder decoder(erase);
+// A report, once it came, holds the numbers as the decoder caps them.
+void check_report(const KeyDecoder& decoder) {
+  if (const auto report = decoder.cursor_report())
+    fail_if(report->row > 10000 || report->column > 10000);
+}
+
+void raw_bytes(KeyDecoder& decoder, const std::uint8_t* data, std::size_t size) {
   int keys = 0;
   for (std::size_t i = 0; i < size; ++i) {
     // A byte 0xFF after a 0xFF stands for the short wait running out.
@@ -51,10 +57,10 @@ void raw_bytes(std::uint8_t erase, const std::uint8_t* data, std::size_t size) {
   decoder.timeout();
   drain(decoder, keys);
   fail_if(decoder.pending());
+  check_report(decoder);
 }
 
-void sequences(std::uint8_t erase, const std::uint8_t* data, std::size_t size) {
-  KeyDecoder decoder(erase);
+void sequences(KeyDecoder& decoder, const std::uint8_t* data, std::size_t size) {
   int keys = 0;
   std::size_t i = 0;
   while (i < size) {
@@ -90,6 +96,7 @@ void sequences(std::uint8_t erase, const std::uint8_t* data, std::size_t size) {
   decoder.timeout();
   drain(decoder, keys);
   fail_if(decoder.pending());
+  check_report(decoder);
 }
 
 }  // namespace
@@ -97,11 +104,12 @@ void sequences(std::uint8_t erase, const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size < 1 || size > 4096) return 0;
-  const std::uint8_t erase = (data[0] & 1) ? 0x7F : 0x08;
+  KeyDecoder decoder((data[0] & 1) ? 0x7F : 0x08);
+  decoder.expect_cursor_report((data[0] & 4) != 0);
   if (data[0] & 2) {
-    sequences(erase, data + 1, size - 1);
+    sequences(decoder, data + 1, size - 1);
   } else {
-    raw_bytes(erase, data + 1, size - 1);
+    raw_bytes(decoder, data + 1, size - 1);
   }
   return 0;
 }

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_check.h"
+#include "base/error.h"
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
+#include "fuzz_check.h"
+#include "platform/sim/sim_machine.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <string_view>
 
-#include "fuzz_check.h"
+#include "base/error.h"
+#include "base/text_space.h"
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "console/line_input.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
-#include "runtime/text_space.h"
+#include "fuzz_check.h"
+#include "platform/sim/sim_machine.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ void plain_answers(const std::uint8_t* data, std::size_t size, bool redirect_out
   quorvelt::TextSpace space;
   quorvelt::LineEditor editor(console, [] { throw BreakEnd{}; });
   quorvelt::LineInput input_service(console, editor, space);
-  const quorvelt::InputSpec request{false, false, {quorvelt::ItemType::kText}};
+  const quorvelt::InputRequest request{false, false, {quorvelt::ItemType::kText}};
   quorvelt::TextValue value(space);
   try {
     input_service.line_input("?", request);
@@ -147,7 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   quorvelt::TextSpace space(16 + (options & 0x7E));
   quorvelt::LineEditor editor(console, [] { throw BreakEnd{}; });
   quorvelt::LineInput input_service(console, editor, space);
-  const quorvelt::InputSpec request{false, false, {quorvelt::ItemType::kText}};
+  const quorvelt::InputRequest request{false, false, {quorvelt::ItemType::kText}};
   {
     quorvelt::TextValue path(space);
     bool answered = false;

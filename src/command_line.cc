@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix_io.h"
+#include "platform/posix/posix_io.h"
 
 namespace quorvelt {
 namespace {

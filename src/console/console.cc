@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/message_table.h"
+#include "base/message_table.h"
 
 namespace quorvelt {
 namespace {

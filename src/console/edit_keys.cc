@@ -2,6 +2,12 @@
 
 namespace quorvelt {
 
+const KeyTableRow* key_table_row(std::uint8_t code) {
+  for (const KeyTableRow& row : kKeyTable)
+    if (row.code == code) return &row;
+  return nullptr;
+}
+
 EditKey translate_control(std::uint8_t byte) {
   switch (byte) {
     case 0x01: case 0x04: case 0x0F: case 0x10: case 0x11: case 0x13:

@@ -51,6 +51,34 @@ inline constexpr std::uint8_t kEditUp = 0x1E;
 inline constexpr std::uint8_t kEditDown = 0x1F;
 inline constexpr std::uint8_t kEditDelete = 0x7F;
 
+// The key table: the editing codes that the line editor acts on, in the
+// order of the table.  Every other editing code only beeps.
+struct KeyTableRow {
+  std::uint8_t code;
+  bool overwrite_first;  // switches insert mode off before it acts
+};
+inline constexpr KeyTableRow kKeyTable[] = {
+    {kEditWordLeft, true},     // Ctrl+B, Ctrl+Left
+    {kEditBreak, true},        // Ctrl+C, Ctrl+Break
+    {kEditDeleteToEnd, true},  // Ctrl+E, Ctrl+End
+    {kEditWordRight, true},    // Ctrl+F, Ctrl+Right
+    {kEditNothing, true},      // Ctrl+J, Ctrl+Enter
+    {kEditHome, true},         // Ctrl+K, Home
+    {kEditEnter, true},        // Enter, Ctrl+M
+    {kEditEnd, true},          // Ctrl+N, End
+    {kEditClear, true},        // Ctrl+U, Esc
+    {kEditRight, true},        // Ctrl+\, Right
+    {kEditLeft, true},         // Ctrl+], Left
+    {kEditBackspace, false},   // Backspace, Ctrl+H
+    {kEditTab, false},         // Tab, Ctrl+I
+    {kEditInsert, false},      // Ctrl+R, Ins
+    {kEditKeyLine, false},     // Ctrl+T
+    {kEditDelete, false},      // Del
+};
+
+// The row of code in the key table; none for a code that it does not list.
+const KeyTableRow* key_table_row(std::uint8_t code);
+
 // The control map of the bytes 01h to 1Fh, typed or read.
 EditKey translate_control(std::uint8_t byte);
 // A key from the keyboard.

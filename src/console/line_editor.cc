@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "runtime/error.h"
+#include "base/error.h"
 
 namespace quorvelt {
 namespace {
@@ -97,16 +97,14 @@ void LineEditor::handle(const EditKey& key) {
   }
 }
 
+// One case for each row of the key table, in its order.
 void LineEditor::act(std::uint8_t code) {
-  switch (code) {
-    case kEditWordLeft: case kEditBreak: case kEditDeleteToEnd:
-    case kEditWordRight: case kEditNothing: case kEditHome: case kEditEnter:
-    case kEditEnd: case kEditClear: case kEditRight: case kEditLeft:
-      line_.set_insert_mode(false);
-      break;
-    default:
-      break;
+  const KeyTableRow* row = key_table_row(code);
+  if (row == nullptr) {
+    console_.beep();
+    return;
   }
+  if (row->overwrite_first) line_.set_insert_mode(false);
   const std::size_t cursor = line_.cursor();
   const std::size_t length = line_.length();
   switch (code) {
@@ -117,6 +115,12 @@ void LineEditor::act(std::uint8_t code) {
       move_to(i);
       break;
     }
+    case kEditBreak:
+      interrupt();
+    case kEditDeleteToEnd:
+      line_.erase(cursor, length - cursor);
+      echo_from(cursor, length - cursor);
+      break;
     case kEditWordRight: {
       std::size_t i = cursor;
       while (i < length && is_word_byte(line_.at(i))) ++i;
@@ -124,12 +128,6 @@ void LineEditor::act(std::uint8_t code) {
       move_to(i);
       break;
     }
-    case kEditBreak:
-      interrupt();
-    case kEditDeleteToEnd:
-      line_.erase(cursor, length - cursor);
-      echo_from(cursor, length - cursor);
-      break;
     case kEditNothing:
       break;
     case kEditHome:
@@ -191,9 +189,6 @@ void LineEditor::act(std::uint8_t code) {
         line_.erase(cursor, 1);
         echo_from(cursor, 1);
       }
-      break;
-    default:
-      console_.beep();
       break;
   }
 }

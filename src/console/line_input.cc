@@ -1,7 +1,7 @@
 #include "console/line_input.h"
 
-#include "runtime/error.h"
-#include "runtime/message_table.h"
+#include "base/error.h"
+#include "base/message_table.h"
 
 namespace quorvelt {
 namespace {
@@ -38,7 +38,8 @@ ParsedItem parse_text_item(std::string_view line, std::size_t from) {
   return item;
 }
 
-void LineInput::line_input(std::string_view prompt, const InputSpec& request) {
+void LineInput::line_input(std::string_view prompt,
+                           const InputRequest& request) {
   ConsoleState& state = console_.state();
   for (;;) {
     console_.write_text(prompt);
@@ -61,7 +62,8 @@ void LineInput::line_input(std::string_view prompt, const InputSpec& request) {
   }
 }
 
-bool LineInput::form_values(std::string_view line, const InputSpec& request) {
+bool LineInput::form_values(std::string_view line,
+                            const InputRequest& request) {
   held_.clear();
   next_held_ = 0;
   std::vector<TextValue> values;

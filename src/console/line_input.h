@@ -7,15 +7,17 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text_space.h"
 #include "console/console.h"
 #include "console/line_editor.h"
-#include "runtime/text_space.h"
 
 namespace quorvelt {
 
 enum class ItemType : std::uint8_t { kText = 3 };
 
-struct InputSpec {
+// What a line input asks for: how the prompt and the line end, and the
+// items the typed line must hold.
+struct InputRequest {
   bool no_question_mark = false;  // clear: "? " follows the prompt
   bool keep_line = false;         // clear: a line end follows the line
   std::vector<ItemType> items;
@@ -40,14 +42,14 @@ class LineInput {
       : console_(console), editor_(editor), space_(space) {}
 
   // Asks until the typed line is well formed, then holds its values.
-  void line_input(std::string_view prompt, const InputSpec& request);
+  void line_input(std::string_view prompt, const InputRequest& request);
   // Assigns the next held value to the variable.
   void input_take_text(TextValue& variable);
   // Drops the held values that were not taken.
   void input_end();
 
  private:
-  bool form_values(std::string_view line, const InputSpec& request);
+  bool form_values(std::string_view line, const InputRequest& request);
   void correction();
 
   Console& console_;

@@ -2,9 +2,8 @@
 
 #include <array>
 
-#include "files/file_services.h"
-#include "platform/dos_names.h"
-#include "runtime/error.h"
+#include "base/dos_names.h"
+#include "base/error.h"
 
 namespace quorvelt {
 namespace {
@@ -51,24 +50,24 @@ std::int8_t device_of_name(std::string_view text) {
   return 0;
 }
 
-void open_device(FileServices& files, std::int8_t device,
+void open_device(FileTable& table, std::int8_t device,
                  std::string_view /*text*/, FileNumber number, OpenMode mode) {
   const DeviceKind& kind = kind_of(device);
   const ErrorCode refusal =
       mode == OpenMode::kInput ? kind.input : kind.binary;
   if (refusal != 0) raise_error(refusal);
-  if (files.table().full()) raise_error(kErrOutOfMemory);
+  if (table.full()) raise_error(kErrOutOfMemory);
   FileEntry entry;
   entry.number = number;
   entry.mode = mode;
   entry.device = device;
   entry.record_length = 1;
-  files.table().add(entry);
+  table.add(entry);
 }
 
-void close_device(FileServices& files, FileEntry& entry) {
+void close_device(FileTable& table, FileEntry& entry) {
   // No platform handle stands behind a device entry, not even a serial port.
-  files.table().release(entry.number);
+  table.release(entry.number);
 }
 
 }  // namespace quorvelt

@@ -9,8 +9,6 @@
 
 namespace quorvelt {
 
-class FileServices;
-
 inline constexpr std::int8_t kDeviceKybd = -1;
 inline constexpr std::int8_t kDeviceScrn = -2;
 inline constexpr std::int8_t kDeviceCons = -3;
@@ -24,10 +22,10 @@ inline constexpr std::int8_t kDevicePipe = -9;
 // The device code of a text that names a device ("kybd:" ...), else 0.
 std::int8_t device_of_name(std::string_view text);
 
-// Opens device under number in mode, or raises; text is the name as typed,
-// its option text behind the colon included.
-void open_device(FileServices& files, std::int8_t device, std::string_view text,
+// Opens device under number in mode, an entry of table, or raises; text is
+// the name as typed, its option text behind the colon included.
+void open_device(FileTable& table, std::int8_t device, std::string_view text,
                  FileNumber number, OpenMode mode);
-void close_device(FileServices& files, FileEntry& entry);
+void close_device(FileTable& table, FileEntry& entry);
 
 }  // namespace quorvelt

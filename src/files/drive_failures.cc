@@ -1,22 +1,11 @@
 #include "files/drive_failures.h"
 
+#include "base/error.h"
+#include "base/scoped_value.h"
 #include "files/file_services.h"
-#include "runtime/error.h"
 
 namespace quorvelt {
 namespace {
-
-// Sets a flag for as long as the scope lasts, however it is left.
-class Flagging {
- public:
-  explicit Flagging(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Flagging() { flag_ = false; }
-  Flagging(const Flagging&) = delete;
-  Flagging& operator=(const Flagging&) = delete;
-
- private:
-  bool& flag_;
-};
 
 constexpr std::uint8_t kFailureWriteProtected = 0;
 constexpr std::uint8_t kFailureUnknownUnit = 1;
@@ -54,7 +43,7 @@ CriticalAnswer DriveFailureHandler::on_critical_error(
 
   // From here the interrupted call is abandoned: this leaves it by raising.
   if (failure.failure == kFailureWriteProtected) {
-    Flagging resetting(resetting_);
+    ScopedValue resetting(resetting_, true);
     platform_.disk_reset();
   }
   const DosError extended = platform_.extended_error();
@@ -62,14 +51,14 @@ CriticalAnswer DriveFailureHandler::on_critical_error(
   // A file whose close failed is gone all the same; so is the handle that a
   // Binary open had just created.
   if (const auto number = files_.closing_number()) {
-    Flagging releasing(releasing_);
+    ScopedValue releasing(releasing_, true);
     if (const FileEntry* entry = files_.table().find(*number)) {
       const std::uint16_t handle = entry->handle;
       files_.table().release(*number);
       platform_.close(handle);
     }
   } else if (const auto handle = files_.closing_created_handle()) {
-    Flagging releasing(releasing_);
+    ScopedValue releasing(releasing_, true);
     platform_.close(*handle);
   }
   raise_error(code_of(failure, extended));

@@ -3,9 +3,10 @@
 #include <limits>
 #include <utility>
 
+#include "base/error.h"
+#include "base/scoped_value.h"
 #include "files/devices.h"
 #include "files/path_rules.h"
-#include "runtime/error.h"
 
 namespace quorvelt {
 namespace {
@@ -14,19 +15,6 @@ AccessCode step_down(AccessCode access) {
   return access == AccessCode::kReadWrite ? AccessCode::kWrite
                                           : AccessCode::kRead;
 }
-
-// Resets an optional when the scope ends, however it ends.
-template <typename T>
-class Marking {
- public:
-  Marking(std::optional<T>& mark, T value) : mark_(mark) { mark_ = value; }
-  ~Marking() { mark_.reset(); }
-  Marking(const Marking&) = delete;
-  Marking& operator=(const Marking&) = delete;
-
- private:
-  std::optional<T>& mark_;
-};
 
 }  // namespace
 
@@ -48,7 +36,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   if (record_length != -1 && record_length <= 0) raise_error(kErrIllegalCall);
 
   if (canonical.device != 0) {
-    open_device(*this, canonical.device, name, file_number, mode);
+    open_device(table_, canonical.device, name, file_number, mode);
     return;
   }
 
@@ -130,7 +118,8 @@ std::uint16_t FileServices::open_at_platform(const std::string& path,
                                                     : kErrPathFileAccess);
     }
     {
-      Marking<std::uint16_t> closing(closing_created_, created.handle);
+      ScopedValue<std::optional<std::uint16_t>> closing(closing_created_,
+                                                        created.handle);
       platform_.close(created.handle);
     }
     after_create = true;
@@ -183,7 +172,7 @@ void FileServices::write_bytes(std::uint16_t number,
     {
       // Marked as the close under way, so that a drive-level failure
       // during it closes and releases this entry like any other close.
-      Marking<FileNumber> closing(closing_, file_number);
+      ScopedValue<std::optional<FileNumber>> closing(closing_, file_number);
       platform_.close(entry->handle);  // its outcome does not matter now
     }
     table_.release(file_number);
@@ -207,14 +196,14 @@ void FileServices::close_all_files() {
 
 void FileServices::close_entry(FileEntry& entry) {
   if (entry.device != 0) {
-    close_device(*this, entry);
+    close_device(table_, entry);
     return;
   }
   const FileNumber number = entry.number;
   const bool char_device = entry.char_device();
   DosError error;
   {
-    Marking<FileNumber> closing(closing_, number);
+    ScopedValue<std::optional<FileNumber>> closing(closing_, number);
     error = platform_.close(entry.handle);
   }
   table_.release(number);

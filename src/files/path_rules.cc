@@ -1,8 +1,8 @@
 #include "files/path_rules.h"
 
+#include "base/dos_names.h"
+#include "base/error.h"
 #include "files/devices.h"
-#include "platform/dos_names.h"
-#include "runtime/error.h"
 
 namespace quorvelt {
 namespace {

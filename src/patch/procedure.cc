@@ -31,7 +31,8 @@ void run_patch(Run& run) {
   TextValue image_path(texts);
   FixedText patch_field(3);
 
-  // 1. 00 01 02 into patch_field, before anything is written.
+  // The patch bytes 00 01 02 are formed into patch_field before anything
+  // is written, so that a run without room for them changes nothing.
   at(CallSite::kTextOfCode0);
   TextValue code0 = text_of_code(texts, 0);
   at(CallSite::kTextOfCode1);
@@ -45,7 +46,7 @@ void run_patch(Run& run) {
   at(CallSite::kAssignPatchField);
   assign_fixed(code012, patch_field);
 
-  // 2. The warning.
+  // The warning, and what to give.
   at(CallSite::kPrintLine1);
   console.print_text_line(kWarning);
   at(CallSite::kPrintLine2);
@@ -55,15 +56,16 @@ void run_patch(Run& run) {
   at(CallSite::kPrintLine4);
   console.print_text_line(kPathLine);
 
-  // 3. The path.
+  // The path of the image, asked until the answer is one well-formed
+  // text.
   at(CallSite::kLineInput);
-  input.line_input(kPrompt, InputSpec{false, false, {ItemType::kText}});
+  input.line_input(kPrompt, InputRequest{false, false, {ItemType::kText}});
   at(CallSite::kTakePath);
   input.input_take_text(image_path);
   at(CallSite::kInputEnd);
   input.input_end();
 
-  // 4. An empty answer takes the default path.
+  // An empty answer takes the default path.
   at(CallSite::kComparePath);
   const bool empty = texts_equal(image_path.bytes(), kEmpty);
   if (empty) {
@@ -71,14 +73,16 @@ void run_patch(Run& run) {
     assign_text(kDefaultImagePath, image_path);
   }
 
-  // 5, 6. The file must exist: the Binary open would create it.
+  // The image must exist: an open for input proves it, since the Binary
+  // open would create a missing file.
   const FileNumber numbers[] = {kImageFileNumber};
   at(CallSite::kOpenInput);
   files.open_file(image_path.bytes(), kImageFileNumber, -1, OpenMode::kInput);
   at(CallSite::kCloseInput);
   files.close_files(numbers);
 
-  // 7 to 10. The patch.
+  // The patch: the three bytes at their position, and the image closed
+  // (and so on stable storage) before the run ends.
   at(CallSite::kOpenBinary);
   files.open_file(image_path.bytes(), kImageFileNumber, -1, OpenMode::kBinary);
   at(CallSite::kSeek);
@@ -91,7 +95,7 @@ void run_patch(Run& run) {
   at(CallSite::kCloseBinary);
   files.close_files(numbers);
 
-  // 11.
+  // The normal end.
   run.end_run();
 }
 

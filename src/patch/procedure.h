@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/run.h"
+#include "run/run.h"
 
 namespace quorvelt {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "runtime/text_space.h"
+#include "base/text_space.h"
 
 namespace quorvelt {
 

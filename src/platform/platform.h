@@ -8,8 +8,9 @@
 // found, 5 access denied, ...), so that turning a refusal into an ErrorCode is
 // written once, above this layer, and is the same on every implementation.
 //
-// Two implementations exist: PosixPlatform (posix_platform.h), used by the
-// program, and SimMachine (sim_machine.h), a machine in memory used by tests.
+// Two machines stand behind it: the Linux process and its terminal
+// (make_posix_machine in posix/posix_machine.h), used by the program, and
+// SimMachine (sim/sim_machine.h), a PC in memory for tests.
 #pragma once
 
 #include <cstdint>
@@ -153,7 +154,10 @@ struct CriticalFailure {
   bool writing = false;      // the failing transfer was a write
 };
 
-enum class CriticalAnswer : std::uint8_t { kIgnore, kRetry, kFail };
+// What a handler answers: kIgnore, the call goes on as though the failure
+// had not happened (where the machine can carry on at all); kFail, the call
+// fails with its error number.
+enum class CriticalAnswer : std::uint8_t { kIgnore, kFail };
 
 // The critical-error call.  The installed handler either answers (and the
 // platform call goes on by the answer) or leaves the platform call by
@@ -166,6 +170,12 @@ class CriticalErrorHandler {
 
 // ---------------------------------------------------------------- platform
 
+// Every call that can be refused gives the refusal as a DosError and leaves
+// the reason for extended_error().  A call that meets a drive-level failure
+// (a medium or device that fails, not a refusal) reports it to the
+// installed critical-error handler before it returns; the handler may leave
+// the call by throwing, and nothing else leaves a call of the program's
+// machine by an exception.
 class Platform {
  public:
   Platform() = default;
@@ -173,59 +183,117 @@ class Platform {
   Platform& operator=(const Platform&) = delete;
   virtual ~Platform() = default;
 
-  // Process.
-  virtual Version version() = 0;
-  [[noreturn]] virtual void end_process(std::uint8_t status) = 0;
-  [[noreturn]] virtual void terminate_at_once() = 0;  // the old end, no status
+  // ---- process
 
-  // Break checking and the critical-error call.
+  // The version of the PC's system that the platform stands for.
+  virtual Version version() = 0;
+  // Ends the process with status, after every terminal mode, signal and
+  // setting the run changed is given back and all output is written.
+  [[noreturn]] virtual void end_process(std::uint8_t status) = 0;
+  // The old end, without a status (0 where the host needs one); gives back
+  // as end_process does.
+  [[noreturn]] virtual void terminate_at_once() = 0;
+
+  // ---- break checking and the critical-error call
+
+  // Whether the break key ends the process on its own (on) or is held and
+  // read only by a keyboard wait, as Key::kBreak (off).
   virtual bool break_check() = 0;
   virtual void set_break_check(bool on) = 0;
-  // Installs handler (nullptr: the platform's own) and gives the one it
-  // replaces.
+  // Installs handler (nullptr: the platform's own, which fails the call)
+  // and returns the one it replaces.
   virtual CriticalErrorHandler* set_critical_handler(
       CriticalErrorHandler* handler) = 0;
 
-  // Handles: the standard streams and open files share one handle space.
+  // ---- handles: the standard streams and open files share one space
+
+  // Reads up to count bytes into buffer; a count of 0 is the end of the
+  // input.  5 for a handle not open for reading, 6 for no open handle.
   virtual CountResult read(std::uint16_t handle, std::uint8_t* buffer,
                            std::uint32_t count) = 0;
+  // Writes count bytes at the handle's position and moves it on.  A full
+  // medium is no error: the count says how many bytes went.  5 for a handle
+  // not open for writing, 6 for no open handle.
   virtual CountResult write(std::uint16_t handle, const std::uint8_t* data,
                             std::uint32_t count) = 0;
+  // The handle's device information word (kDevInfo...: a character device,
+  // the console's input or output, the null device; else a disk file);
+  // 6 for no open handle.
   virtual DeviceInfoResult device_info(std::uint16_t handle) = 0;
+  // Sets the low byte of a character device's word (kDevInfoRaw: raw
+  // transfer); 1 for a handle that is no device, 6 for no open handle.
   virtual DosError set_device_info(std::uint16_t handle,
                                    std::uint16_t info) = 0;
 
-  // Files.  Paths are byte strings in code page 437.
+  // ---- files (paths are byte strings in code page 437)
+
+  // The handle of the existing file at path, at position 0, for access;
+  // 2 when the file does not exist, 3 when a directory on the way (or the
+  // drive) does not, 4 when no handle is left, 5 when the access is
+  // refused (a directory, a read-only file or medium, a lock).
   virtual HandleResult open(const std::string& path, AccessCode access) = 0;
+  // A new empty file at path (an existing one is emptied), open for reading
+  // and writing; 3, 4 and 5 as for open.
   virtual HandleResult create(const std::string& path) = 0;
+  // Gives the handle up, whatever the outcome; a file written through it is
+  // on stable storage first.  6 for no open handle, 5 when what was written
+  // could not be kept.
   virtual DosError close(std::uint16_t handle) = 0;
+  // Sets the position of the next transfer, offset bytes from the start of
+  // the file; 6 for no open handle.
   virtual DosError seek(std::uint16_t handle, std::uint32_t offset) = 0;
   // The extended error of the last refused call; 0 when none is given.
   virtual DosError extended_error() = 0;
-  virtual std::uint8_t current_drive() = 0;  // 0 = A:, 2 = C:
-  // drive: 0 = the current drive, 1 = A:, 3 = C:
+  // The current drive: 0 = A:, 2 = C:.
+  virtual std::uint8_t current_drive() = 0;
+  // The current directory of drive (0 = the current drive, 1 = A:, 3 = C:),
+  // without drive and leading separator; 15 for a drive that does not
+  // exist, 3 for a directory that has gone.
   virtual DirectoryResult current_directory(std::uint8_t drive) = 0;
+  // Writes every buffer of every drive to its medium.
   virtual void disk_reset() = 0;
 
-  // Direct console output: one byte to standard output, unfiltered.
+  // ---- direct console output
+
+  // One byte to standard output, unfiltered.  On the screen CR, LF and BEL
+  // act and every other byte shows its glyph at the display cursor; a
+  // redirected output gets the byte itself.  Never refused.
   virtual void console_output(std::uint8_t byte) = 0;
 
-  // Keyboard.
+  // ---- keyboard
+
+  // Whether a key is waiting; it stays waiting.
   virtual bool key_waiting() = 0;
-  virtual KeyEvent read_key() = 0;  // waits for one
+  // The next key, waited for; Key::kBreak for the break key, and when the
+  // keyboard has gone (the terminal hung up).
+  virtual KeyEvent read_key() = 0;
+  // Drops every key typed ahead.
   virtual void flush_keyboard() = 0;
-  // Flushes the keyboard, then waits for one character without echo.
+  // Flushes the keyboard, then waits for one character without echo: the
+  // key's character byte, 0 for a key without one.
   virtual std::uint8_t flush_and_read_char() = 0;
 
-  // Text screen.
+  // ---- text screen (rows and columns 0-based)
+
+  // The screen's columns and rows (80 by 25 where the host does not say).
   virtual ScreenGeometry screen_geometry() = 0;
+  // Where the display cursor stands; at the start of the run, where the
+  // host's cursor stood.
   virtual CellPos cursor_position() = 0;
+  // Moves the display cursor; the host's cursor follows by the next wait
+  // for input.
   virtual void set_cursor_position(CellPos pos) = 0;
+  // Shows glyph (a code page 437 byte) in the cell; the display cursor
+  // stays.
   virtual void put_cell(CellPos pos, std::uint8_t glyph) = 0;
   // Rows top..bottom (inclusive, full width) move up one; bottom is blanked.
   virtual void scroll_up(std::uint8_t top, std::uint8_t bottom) = 0;
+  // Blanks the whole row.
   virtual void clear_row(std::uint8_t row) = 0;
+  // The shape last set; kStartUp until one is.
   virtual CursorShape cursor_shape() = 0;
+  // The shape shows from the next wait for input on; kStartUp gives the
+  // host's own shape back.
   virtual void set_cursor_shape(CursorShape shape) = 0;
 };
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
-#include "support/binary_run.h"
+#include "base/error.h"
+#include "platform/sim/sim_machine.h"
+#include "support/expected.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {
@@ -18,7 +18,7 @@ namespace {
 
 // The prompt of the program's one question with its "? ": the line starts
 // at column 42, and 39 of its bytes fit on the prompt's row.
-const std::string kPrompt = "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? ";
+const std::string& kPrompt = testing::kPathPrompt;
 constexpr std::size_t kPromptColumns = 41;
 
 // ------------------------------------------------------------ key notation
@@ -574,28 +574,6 @@ TEST(LineEditorInTheProgram, BreakMessageAfterAFullRowGoesToTheNextRow) {
   testing::run_on(m);
   EXPECT_EQ(m.screen_row(4), kPrompt + std::string(39, 'p'));
   EXPECT_EQ(m.screen_row(5).substr(0, 14), "*Unterbrochen*");
-}
-
-// ------------------------------------------------------------ the binary
-
-TEST(LineEditorInTheBinary, EditingBytesOnAPipeShapeTheAnswer) {
-  testing::TempDir dir;
-  dir.write("u4c-brit.d64", testing::sample_image());
-  // A wrong start wiped by Esc, a refused FEh, Right at the end giving a
-  // blank, and Left with an overwrite that replaces it.
-  const auto result = testing::run_binary(
-      dir.path(), "wrong\x1B" "u4c-brit.d6\xFE\x1C\x1D" "4\r");
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, testing::dialogue_head() + "\x07" "u4c-brit.d64\r\n");
-  EXPECT_EQ(dir.read("u4c-brit.d64")[73217], 2);
-}
-
-TEST(LineEditorInTheBinary, PipeThatEndsBeforeTheLineEndReports62) {
-  testing::TempDir dir;
-  const auto result = testing::run_binary(dir.path(), "u4c-brit.d64");
-  EXPECT_EQ(result.status, 62);
-  EXPECT_NE(result.out.find("Eingabe nach Dateiende"), std::string::npos);
-  EXPECT_FALSE(dir.exists("u4c-brit.d64"));
 }
 
 }  // namespace

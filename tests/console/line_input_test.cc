@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
+#include "base/error.h"
+#include "platform/sim/sim_machine.h"
+#include "support/expected.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {
@@ -67,7 +68,7 @@ struct Redirected {
     console.console_init();
   }
   std::string ask() {
-    input.line_input("P", InputSpec{false, false, {ItemType::kText}});
+    input.line_input("P", InputRequest{false, false, {ItemType::kText}});
     TextValue value(space);
     input.input_take_text(value);
     input.input_end();
@@ -96,20 +97,21 @@ TEST(LineInput, TakingTheValueNeedsRoomForTheCopy) {
   // The held value fits; its copy into the variable does not: 14 is raised
   // outside the line input's catch.
   Redirected r("123456\r", 10);
-  r.input.line_input("P", InputSpec{false, false, {ItemType::kText}});
+  r.input.line_input("P", InputRequest{false, false, {ItemType::kText}});
   TextValue value(r.space);
   EXPECT_THROW(r.input.input_take_text(value), RaisedError);
 }
 
 TEST(LineInput, FlagsDropQuestionMarkAndLineEnd) {
   Redirected r("x\r");
-  r.input.line_input("P", InputSpec{true, true, {ItemType::kText}});
+  r.input.line_input("P", InputRequest{true, true, {ItemType::kText}});
   EXPECT_EQ(r.sim.stdout_bytes(), "Px");
 }
 
 TEST(LineInput, TwoItemsNeedACommaBetweenThem) {
   Redirected r("a b\ra , b\r");
-  r.input.line_input("P", InputSpec{false, false, {ItemType::kText, ItemType::kText}});
+  r.input.line_input(
+      "P", InputRequest{false, false, {ItemType::kText, ItemType::kText}});
   TextValue first(r.space), second(r.space);
   r.input.input_take_text(first);
   r.input.input_take_text(second);

@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
+#include "base/error.h"
 #include "files/file_services.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
+#include "platform/sim/sim_machine.h"
 
 namespace quorvelt {
 namespace {

@@ -7,13 +7,14 @@
 #include <string>
 
 #include "files/file_services.h"
-#include "platform/sim_machine.h"
-#include "runtime/error.h"
-#include "runtime/message_table.h"
+#include "platform/sim/sim_machine.h"
+#include "support/expected.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {
 namespace {
+
+using testing::code_of;
 
 constexpr std::array<std::uint8_t, 3> kBytes = {0, 1, 2};
 constexpr std::array<FileNumber, 1> kFileOne = {1};
@@ -30,29 +31,15 @@ struct Machine {
   }
   void fail(SimCall call, CriticalFailure failure, DosError extended = kDosOk,
             int occurrence = 1) {
-    SimFault fault;
-    fault.call = call;
-    fault.occurrence = occurrence;
-    fault.error = kDosAccessDenied;
-    fault.extended = extended;
-    fault.critical = failure;
-    m.faults.push_back(fault);
+    SimFault f = testing::fault(call, occurrence, kDosAccessDenied, extended);
+    f.critical = failure;
+    m.faults.push_back(f);
   }
   int count(const std::string& call) const {
     const auto calls = m.file_calls();
     return static_cast<int>(std::count(calls.begin(), calls.end(), call));
   }
 };
-
-template <typename F>
-int code_of(F&& step) {
-  try {
-    step();
-  } catch (const RaisedError& e) {
-    return e.value();
-  }
-  return 0;
-}
 
 TEST(DriveFailures, EachFailureBecomesItsCode) {
   struct Case {
@@ -160,10 +147,7 @@ TEST(DriveFailures, FailureDuringTheDiskResetIsIgnored) {
 TEST(DriveFailures, WithoutTheHandlerTheCallJustFails) {
   SimMachine m;
   m.add_file("C:\\IMG", {});
-  SimFault fault;
-  fault.call = SimCall::kOpen;
-  fault.error = kDosAccessDenied;
-  fault.extended = kDosNotReady;
+  SimFault fault = testing::fault(SimCall::kOpen, 1, kDosAccessDenied, kDosNotReady);
   fault.critical = CriticalFailure{2, true, false};
   m.faults.push_back(fault);
   FileServices files(m);
@@ -183,30 +167,20 @@ TEST(DriveFailures, WriteProtectedImageEndsTheRunWithItsReport) {
   const auto image = testing::sample_image();
   // Standard output goes through the same write call: a clean run shows
   // which of the writes is the image's.
-  SimMachine dry;
-  image_in_emu(dry, image);
-  ASSERT_EQ(testing::run_on(dry), 0);
-  int writes = 0;
-  int image_write = 0;
-  for (const SimCallRecord& r : dry.calls()) {
-    if (r.call != SimCall::kWrite) continue;
-    ++writes;
-    if (r.text == "write 5 3") image_write = writes;
-  }
+  const int image_write = testing::image_write_occurrence(
+      [&](SimMachine& dry) { image_in_emu(dry, image); });
   ASSERT_GT(image_write, 0);
 
   SimMachine m;
   image_in_emu(m, image);
-  SimFault fault;
-  fault.call = SimCall::kWrite;
-  fault.occurrence = image_write;
+  SimFault fault = testing::fault(SimCall::kWrite, image_write, kDosAccessDenied);
   fault.critical = CriticalFailure{0, true, true};
   m.faults.push_back(fault);
 
   EXPECT_EQ(testing::run_on(m), 70);
-  const std::string text(*lookup_message(message_id_of(70)));
-  EXPECT_NE(m.stdout_bytes().find("\r\n" + text + " in Modul QUORVELT an Adresse "),
-            std::string::npos);
+  EXPECT_NE(m.stdout_bytes().find(testing::report_line(70, CallSite::kWrite)),
+            std::string::npos)
+      << m.stdout_bytes();
   EXPECT_EQ(m.files["C:\\EMU\\U4C-BRIT.D64"].data, image);
   // The end closed the entry that the failed write left open.
   EXPECT_EQ(m.open_handles(), 0u);

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sim_machine.h"
+#include "platform/sim/sim_machine.h"
+#include "support/expected.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {
 namespace {
 
 using testing::dialogue_head;
+using testing::patched;
 using testing::run_on;
 using testing::sample_image;
 
@@ -30,15 +32,7 @@ TEST(Procedure, PatchesThreeBytesWithTheExpectedCallsInOrder) {
 
   EXPECT_EQ(run_on(m), 0);
 
-  const auto& after = m.files[kImage].data;
-  ASSERT_EQ(after.size(), before.size());
-  for (std::size_t i = 0; i < after.size(); ++i) {
-    if (i >= 73215 && i <= 73217) continue;
-    ASSERT_EQ(after[i], before[i]) << "offset " << i;
-  }
-  EXPECT_EQ(after[73215], 0x00);
-  EXPECT_EQ(after[73216], 0x01);
-  EXPECT_EQ(after[73217], 0x02);
+  EXPECT_EQ(m.files[kImage].data, patched(before));
 
   const std::vector<std::string> expected = {
       "current_drive", "current_directory 3",
@@ -55,14 +49,11 @@ TEST(Procedure, PatchesThreeBytesWithTheExpectedCallsInOrder) {
 TEST(Procedure, ShortImageGrowsTo73218Bytes) {
   SimMachine m;
   redirect(m, "\r");
-  m.add_file(kImage, std::vector<std::uint8_t>(1000, 0xAA));
+  const std::vector<std::uint8_t> before(1000, 0xAA);
+  m.add_file(kImage, before);
   EXPECT_EQ(run_on(m), 0);
-  const auto& after = m.files[kImage].data;
-  ASSERT_EQ(after.size(), 73218u);
-  EXPECT_EQ(after[999], 0xAA);
-  EXPECT_EQ(after[73215], 0);
-  EXPECT_EQ(after[73216], 1);
-  EXPECT_EQ(after[73217], 2);
+  ASSERT_EQ(m.files[kImage].data.size(), 73218u);
+  EXPECT_EQ(m.files[kImage].data, patched(before));
 }
 
 TEST(Procedure, RunningTwiceEqualsRunningOnce) {

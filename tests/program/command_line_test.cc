@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "support/binary_run.h"
-#include "support/sim_run.h"
+#include "support/expected.h"
 
 namespace quorvelt {
 namespace {

@@ -179,7 +179,7 @@ TracedRun run_traced(const std::filesystem::path& dir, const std::string& input,
                      const std::string& calls, BinaryOptions options) {
   TracedRun run;
   if (std::system("command -v strace >/dev/null 2>&1") != 0) {
-    run.why = "strace is not installed";
+    run.why = "needs strace, which is not installed";
     return run;
   }
   // The log lies outside dir, which stays as the program left it.
@@ -190,9 +190,9 @@ TracedRun run_traced(const std::filesystem::path& dir, const std::string& input,
   std::ifstream in(log);
   run.trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (run.result.status == 127) {
-    run.why = "strace could not be started";
+    run.why = "needs strace, which could not be started";
   } else if (run.trace.empty() || run.trace.find("PTRACE") != std::string::npos) {
-    run.why = "tracing is not allowed here: " + run.trace;
+    run.why = "needs strace, and tracing is not allowed here: " + run.trace;
   } else {
     run.traced = true;
   }

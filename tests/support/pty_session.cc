@@ -15,7 +15,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 
 namespace quorvelt::testing {
 namespace {

@@ -6,18 +6,6 @@
 
 namespace quorvelt::testing {
 
-int run_on(SimMachine& machine, RunLimits limits) {
-  Run run(machine, limits);
-  try {
-    run.start_up(patch_procedure());
-  } catch (const SimulatedExit& exit) {
-    return exit.status;
-  } catch (const SimulatedKeyboardEmpty&) {
-    ADD_FAILURE() << "the program waited for a key that was never typed";
-  }
-  return -3;
-}
-
 RunOutcome run_observed(SimMachine& machine, RunLimits limits) {
   Run run(machine, limits);
   RunOutcome outcome;
@@ -33,19 +21,31 @@ RunOutcome run_observed(SimMachine& machine, RunLimits limits) {
   return outcome;
 }
 
-std::vector<std::uint8_t> sample_image(std::size_t size) {
-  std::vector<std::uint8_t> data(size);
-  for (std::size_t i = 0; i < size; ++i)
-    data[i] = static_cast<std::uint8_t>((i * 7 + 3) & 0xFF);
-  return data;
+int run_on(SimMachine& machine, RunLimits limits) {
+  return run_observed(machine, limits).status;
 }
 
-std::string dialogue_head() {
-  return "WARNING !! this CHNGES the file whose name you give now!!\r\n"
-         "Make sure it IS a Ultima IV britannia disk .d64-image !!\r\n"
-         "\r\n"
-         "Path to disk image of U4 britannia disk\r\n"
-         "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? ";
+int image_write_occurrence(const std::function<void(SimMachine&)>& set_up) {
+  SimMachine probe;
+  set_up(probe);
+  run_observed(probe);
+  int writes = 0;
+  for (const SimCallRecord& r : probe.calls()) {
+    if (r.call != SimCall::kWrite) continue;
+    ++writes;
+    // "write HANDLE COUNT"
+    if (r.text.rfind("write 1 ", 0) != 0) return writes;
+  }
+  return 0;
+}
+
+SimFault fault(SimCall call, int occurrence, DosError error, DosError extended) {
+  SimFault f;
+  f.call = call;
+  f.occurrence = occurrence;
+  f.error = error;
+  f.extended = extended;
+  return f;
 }
 
 }  // namespace quorvelt::testing

@@ -1,0 +1,122 @@
+#include "platform/posix/posix_keyboard.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "platform/posix/posix_signals.h"
+
+namespace quorvelt {
+namespace {
+
+// How long the rest of an escape sequence (or of a UTF-8 character) may
+// take to follow its first byte; after that a lone ESC is the Esc key.
+constexpr int kSequenceWaitMs = 100;
+
+}  // namespace
+
+void TerminalKeyboard::start(std::uint8_t erase, bool latin1) {
+  erase_ = erase;
+  latin1_ = latin1;
+  decoder_ = KeyDecoder(erase_, latin1_);
+}
+
+TerminalKeyboard::Fill TerminalKeyboard::fill(int timeout_ms, bool let_interrupt_in) {
+  if (ended_) return Fill::kEnded;
+  pollfd p{0, POLLIN, 0};
+  timespec wait{timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
+  const int ready = ::ppoll(&p, 1, timeout_ms < 0 ? nullptr : &wait,
+                            let_interrupt_in ? posix_signals::wait_mask() : nullptr);
+  if (ready == 0) return Fill::kTimeout;
+  if (ready < 0) return errno == EINTR ? Fill::kInterrupted : Fill::kEnded;
+  std::uint8_t chunk[64];
+  const ssize_t n = ::read(0, chunk, sizeof chunk);
+  if (n < 0) {
+    if (errno == EINTR || errno == EAGAIN) return Fill::kInterrupted;
+    ended_ = true;
+    return Fill::kEnded;
+  }
+  if (n == 0) {  // the terminal has hung up
+    ended_ = true;
+    return Fill::kEnded;
+  }
+  for (ssize_t i = 0; i < n; ++i) decoder_.feed(chunk[i]);
+  return Fill::kBytes;
+}
+
+bool TerminalKeyboard::key_waiting() {
+  if (decoder_.has_key()) return true;
+  if (!present_) return false;
+  if (fill(0, false) == Fill::kBytes) return decoder_.has_key() || decoder_.pending();
+  return false;
+}
+
+KeyEvent TerminalKeyboard::read_key() {
+  // Only a SIGINT that comes while the keyboard is awaited is the break key;
+  // one that came before is dropped before the echo shows that the wait has
+  // begun.
+  posix_signals::drop_interrupt();
+  // Keys that are already there (typed ahead, a paste) are taken without a
+  // wait: the screen's bytes and the display cursor go out only when the
+  // program really waits, so that a paste costs no cursor changes.
+  if (decoder_.has_key()) return decoder_.next();
+  if (present_ && !ended_ && !decoder_.pending() && fill(0, false) == Fill::kBytes &&
+      decoder_.has_key())
+    return decoder_.next();
+  screen_.prepare_wait();
+  for (;;) {
+    if (decoder_.has_key()) return decoder_.next();
+    if (!present_ || ended_) return KeyEvent::Named(Key::kBreak);
+    const bool partial = decoder_.pending();
+    switch (fill(partial ? kSequenceWaitMs : -1, true)) {
+      case Fill::kBytes:
+        break;
+      case Fill::kTimeout:
+        decoder_.timeout();
+        break;
+      case Fill::kInterrupted:
+        if (posix_signals::take_interrupt()) return KeyEvent::Named(Key::kBreak);
+        screen_.prepare_wait();  // after a stop the cursor has to be shown again
+        break;
+      case Fill::kEnded:
+        return KeyEvent::Named(Key::kBreak);
+    }
+  }
+}
+
+void TerminalKeyboard::flush() {
+  decoder_ = KeyDecoder(erase_, latin1_);
+  if (present_) ::tcflush(0, TCIFLUSH);
+}
+
+std::uint8_t TerminalKeyboard::flush_and_read_char() {
+  // The keyboard is emptied before the waiting text is shown, so that a
+  // key pressed once it shows is never thrown away.
+  flush();
+  screen_.prepare_wait();
+  if (!present_) {
+    std::uint8_t byte = 0;
+    while (::read(0, &byte, 1) < 0 && errno == EINTR) {
+    }
+    return byte;
+  }
+  for (;;) {
+    const Fill got = fill(-1, false);
+    if (got == Fill::kBytes) break;
+    if (got == Fill::kEnded) return 0;
+    screen_.prepare_wait();
+  }
+  // A key that sends a sequence is one key: its other bytes go too.
+  while (decoder_.pending() && fill(kSequenceWaitMs, false) == Fill::kBytes) {
+  }
+  decoder_.timeout();
+  std::uint8_t character = 0;
+  if (decoder_.has_key()) character = decoder_.next().character;
+  decoder_ = KeyDecoder(erase_, latin1_);
+  return character;
+}
+
+}  // namespace quorvelt

@@ -1,0 +1,49 @@
+// The PC's keyboard on the terminal: the bytes of standard input through
+// the key decoder, a short wait for the rest of an escape sequence, SIGINT
+// as Ctrl+Break.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+#include "platform/posix/key_decoder.h"
+#include "platform/posix/posix_screen.h"
+
+namespace quorvelt {
+
+class TerminalKeyboard {
+ public:
+  // present: standard input is a terminal.  Before every wait the screen
+  // shows the display cursor and everything written.
+  TerminalKeyboard(bool present, TerminalScreen& screen)
+      : present_(present), screen_(screen) {}
+  TerminalKeyboard(const TerminalKeyboard&) = delete;
+  TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
+
+  // The terminal's erase character, and whether it sends ISO 8859-1.
+  void start(std::uint8_t erase, bool latin1);
+  // Where bytes that arrive outside a read (during the start-up's question
+  // for the cursor) are kept for the line input.
+  KeyDecoder& decoder() { return decoder_; }
+
+  bool key_waiting();
+  KeyEvent read_key();
+  void flush();
+  std::uint8_t flush_and_read_char();
+
+ private:
+  enum class Fill : std::uint8_t { kBytes, kTimeout, kInterrupted, kEnded };
+  // Reads what the keyboard has into the decoder, waiting at most
+  // timeout_ms (-1: as long as it takes); with let_interrupt_in, a SIGINT
+  // ends the wait.
+  Fill fill(int timeout_ms, bool let_interrupt_in);
+
+  bool present_;
+  TerminalScreen& screen_;
+  KeyDecoder decoder_;
+  std::uint8_t erase_ = 0x7F;
+  bool latin1_ = false;
+  bool ended_ = false;
+};
+
+}  // namespace quorvelt

@@ -1,0 +1,89 @@
+// The platform on a POSIX host: files and handles are the process's file
+// descriptors, the screen and keyboard are the controlling terminal.  Seen
+// only inside this folder; the program gets it from make_posix_machine
+// (posix_machine.h).
+#pragma once
+
+#include <csignal>
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_terminal.h"
+
+namespace quorvelt {
+
+class PosixPlatform : public Platform {
+ public:
+  PosixPlatform();
+  ~PosixPlatform() override;
+
+  Version version() override;
+  [[noreturn]] void end_process(std::uint8_t status) override;
+  [[noreturn]] void terminate_at_once() override;
+  bool break_check() override;
+  void set_break_check(bool on) override;
+  CriticalErrorHandler* set_critical_handler(
+      CriticalErrorHandler* handler) override;
+  CountResult read(std::uint16_t handle, std::uint8_t* buffer,
+                   std::uint32_t count) override;
+  CountResult write(std::uint16_t handle, const std::uint8_t* data,
+                    std::uint32_t count) override;
+  DeviceInfoResult device_info(std::uint16_t handle) override;
+  DosError set_device_info(std::uint16_t handle, std::uint16_t info) override;
+  HandleResult open(const std::string& path, AccessCode access) override;
+  HandleResult create(const std::string& path) override;
+  DosError close(std::uint16_t handle) override;
+  DosError seek(std::uint16_t handle, std::uint32_t offset) override;
+  DosError extended_error() override;
+  std::uint8_t current_drive() override;
+  DirectoryResult current_directory(std::uint8_t drive) override;
+  void disk_reset() override;
+  void console_output(std::uint8_t byte) override;
+  bool key_waiting() override;
+  KeyEvent read_key() override;
+  void flush_keyboard() override;
+  std::uint8_t flush_and_read_char() override;
+  ScreenGeometry screen_geometry() override;
+  CellPos cursor_position() override;
+  void set_cursor_position(CellPos pos) override;
+  void put_cell(CellPos pos, std::uint8_t glyph) override;
+  void scroll_up(std::uint8_t top, std::uint8_t bottom) override;
+  void clear_row(std::uint8_t row) override;
+  CursorShape cursor_shape() override;
+  void set_cursor_shape(CursorShape shape) override;
+
+ private:
+  // Standard output is collected and written out in few calls: before every
+  // read of input, every wait and the end of the process, and when full.
+  // When standard output is the screen, its bytes share the screen's buffer.
+  void out(const std::uint8_t* data, std::size_t n);
+  void flush_out();
+  // Standard output's own buffer alone, when it is not the screen.
+  void flush_stream();
+  // Before the program waits: the display cursor shown, everything written.
+  void before_wait();
+  // The three ends (the process's two and the destructor): everything
+  // written, the terminal given back, SIGINT as it was.
+  void give_back();
+  DosError refuse(int err);
+  // A refused file call (posix_files.cc).  A host error that means a failing
+  // medium or device goes to the installed critical-error handler first,
+  // which may leave the call by throwing.  disk: the failing thing is a disk
+  // file, not a character device; writing: a write was under way.
+  DosError refuse_file_call(int err, bool disk, bool writing);
+  DosError refuse_write(int err, std::uint16_t handle);
+
+  std::string out_;
+  std::map<int, AccessCode> access_;  // the open files, by descriptor
+  DosError last_extended_ = kDosOk;
+  bool break_check_ = true;
+  CriticalErrorHandler* handler_ = nullptr;
+  bool signals_taken_ = false;
+  struct sigaction saved_pipe_ {};
+  struct sigaction saved_xfsz_ {};
+  PosixTerminal terminal_;
+};
+
+}  // namespace quorvelt

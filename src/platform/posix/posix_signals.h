@@ -1,0 +1,35 @@
+// The signals a run takes over.
+//
+// Whatever kills or stops the process from outside (SIGTERM, SIGHUP,
+// SIGQUIT, SIGTSTP) or crashes it (SIGSEGV, SIGABRT, ...) first gives the
+// terminal back by its owner (posix_terminal_state.h), as the ends of the
+// run do; a stop enters it again on SIGCONT.
+//
+// SIGINT stands for the PC's break key: while it is held, it is blocked and
+// lets in only during a keyboard wait (wait_mask), where it counts as
+// Ctrl+Break; one that comes at any other time is dropped.
+#pragma once
+
+#include <signal.h>
+
+namespace quorvelt::posix_signals {
+
+void install_fatal_handlers();
+void uninstall_fatal_handlers();
+
+// A stop and continue happened since the last call: the terminal's cursor
+// and cursor state are no longer known.
+bool take_continued();
+
+// SIGINT as the break key.
+void hold_interrupt();
+void release_interrupt();
+bool interrupt_held();
+// Drops a SIGINT that came outside a keyboard wait.
+void drop_interrupt();
+// The signal mask for a keyboard wait: the current one with SIGINT let in.
+const sigset_t* wait_mask();
+// A SIGINT arrived during a wait; clears it.
+bool take_interrupt();
+
+}  // namespace quorvelt::posix_signals

@@ -1,0 +1,107 @@
+// The host's errno values as the machine reports them: the error number and
+// extended error of a refusal, and the drive-level failures with the code
+// that each one ends the run with.
+#include "platform/posix/errno_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
+
+#include "files/drive_failures.h"
+#include "files/file_services.h"
+#include "platform/sim/sim_machine.h"
+#include "support/expected.h"
+#include "support/sim_run.h"
+
+namespace quorvelt {
+namespace {
+
+TEST(ErrnoMap, RefusalsGiveThePcsErrorAndExtendedError) {
+  struct Row {
+    int err;
+    DosError error;
+    DosError extended;
+  };
+  const Row rows[] = {
+      {ENOENT, kDosFileNotFound, kDosFileNotFound},
+      {ENOTDIR, kDosPathNotFound, kDosPathNotFound},
+      {ENAMETOOLONG, kDosPathNotFound, kDosPathNotFound},
+      {ELOOP, kDosPathNotFound, kDosPathNotFound},
+      {EMFILE, kDosTooManyOpenFiles, kDosTooManyOpenFiles},
+      {ENFILE, kDosTooManyOpenFiles, kDosTooManyOpenFiles},
+      {EBADF, kDosInvalidHandle, kDosInvalidHandle},
+      {ENOMEM, kDosInsufficientMemory, kDosInsufficientMemory},
+      {ETXTBSY, kDosAccessDenied, kDosSharingViolation},
+      {EAGAIN, kDosAccessDenied, kDosLockViolation},
+      {ENOSPC, kDosAccessDenied, kDosCannotMake},
+      {EDQUOT, kDosAccessDenied, kDosCannotMake},
+      {EACCES, kDosAccessDenied, kDosAccessDenied},
+      {EPERM, kDosAccessDenied, kDosAccessDenied},
+      {EISDIR, kDosAccessDenied, kDosAccessDenied},
+      {EIO, kDosAccessDenied, kDosAccessDenied},
+      {EROFS, kDosAccessDenied, kDosAccessDenied},
+  };
+  for (const Row& r : rows) {
+    const MappedError mapped = map_errno(r.err);
+    EXPECT_EQ(mapped.error, r.error) << "errno " << r.err;
+    EXPECT_EQ(mapped.extended, r.extended) << "errno " << r.err;
+  }
+}
+
+// The code the run's handler raises for failure on a disk file or on a
+// character device.
+int code_for(std::uint8_t failure, bool disk, bool writing) {
+  SimMachine m;
+  FileServices files(m);
+  DriveFailureHandler handler(m, files);
+  return testing::code_of(
+      [&] { handler.on_critical_error(CriticalFailure{failure, disk, writing}); });
+}
+
+// errno and whether a write was under way, the drive-level failure that
+// makes, its extended error, and the code on a disk and on a device.
+TEST(ErrnoMap, DriveLevelFailuresAndTheCodesTheyEndWith) {
+  struct Row {
+    int err;
+    bool writing;
+    std::optional<std::uint8_t> failure;
+    DosError extended;
+    int disk_code;
+    int device_code;
+  };
+  const Row rows[] = {
+      {EIO, true, 10, kDosWriteFault, 25, 25},
+      {EIO, false, 12, kDosGeneralFailure, 57, 57},
+      {ENOMEDIUM, true, 2, kDosNotReady, 71, 24},
+      {ENOMEDIUM, false, 2, kDosNotReady, 71, 24},
+      {EMEDIUMTYPE, true, 7, 26, 72, 57},
+      {EMEDIUMTYPE, false, 7, 26, 72, 57},
+      {ENODEV, true, 1, 20, 68, 68},
+      {ENODEV, false, 1, 20, 68, 68},
+      {ENXIO, true, 1, 20, 68, 68},
+      {ENXIO, false, 1, 20, 68, 68},
+      {EROFS, true, 0, kDosWriteProtect, 70, 70},
+      {EROFS, false, 0, kDosWriteProtect, 70, 70},
+      // Refusals, and the medium merely full: no drive-level failure.
+      {EACCES, true, std::nullopt, 0, 0, 0},
+      {EPERM, false, std::nullopt, 0, 0, 0},
+      {ENOSPC, true, std::nullopt, 0, 0, 0},
+      {EDQUOT, true, std::nullopt, 0, 0, 0},
+      {EFBIG, true, std::nullopt, 0, 0, 0},
+      {ENOENT, false, std::nullopt, 0, 0, 0},
+      {EAGAIN, true, std::nullopt, 0, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE("errno " + std::to_string(r.err) + (r.writing ? " writing" : ""));
+    const std::optional<std::uint8_t> failure = drive_failure_of(r.err, r.writing);
+    ASSERT_EQ(failure, r.failure);
+    if (!failure) continue;
+    EXPECT_EQ(extended_error_of_failure(*failure), r.extended);
+    EXPECT_EQ(code_for(*failure, true, r.writing), r.disk_code);
+    EXPECT_EQ(code_for(*failure, false, r.writing), r.device_code);
+  }
+}
+
+}  // namespace
+}  // namespace quorvelt

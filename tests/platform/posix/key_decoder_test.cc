@@ -1,0 +1,283 @@
+#include "platform/posix/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace quorvelt {
+
+void PrintTo(const CursorReport& r, std::ostream* os) {
+  *os << "{row " << r.row << " column " << r.column << "}";
+}
+
+void PrintTo(const KeyEvent& key, std::ostream* os) {
+  *os << "{key " << static_cast<int>(key.key) << " char "
+      << static_cast<int>(key.character) << " mods "
+      << static_cast<int>(key.modifiers) << " sym '"
+      << (key.symbol ? key.symbol : ' ') << "'}";
+}
+
+namespace {
+
+constexpr std::uint8_t S = kModShift;
+constexpr std::uint8_t C = kModCtrl;
+constexpr std::uint8_t A = kModAlt;
+
+KeyEvent ch(std::uint8_t c) { return KeyEvent::Char(c); }
+KeyEvent named(Key k, std::uint8_t mods = 0) { return KeyEvent::Named(k, mods); }
+KeyEvent fkey(int n, std::uint8_t mods = 0) {
+  return KeyEvent::Named(static_cast<Key>(static_cast<int>(Key::kF1) + n - 1),
+                         mods);
+}
+const KeyEvent kUnknown = KeyEvent::Named(Key::kOther);
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<KeyEvent> keys;
+  bool then_timeout = false;  // the wait for a further byte runs out
+};
+
+std::vector<KeyEvent> drain(KeyDecoder& d) {
+  std::vector<KeyEvent> out;
+  while (d.has_key()) out.push_back(d.next());
+  return out;
+}
+
+const std::vector<Case>& cases() {
+  static const std::vector<Case> kCases = {
+      // Plain bytes, erase, NUL.
+      {"letters", "aZ", {ch('a'), ch('Z')}},
+      {"controls", "\x01\x03\x09\x0D\x0A", {ch(1), ch(3), ch(9), ch(13), ch(10)}},
+      {"erase is backspace", "\x7F", {ch(0x08)}},
+      {"ctrl+h is backspace too", "\x08", {ch(0x08)}},
+      {"nul is ctrl+2", std::string(1, '\0'), {KeyEvent::Symbol('2', C)}},
+      // Lone ESC and Alt.
+      {"lone esc after the wait", "\x1B", {ch(0x1B)}, true},
+      {"alt+letter", "\x1B" "a", {KeyEvent::Symbol('A', A)}},
+      {"alt+shift+letter", "\x1B" "Q", {KeyEvent::Symbol('Q', A)}},
+      {"alt+digit", "\x1B" "7", {KeyEvent::Symbol('7', A)}},
+      {"alt+minus and alt+equals", "\x1B-\x1B=",
+       {KeyEvent::Symbol('-', A), KeyEvent::Symbol('=', A)}},
+      {"alt+O alone after the wait", "\x1BO", {KeyEvent::Symbol('O', A)}, true},
+      {"alt+punctuation is unknown", "\x1B.", {kUnknown}},
+      {"alt+backspace is unknown", "\x1B\x7F", {kUnknown}},
+      {"alt+enter is unknown", "\x1B\r", {kUnknown}},
+      {"alt+esc after the wait", "\x1B\x1B", {kUnknown}, true},
+      {"three escs", "\x1B\x1B\x1B", {kUnknown, ch(0x1B)}, true},
+      {"alt+utf8 is one unknown key", "\x1B\xC3\xA4", {kUnknown}},
+      // xterm / VTE cursor block, normal and application mode.
+      {"csi arrows", "\x1B[A\x1B[B\x1B[C\x1B[D",
+       {named(Key::kUp), named(Key::kDown), named(Key::kRight), named(Key::kLeft)}},
+      {"ss3 arrows", "\x1BOA\x1BOD", {named(Key::kUp), named(Key::kLeft)}},
+      {"csi home end", "\x1B[H\x1B[F", {named(Key::kHome), named(Key::kEnd)}},
+      {"ss3 home end", "\x1BOH\x1BOF", {named(Key::kHome), named(Key::kEnd)}},
+      {"ctrl+left right", "\x1B[1;5D\x1B[1;5C",
+       {named(Key::kLeft, C), named(Key::kRight, C)}},
+      {"shift alt ctrl-shift arrows", "\x1B[1;2A\x1B[1;3B\x1B[1;6C",
+       {named(Key::kUp, S), named(Key::kDown, A), named(Key::kRight, C | S)}},
+      {"meta counts as alt", "\x1B[1;9D", {named(Key::kLeft, A)}},
+      {"ctrl+home ctrl+end", "\x1B[1;5H\x1B[1;5F",
+       {named(Key::kHome, C), named(Key::kEnd, C)}},
+      {"old modifier form", "\x1B[5C", {named(Key::kRight, C)}},
+      // The ~ forms: tmux, screen, Linux console, rxvt.
+      {"tilde home ins del end", "\x1B[1~\x1B[2~\x1B[3~\x1B[4~",
+       {named(Key::kHome), named(Key::kInsert), named(Key::kDelete),
+        named(Key::kEnd)}},
+      {"rxvt home end", "\x1B[7~\x1B[8~", {named(Key::kHome), named(Key::kEnd)}},
+      {"pgup pgdn", "\x1B[5~\x1B[6~", {named(Key::kPageUp), named(Key::kPageDown)}},
+      {"ctrl+pgdn ctrl+pgup", "\x1B[6;5~\x1B[5;5~",
+       {named(Key::kPageDown, C), named(Key::kPageUp, C)}},
+      {"ctrl+del shift+ins", "\x1B[3;5~\x1B[2;2~",
+       {named(Key::kDelete, C), named(Key::kInsert, S)}},
+      {"rxvt suffixes", "\x1B[2$\x1B[7^\x1B[8@\x1B[3^",
+       {named(Key::kInsert, S), named(Key::kHome, C), named(Key::kEnd, C | S),
+        named(Key::kDelete, C)}},
+      {"rxvt shift arrows", "\x1B[a\x1B[d", {named(Key::kUp, S), named(Key::kLeft, S)}},
+      {"rxvt ctrl arrows", "\x1BOc\x1BOd",
+       {named(Key::kRight, C), named(Key::kLeft, C)}},
+      {"rxvt alt arrow", "\x1B\x1B[D", {named(Key::kLeft, A)}},
+      // Function keys.
+      {"xterm f1-f4", "\x1BOP\x1BOQ\x1BOR\x1BOS",
+       {fkey(1), fkey(2), fkey(3), fkey(4)}},
+      {"tilde f1-f5", "\x1B[11~\x1B[12~\x1B[13~\x1B[14~\x1B[15~",
+       {fkey(1), fkey(2), fkey(3), fkey(4), fkey(5)}},
+      {"f6-f12", "\x1B[17~\x1B[18~\x1B[19~\x1B[20~\x1B[21~\x1B[23~\x1B[24~",
+       {fkey(6), fkey(7), fkey(8), fkey(9), fkey(10), fkey(11), fkey(12)}},
+      {"linux console f1-f5", "\x1B[[A\x1B[[B\x1B[[C\x1B[[D\x1B[[E",
+       {fkey(1), fkey(2), fkey(3), fkey(4), fkey(5)}},
+      {"modified f1 csi and ss3 forms", "\x1B[1;2P\x1BO5Q\x1BO1;3R",
+       {fkey(1, S), fkey(2, C), fkey(3, A)}},
+      {"modified f5 f12", "\x1B[15;5~\x1B[24;3~", {fkey(5, C), fkey(12, A)}},
+      {"vt220 shift f3 f10", "\x1B[25~\x1B[34~", {fkey(3, S), fkey(10, S)}},
+      {"rxvt ctrl+f1", "\x1B[11^", {fkey(1, C)}},
+      {"shift+tab", "\x1B[Z", {named(Key::kTab, S)}},
+      {"keypad in application mode", "\x1BOp\x1BOy\x1BOM\x1BOk",
+       {ch('0'), ch('9'), ch(0x0D), ch('+')}},
+      // Unknown sequences: one key each, nothing leaks.
+      {"unknown csi final", "\x1B[1;5Xa", {kUnknown, ch('a')}},
+      {"unknown tilde number", "\x1B[99~b", {kUnknown, ch('b')}},
+      {"bracketed paste marks", "\x1B[200~x\x1B[201~",
+       {kUnknown, ch('x'), kUnknown}},
+      {"private csi", "\x1B[?1;2c", {kUnknown}},
+      {"intermediate byte", "\x1B[1 q", {kUnknown}},
+      {"modify other keys", "\x1B[27;5;9~", {kUnknown}},
+      {"cursor report is no key", "\x1B[24;80R", {kUnknown}},
+      {"kitty sub-parameters", "\x1B[1;5:1A", {named(Key::kUp, C)}},
+      {"keypad five", "\x1B[E\x1B[G", {kUnknown, kUnknown}},
+      {"long parameter run", "\x1B[" + std::string(300, '9') + "~z",
+       {kUnknown, ch('z')}},
+      {"control byte cuts a sequence", "\x1B[1;\x0D", {kUnknown, ch(0x0D)}},
+      {"esc cuts a sequence", "\x1B[1\x1B[A", {kUnknown, named(Key::kUp)}},
+      {"cut off by the wait", "\x1B[1;5", {kUnknown}, true},
+      {"csi cut off after bracket", "\x1B[", {kUnknown}, true},
+      // UTF-8.
+      {"utf8 to cp437", "\xC3\xA4\xC3\x9F\xE2\x95\x94\xC2\xA0",
+       {ch(0x84), ch(0xE1), ch(0xC9), ch(0xFF)}},
+      {"superscript two is fd", "\xC2\xB2", {ch(0xFD)}},
+      {"control glyph is its byte", "\xE2\x98\xBA", {ch(0x01)}},
+      {"character cp437 lacks", "\xE2\x82\xAC" "a", {kUnknown, ch('a')}},
+      {"four-byte character", "\xF0\x9F\x98\x80", {kUnknown}},
+      {"stray continuation", "\x80" "a", {kUnknown, ch('a')}},
+      {"broken character", "\xC3" "a", {kUnknown, ch('a')}},
+      {"overlong form", "\xE0\x80\x80", {kUnknown, kUnknown, kUnknown}},
+      {"surrogate", "\xED\xA0\x80", {kUnknown, kUnknown, kUnknown}},
+      {"cut-off character", "\xE2\x95", {kUnknown}, true},
+  };
+  return kCases;
+}
+
+TEST(KeyDecoder, DecodesEachSequenceWholeSplitAndByteByByte) {
+  for (const Case& c : cases()) {
+    SCOPED_TRACE(c.name);
+    const std::string& b = c.bytes;
+    // Whole.
+    {
+      KeyDecoder d;
+      d.feed(b);
+      if (c.then_timeout) {
+        EXPECT_TRUE(d.pending());
+        d.timeout();
+      }
+      EXPECT_EQ(drain(d), c.keys);
+      EXPECT_FALSE(d.pending());
+    }
+    // In two reads, at every place; a single key never comes out early.
+    for (std::size_t cut = 1; cut < b.size(); ++cut) {
+      SCOPED_TRACE("cut at " + std::to_string(cut));
+      KeyDecoder d;
+      d.feed(std::string_view(b).substr(0, cut));
+      std::vector<KeyEvent> got = drain(d);
+      if (c.keys.size() == 1 && !c.then_timeout) {
+        EXPECT_TRUE(got.empty());
+        EXPECT_TRUE(d.pending());
+      }
+      d.feed(std::string_view(b).substr(cut));
+      if (c.then_timeout) d.timeout();
+      for (const KeyEvent& k : drain(d)) got.push_back(k);
+      EXPECT_EQ(got, c.keys);
+    }
+  }
+}
+
+TEST(KeyDecoder, EscFollowedByTheWaitThenBytesIsEscThenThoseKeys) {
+  KeyDecoder d;
+  d.feed(0x1B);
+  EXPECT_FALSE(d.has_key());
+  d.timeout();
+  d.feed("[A");
+  EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch(0x1B), ch('['), ch('A')}));
+  d.timeout();  // nothing pending: nothing happens
+  EXPECT_FALSE(d.has_key());
+}
+
+TEST(KeyDecoder, OtherEraseCharacterLeaves7FAPlainCharacter) {
+  KeyDecoder d(0x08);
+  d.feed("\x08\x7F");
+  EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch(0x08), ch(0x7F)}));
+}
+
+TEST(KeyDecoder, EraseSwitchedOffOrEscMeans7F) {
+  for (std::uint8_t erase : {0x00, 0x1B}) {
+    KeyDecoder d(erase);
+    d.feed(std::string_view("\x7F\x00\x1B[D", 5));
+    EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch(0x08), KeyEvent::Symbol('2', C),
+                                               named(Key::kLeft)}));
+  }
+}
+
+TEST(KeyDecoder, Latin1TerminalSendsOneBytePerCharacter) {
+  struct Latin1Case {
+    const char* name;
+    std::string bytes;
+    std::vector<KeyEvent> keys;
+  };
+  const Latin1Case cases[] = {
+      {"umlauts", "\xE4\xF6\xFC\xC4\xDF", {ch(0x84), ch(0x94), ch(0x81), ch(0x8E), ch(0xE1)}},
+      {"no-break space and pound", "\xA0\xA3", {ch(0xFF), ch(0x9C)}},
+      {"a character code page 437 lacks", "\xA4" "a", {kUnknown, ch('a')}},
+      {"C1 controls are no characters", "\x85\x9B", {kUnknown, kUnknown}},
+      {"alt with a character", "\x1B\xE4", {kUnknown}},
+      // The UTF-8 of u-umlaut: A-tilde, which code page 437 lacks, and 1/4.
+      {"UTF-8 bytes are characters of their own", "\xC3\xBC", {kUnknown, ch(0xAC)}},
+      {"sequences as ever", "\x1B[D\x7F", {named(Key::kLeft), ch(0x08)}},
+  };
+  for (const Latin1Case& c : cases) {
+    KeyDecoder d(0x7F, true);
+    d.feed(c.bytes);
+    EXPECT_FALSE(d.pending()) << c.name;
+    EXPECT_EQ(drain(d), c.keys) << c.name;
+  }
+}
+
+TEST(KeyDecoder, ResetForgetsKeysAndABegunSequence) {
+  KeyDecoder d;
+  d.feed("ab\x1B[1;");
+  d.reset();
+  EXPECT_FALSE(d.has_key());
+  EXPECT_FALSE(d.pending());
+  d.feed("5C");
+  EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch('5'), ch('C')}));
+}
+
+// The start-up's question for the cursor: the answer comes among whatever
+// is typed around it, and it is no key; the same bytes are a key (Ctrl+F3
+// for row 1) whenever no answer is awaited, and once it has come.
+TEST(KeyDecoder, CursorReportIsReadAmongTheKeysWhileItIsAwaited) {
+  struct ReportCase {
+    const char* name;
+    std::string bytes;
+    std::optional<CursorReport> report;
+    std::vector<KeyEvent> keys;
+  };
+  const ReportCase cases[] = {
+      {"alone", "\x1B[12;40R", CursorReport{12, 40}, {}},
+      {"between typed keys", "ab\x1B[3;7Rc", CursorReport{3, 7}, {ch('a'), ch('b'), ch('c')}},
+      {"row 1 is no Ctrl+F3", "\x1B[1;5R", CursorReport{1, 5}, {}},
+      {"only the first answer", "\x1B[2;2R\x1B[1;5R", CursorReport{2, 2}, {fkey(3, C)}},
+      {"a key sequence before it", "\x1B[D\x1B[9;1R", CursorReport{9, 1}, {named(Key::kLeft)}},
+      {"an ESC typed before it", "\x1B\x1B[4;4R", CursorReport{4, 4}, {ch(0x1B)}},
+      {"zero is still an answer", "\x1B[0;5R", CursorReport{0, 5}, {}},
+      {"a missing number is none", "\x1B[;5R", std::nullopt, {fkey(3, C)}},
+      {"one number is a key", "\x1B[5R", std::nullopt, {fkey(3, C)}},
+      {"a private marker is none", "\x1B[?1;2R", std::nullopt, {kUnknown}},
+  };
+  for (const ReportCase& c : cases) {
+    KeyDecoder d;
+    d.expect_cursor_report(true);
+    for (const char b : c.bytes) d.feed(static_cast<std::uint8_t>(b));  // byte by byte
+    EXPECT_EQ(d.cursor_report(), c.report) << c.name;
+    EXPECT_EQ(drain(d), c.keys) << c.name;
+    EXPECT_FALSE(d.pending()) << c.name;
+  }
+  KeyDecoder not_awaited;
+  not_awaited.feed("\x1B[1;5R");
+  EXPECT_EQ(not_awaited.cursor_report(), std::nullopt);
+  EXPECT_EQ(drain(not_awaited), (std::vector<KeyEvent>{fkey(3, C)}));
+}
+
+}  // namespace
+}  // namespace quorvelt

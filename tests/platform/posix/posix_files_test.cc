@@ -1,0 +1,169 @@
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "platform/posix/posix_machine.h"
+#include "platform/posix/posix_paths.h"
+#include "support/binary_run.h"
+
+namespace quorvelt {
+namespace {
+
+// Keeps every failure it is told of and answers that the call fails.
+class RecordingHandler : public CriticalErrorHandler {
+ public:
+  CriticalAnswer on_critical_error(const CriticalFailure& failure) override {
+    seen = failure;
+    return CriticalAnswer::kFail;
+  }
+  std::optional<CriticalFailure> seen;
+};
+
+// The platform working in a fresh temporary directory.
+class PosixFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    saved_ = fs::current_path();
+    fs::current_path(dir_.path());
+    fs::create_directories("Emulation");
+    std::ofstream("Emulation/U4C-Brit.D64") << "image";
+    std::ofstream("notes.txt") << "x";
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    const DirectoryResult cwd = platform_->current_directory(0);
+    ASSERT_EQ(cwd.error, kDosOk);
+    prefix_ = "C:\\" + cwd.path + (cwd.path.empty() ? "" : "\\");
+  }
+  void TearDown() override {
+    platform_->set_critical_handler(nullptr);
+    std::filesystem::current_path(saved_);
+  }
+  testing::TempDir dir_;
+  std::filesystem::path saved_;
+  std::unique_ptr<Platform> platform_ = make_posix_machine();
+  std::string prefix_;  // the canonical path of the working directory
+};
+
+TEST_F(PosixFiles, OpenGivesThePcsErrorNumbers) {
+  struct Case {
+    std::string path;  // behind the working directory, unless it has a drive
+    AccessCode access;
+    DosError error;
+  };
+  const Case cases[] = {
+      {"EMULATIO.N\\U4C-BRIT.D64", AccessCode::kReadWrite, kDosOk},
+      {"NOTES.TXT.", AccessCode::kRead, kDosOk},
+      {"EMULATIO.N", AccessCode::kRead, kDosAccessDenied},  // a directory
+      {"", AccessCode::kRead, kDosAccessDenied},
+      {"NOTES.TXT\\X", AccessCode::kRead, kDosPathNotFound},
+      {"MISSING\\X", AccessCode::kRead, kDosPathNotFound},
+      {"MISSING", AccessCode::kRead, kDosFileNotFound},
+      {"FIFO", AccessCode::kRead, kDosOk},  // does not wait for a writer
+      {"Q:\\X", AccessCode::kRead, kDosPathNotFound},
+  };
+  for (const Case& c : cases) {
+    const std::string path = c.path.size() > 1 && c.path[1] == ':' ? c.path : prefix_ + c.path;
+    const HandleResult opened = platform_->open(path, c.access);
+    EXPECT_EQ(opened.error, c.error) << path;
+    if (opened.error == kDosOk) {
+      EXPECT_EQ(platform_->close(opened.handle), kDosOk) << path;
+    }
+  }
+  EXPECT_EQ(platform_->current_directory(4).error, kDosInvalidDrive);
+}
+
+TEST_F(PosixFiles, CreateGivesTheNewFileItsCanonicalName) {
+  const std::string path = prefix_ + "EMULATIO.N\\NEW-IMAG.D64";
+  const HandleResult created = platform_->create(path);
+  ASSERT_EQ(created.error, kDosOk);
+  EXPECT_EQ(platform_->close(created.handle), kDosOk);
+  EXPECT_TRUE(std::filesystem::is_regular_file("Emulation/NEW-IMAG.D64"));
+  // And the open that follows finds it again.
+  const HandleResult opened = platform_->open(path, AccessCode::kReadWrite);
+  ASSERT_EQ(opened.error, kDosOk);
+  platform_->close(opened.handle);
+}
+
+TEST_F(PosixFiles, NullDeviceIsACharacterDeviceThatTakesBytes) {
+  const HandleResult opened = platform_->open("C:\\DEV\\NULL", AccessCode::kReadWrite);
+  ASSERT_EQ(opened.error, kDosOk);
+  const DeviceInfoResult info = platform_->device_info(opened.handle);
+  ASSERT_EQ(info.error, kDosOk);
+  EXPECT_EQ(info.info & (kDevInfoDevice | kDevInfoNul), kDevInfoDevice | kDevInfoNul);
+  EXPECT_EQ(platform_->set_device_info(opened.handle, info.info | kDevInfoRaw), kDosOk);
+  const std::uint8_t bytes[3] = {0, 1, 2};
+  EXPECT_EQ(platform_->write(opened.handle, bytes, 3).count, 3u);
+  EXPECT_EQ(platform_->close(opened.handle), kDosOk);
+}
+
+TEST_F(PosixFiles, PipesAndSocketsAreCharacterDevicesButNotTheConsole) {
+  int p[2];
+  ASSERT_EQ(::pipe(p), 0);
+  int sv[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  const HandleResult fifo = platform_->open(prefix_ + "FIFO", AccessCode::kReadWrite);
+  ASSERT_EQ(fifo.error, kDosOk);
+  const HandleResult file = platform_->open(prefix_ + "NOTES.TXT", AccessCode::kRead);
+  ASSERT_EQ(file.error, kDosOk);
+  struct Case {
+    const char* what;
+    int fd;
+    bool device;
+  };
+  const Case cases[] = {
+      {"pipe, read end", p[0], true},       {"pipe, write end", p[1], true},
+      {"socket", sv[0], true},              {"named pipe", fifo.handle, true},
+      {"disk file", file.handle, false},
+  };
+  for (const Case& c : cases) {
+    const DeviceInfoResult info = platform_->device_info(static_cast<std::uint16_t>(c.fd));
+    ASSERT_EQ(info.error, kDosOk) << c.what;
+    EXPECT_EQ((info.info & kDevInfoDevice) != 0, c.device) << c.what;
+    EXPECT_EQ(info.info & (kDevInfoConsoleInput | kDevInfoConsoleOutput | kDevInfoNul),
+              c.device ? 0 : kDevInfoConsoleOutput)
+        << c.what;  // a disk file's low bits are its drive, C:
+  }
+  // Bytes go through a named pipe that is open for both directions.
+  const std::uint8_t bytes[3] = {0, 1, 2};
+  EXPECT_EQ(platform_->write(fifo.handle, bytes, 3).count, 3u);
+  std::uint8_t back[3] = {};
+  EXPECT_EQ(platform_->read(fifo.handle, back, 3).count, 3u);
+  EXPECT_EQ(back[2], 2);
+  EXPECT_EQ(platform_->close(fifo.handle), kDosOk);
+  EXPECT_EQ(platform_->close(file.handle), kDosOk);
+  for (int fd : {p[0], p[1], sv[0], sv[1]}) ::close(fd);
+}
+
+TEST_F(PosixFiles, UnitWithNobodyBehindItGoesToTheCriticalErrorCall) {
+  // A pipe that nobody reads cannot be opened for writing alone: ENXIO.
+  const std::string fifo = prefix_ + "FIFO";
+  const HandleResult bare = platform_->open(fifo, AccessCode::kWrite);
+  EXPECT_NE(bare.error, kDosOk);
+  EXPECT_EQ(platform_->extended_error(), 20);  // unit not recognised
+
+  RecordingHandler handler;
+  platform_->set_critical_handler(&handler);
+  const HandleResult reported = platform_->open(fifo, AccessCode::kWrite);
+  EXPECT_NE(reported.error, kDosOk);
+  ASSERT_TRUE(handler.seen.has_value());
+  EXPECT_EQ(handler.seen->failure, 1);
+  EXPECT_FALSE(handler.seen->disk);
+  EXPECT_FALSE(handler.seen->writing);
+
+  // A refusal that is no drive-level failure does not go there.
+  handler.seen.reset();
+  EXPECT_EQ(platform_->open(prefix_ + "MISSING", AccessCode::kRead).error,
+            kDosFileNotFound);
+  EXPECT_FALSE(handler.seen.has_value());
+}
+
+}  // namespace
+}  // namespace quorvelt

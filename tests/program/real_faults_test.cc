@@ -1,0 +1,408 @@
+// Real faults on the real binary: a disk that fills, an output pipe whose
+// reader is gone, closed standard handles, signals at the prompt, two runs
+// on one image, an image behind a symbolic link, an image the user may not
+// write, and the flush of the written image before its close.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sched.h>
+#include <grp.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/binary_run.h"
+#include "support/expected.h"
+#include "support/sim_run.h"
+
+namespace quorvelt {
+namespace {
+
+using testing::BinaryOptions;
+using testing::BinaryResult;
+using testing::patched;
+using testing::report_line;
+using testing::report_of;
+using testing::run_binary;
+using testing::run_binary_with;
+using testing::sample_image;
+using testing::TempDir;
+
+const std::string kImage = "u4c-brit.d64";
+
+// A child whose set-up the machine refuses (no such user, no mount
+// namespace) exits with this; the test then skips.
+constexpr int kSetUpRefused = 125;
+
+// ------------------------------------------------------------ a full disk
+
+TEST(RealFaults, FileSizeLimitCutsTheWriteShortAndReportsDiskFull) {
+  struct Case {
+    rlim_t limit;
+    std::size_t bytes_that_fit;
+  };
+  for (const Case c : {Case{70000, 0}, Case{73216, 1}, Case{73217, 2}}) {
+    TempDir dir;
+    const auto before = sample_image();
+    dir.write(kImage, before);
+    BinaryOptions options;
+    options.in_child = [limit = c.limit] {
+      const rlimit lim{limit, limit};
+      if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(kSetUpRefused);
+    };
+    const BinaryResult r = run_binary_with(dir.path(), "\r", options);
+    EXPECT_EQ(r.status, 61) << "limit " << c.limit << "\n" << r.out;
+    EXPECT_NE(r.out.find(report_of("Diskette/Festplatte voll")), std::string::npos)
+        << r.out;
+    auto want = before;
+    for (std::size_t i = 0; i < c.bytes_that_fit; ++i)
+      want[73215 + i] = static_cast<std::uint8_t>(i);
+    EXPECT_EQ(dir.read(kImage), want) << "limit " << c.limit;
+  }
+}
+
+// A file system that is really full: a small tmpfs in a mount namespace of
+// this test's own, filled to the last page before the run.
+TEST(RealFaults, FullFileSystemCutsTheWriteShortAndReportsDiskFull) {
+  TempDir dir;
+  const std::filesystem::path small = dir.path() / "small";
+  std::filesystem::create_directory(small);
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+    GTEST_SKIP() << "needs a mount namespace of its own (unshare) for a small tmpfs";
+  const std::vector<std::uint8_t> before(1000, 0xA5);  // ends before 73215
+  {
+    std::ofstream image(small / kImage, std::ios::binary);
+    image.write(reinterpret_cast<const char*>(before.data()),
+                static_cast<std::streamsize>(before.size()));
+  }
+  const int filler = ::open((small / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
+  ASSERT_GE(filler, 0);
+  const std::vector<char> block(4096, 'f');
+  while (::write(filler, block.data(), block.size()) > 0) {
+  }
+  while (::write(filler, block.data(), 1) > 0) {
+  }
+  ::close(filler);
+
+  const BinaryResult r = run_binary(small, "\r");
+  EXPECT_EQ(r.status, 61) << r.out;
+  EXPECT_NE(r.out.find(report_of("Diskette/Festplatte voll")), std::string::npos)
+      << r.out;
+  std::ifstream in(small / kImage, std::ios::binary);
+  const std::vector<std::uint8_t> after{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+  EXPECT_EQ(after, before);
+  ::umount2(small.c_str(), MNT_DETACH);
+}
+
+// ------------------------------------------------ the standard handles
+
+// Nothing examines what the console writes, so an output that nobody reads
+// any more loses the dialogue, and the patch is made all the same.
+TEST(RealFaults, OutputPipeWithoutReaderLosesTheDialogueButNotThePatch) {
+  TempDir dir;
+  const auto before = sample_image();
+  dir.write(kImage, before);
+  BinaryOptions options;
+  options.output_reader_gone = true;
+  const BinaryResult r = run_binary_with(dir.path(), "\r", options);
+  EXPECT_EQ(r.status, 0) << "a status of 128 + 13 is death by SIGPIPE";
+  EXPECT_EQ(dir.read(kImage), patched(before));
+}
+
+TEST(RealFaults, ClosedStandardInputEndsWith62AndTouchesNothing) {
+  TempDir dir;
+  const auto before = sample_image();
+  dir.write(kImage, before);
+  BinaryOptions options;
+  options.close_stdin = true;
+  const BinaryResult r = run_binary_with(dir.path(), "", options);
+  EXPECT_EQ(r.status, 62) << r.out;
+  EXPECT_NE(r.out.find(report_of("Eingabe nach Dateiende")), std::string::npos)
+      << r.out;
+  EXPECT_EQ(dir.read(kImage), before);
+}
+
+// With standard output closed the image's own descriptor would be the
+// lowest free one, 1; the patch must still reach the image and not the
+// place where the dialogue goes.
+TEST(RealFaults, ClosedStandardOutputStillPatchesTheImage) {
+  TempDir dir;
+  const auto before = sample_image();
+  dir.write(kImage, before);
+  BinaryOptions options;
+  options.close_stdout = true;
+  const BinaryResult r = run_binary_with(dir.path(), "\r", options);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.read(kImage), patched(before));
+}
+
+// ------------------------------------------------- signals at the prompt
+
+// Reads what the program writes to the terminal until want shows up or the
+// time runs out; answers a cursor position query as a terminal would.
+bool read_until(int master, std::string& seen, const std::string& want,
+                std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (seen.find(want) == std::string::npos) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd p{master, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+    char buffer[512];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    const std::size_t old = seen.size();
+    seen.append(buffer, static_cast<std::size_t>(n));
+    if (seen.find("\x1b[6n", old > 4 ? old - 4 : 0) != std::string::npos) {
+      static constexpr char kReport[] = "\x1b[1;1R";
+      if (::write(master, kReport, sizeof kReport - 1) < 0) return false;
+    }
+  }
+  return true;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
+         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+         std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
+}
+
+// Whether every terminal mode that the output switched away from its
+// default was switched back later: line wrapping, the visible cursor, the
+// scrolling region and the cursor's shape.  Empty when all were.
+std::string modes_left_changed(const std::string& seen) {
+  std::string why;
+  auto back_after = [&](const std::string& off, const std::string& on,
+                        const char* what) {
+    const std::size_t last_off = seen.rfind(off);
+    if (last_off == std::string::npos) return;
+    const std::size_t last_on = seen.rfind(on);
+    if (last_on == std::string::npos || last_on < last_off) why += what;
+  };
+  back_after("\x1b[?7l", "\x1b[?7h", " line wrapping left off;");
+  back_after("\x1b[?25l", "\x1b[?25h", " cursor left hidden;");
+  // A scrolling region: CSI top ; bottom r.  The default is CSI r.
+  std::size_t region = std::string::npos;
+  for (std::size_t at = seen.find("\x1b["); at != std::string::npos;
+       at = seen.find("\x1b[", at + 1)) {
+    std::size_t k = at + 2;
+    while (k < seen.size() && (std::isdigit(static_cast<unsigned char>(seen[k])) ||
+                               seen[k] == ';'))
+      ++k;
+    if (k < seen.size() && seen[k] == 'r' && k > at + 2) region = at;
+  }
+  if (region != std::string::npos) {
+    const std::size_t reset = seen.rfind("\x1b[r");
+    if (reset == std::string::npos || reset < region)
+      why += " scrolling region left set;";
+  }
+  // The cursor's shape: CSI n SP q; 0 (or none) is the terminal's own.
+  const std::size_t shape = seen.rfind(" q");
+  if (shape != std::string::npos && shape >= 3) {
+    const std::size_t start = seen.rfind("\x1b[", shape);
+    if (start != std::string::npos && start + 2 <= shape) {
+      const std::string n = seen.substr(start + 2, shape - start - 2);
+      if (!n.empty() && n != "0" &&
+          n.find_first_not_of("0123456789") == std::string::npos)
+        why += " cursor shape left changed;";
+    }
+  }
+  return why;
+}
+
+TEST(RealFaults, SignalWhileThePromptWaitsEndsByTheSignalAndLeavesTheImage) {
+  for (const int sig : {SIGTERM, SIGHUP}) {
+    TempDir dir;
+    const auto before = sample_image();
+    dir.write(kImage, before);
+    int master = -1;
+    int slave = -1;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    termios settings_before{};
+    ASSERT_EQ(::tcgetattr(slave, &settings_before), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setsid();
+      ::ioctl(slave, TIOCSCTTY, 0);
+      ::dup2(slave, 0);
+      ::dup2(slave, 1);
+      ::close(master);
+      ::close(slave);
+      testing::exec_program(dir.path());
+    }
+    std::string seen;
+    const bool prompt = read_until(master, seen, "? ", std::chrono::seconds(10));
+    EXPECT_TRUE(prompt) << "no prompt on the terminal: " << seen;
+    ::kill(pid, sig);
+    // Take whatever the program writes on its way out.
+    read_until(master, seen, "\x01never", std::chrono::milliseconds(300));
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+        << "signal " << sig << ", wait status " << status;
+    termios settings_after{};
+    ASSERT_EQ(::tcgetattr(slave, &settings_after), 0);
+    EXPECT_TRUE(same_settings(settings_before, settings_after))
+        << "the terminal's settings were not given back after signal " << sig;
+    EXPECT_EQ(modes_left_changed(seen), "")
+        << "signal " << sig << ": " << ::testing::PrintToString(seen);
+    EXPECT_EQ(dir.read(kImage), before);
+    ::close(master);
+    ::close(slave);
+  }
+}
+
+// ------------------------------------------------------- one image, two runs
+
+TEST(RealFaults, RunsPatchingOneImageAtOnceChangeExactlyTheThreeBytes) {
+  for (int round = 0; round < 5; ++round) {
+    TempDir dir;
+    const auto before = sample_image();
+    dir.write(kImage, before);
+    std::vector<BinaryResult> results(4);
+    std::vector<std::thread> runs;
+    for (BinaryResult& result : results)
+      runs.emplace_back([&dir, &result] { result = run_binary(dir.path(), "\r"); });
+    for (std::thread& t : runs) t.join();
+    for (const BinaryResult& result : results) EXPECT_EQ(result.status, 0) << result.out;
+    EXPECT_EQ(dir.read(kImage), patched(before)) << "round " << round;
+  }
+}
+
+// ----------------------------------------------------------- the image
+
+TEST(RealFaults, ImageBehindASymbolicLinkIsPatchedAndTheLinkStays) {
+  TempDir dir;
+  const auto before = sample_image();
+  std::filesystem::create_directory(dir.path() / "disks");
+  dir.write("disks/britannia.d64", before);
+  std::filesystem::create_symlink("disks/britannia.d64", dir.path() / kImage);
+  const BinaryResult r = run_binary(dir.path(), "\r");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.path() / kImage));
+  EXPECT_EQ(std::filesystem::read_symlink(dir.path() / kImage),
+            std::filesystem::path("disks/britannia.d64"));
+  EXPECT_EQ(dir.read("disks/britannia.d64"), patched(before));
+}
+
+// Runs the binary as the user nobody; skips where the machine has none or
+// it cannot start the program.
+BinaryResult run_as_nobody(const TempDir& dir) {
+  BinaryOptions options;
+  options.in_child = [] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+        ::setuid(65534) != 0)
+      ::_exit(kSetUpRefused);
+  };
+  return run_binary_with(dir.path(), "\r", options);
+}
+
+TEST(RealFaults, ImageTheUserMayNotWriteEndsWith75AndStaysAsItWas) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs root to start the program as the user nobody";
+  }
+  TempDir dir;
+  const auto before = sample_image();
+  dir.write(kImage, before);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  std::filesystem::permissions(dir.path() / kImage, std::filesystem::perms(0644));
+  const BinaryResult r = run_as_nobody(dir);
+  if (r.status == kSetUpRefused || r.status == 126 || r.status == 127)
+    GTEST_SKIP() << "the machine cannot start the program as nobody (status "
+                 << r.status << ")";
+  EXPECT_EQ(r.status, 75) << r.out;
+  EXPECT_NE(r.out.find(report_of("Pfad-/Datei-Zugriffsfehler")), std::string::npos)
+      << r.out;
+  EXPECT_EQ(dir.read(kImage), before);
+}
+
+// A read-only file system is a write-protected medium: the Binary open
+// meets EROFS, which the platform reports as that drive-level failure, and
+// the run ends with 70 at the Binary open.  The image stays as it was.
+TEST(RealFaults, ImageOnAReadOnlyMountIsAWriteProtectedMedium) {
+  TempDir dir;
+  const auto before = sample_image();
+  dir.write(kImage, before);
+  BinaryOptions options;
+  const std::string where = dir.path().string();
+  options.in_child = [where] {
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(where.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, where.c_str(), nullptr,
+                MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+      ::_exit(kSetUpRefused);
+  };
+  const BinaryResult r = run_binary_with(dir.path(), "\r", options);
+  if (r.status == kSetUpRefused)
+    GTEST_SKIP() << "needs a mount namespace of its own (unshare) for a read-only bind";
+  EXPECT_EQ(r.status, 70) << r.out;
+  EXPECT_NE(r.out.find(report_line(70, CallSite::kOpenBinary)), std::string::npos)
+      << r.out;
+  EXPECT_EQ(dir.read(kImage), before);
+}
+
+// ------------------------------------------------------------ durability
+
+// A success means the patch is on the disk: the descriptor of the written
+// image is flushed to stable storage before it is closed.
+TEST(RealFaults, WrittenImageIsFlushedBeforeItsClose) {
+  TempDir dir;
+  const auto before = sample_image();
+  dir.write(kImage, before);
+  const testing::TracedRun run =
+      testing::run_traced(dir.path(), "\r", "open,openat,fsync,fdatasync,close");
+  if (!run.traced) GTEST_SKIP() << run.why;
+  const BinaryResult& r = run.result;
+  const std::string& trace = run.trace;
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(dir.read(kImage), patched(before));
+  // The image's open for writing gives its descriptor; a flush of that
+  // descriptor must come before its close.
+  std::size_t open_at = std::string::npos;
+  for (std::size_t at = trace.find("u4c-brit.d64"); at != std::string::npos;
+       at = trace.find("u4c-brit.d64", at + 1)) {
+    const std::size_t line_end = trace.find('\n', at);
+    const std::string line = trace.substr(at, line_end - at);
+    if (line.find("O_RDWR") != std::string::npos ||
+        line.find("O_WRONLY") != std::string::npos)
+      open_at = at;
+  }
+  ASSERT_NE(open_at, std::string::npos) << trace;
+  const std::size_t eq = trace.find("= ", open_at);
+  const int fd = std::atoi(trace.c_str() + eq + 2);
+  const std::string flush = "fsync(" + std::to_string(fd) + ")";
+  const std::string close = "close(" + std::to_string(fd) + ")";
+  const std::size_t flush_at = trace.find(flush, open_at);
+  const std::size_t close_at = trace.find(close, open_at);
+  ASSERT_NE(close_at, std::string::npos) << trace;
+  EXPECT_LT(flush_at, close_at) << trace;
+}
+
+}  // namespace
+}  // namespace quorvelt

@@ -1,0 +1,479 @@
+// The built binary on a pseudo-terminal with a real terminal emulator: each
+// session must leave the same cells and cursor as the same session on the
+// simulated PC screen, and give the terminal back as it found it.
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/sim/sim_machine.h"
+#include "support/binary_run.h"
+#include "support/expected.h"
+#include "support/pty_session.h"
+#include "support/sim_run.h"
+
+namespace quorvelt {
+namespace {
+
+using testing::PtyOptions;
+using testing::PtySession;
+using testing::Scene;
+using testing::TempDir;
+
+const std::string& kKeyPrompt = testing::kKeyPromptText;
+const std::string& kPrompt = testing::kPathPrompt;
+
+struct Session {
+  Scene scene;
+  std::vector<std::string> answers;  // typed one after the other, each once
+                                     // the screen shows the text before it
+  std::vector<std::string> wait_before;
+  bool key_prompt = false;
+  bool image = true;
+};
+
+struct Outcome {
+  std::vector<std::string> rows;
+  int cursor_row = 0;
+  int cursor_column = 0;
+  int status = 0;
+};
+
+Outcome on_sim(const Session& s, bool stdout_redirected = false,
+               const std::string* stdin_bytes = nullptr,
+               ScreenGeometry geometry = {80, 25}) {
+  SimMachine m;
+  m.geometry = geometry;
+  m.screen_geometry();  // the screen buffer at that size
+  if (stdin_bytes != nullptr) m.redirect_stdin(*stdin_bytes);
+  for (std::size_t r = 0; r < s.scene.rows.size(); ++r)
+    m.fill_row(static_cast<std::uint8_t>(r), s.scene.rows[r]);
+  m.set_cursor(static_cast<std::uint8_t>(s.scene.cursor_row),
+               static_cast<std::uint8_t>(s.scene.cursor_column));
+  if (stdout_redirected) m.redirect_stdout();
+  for (const std::string& a : s.answers) m.type_text(a);
+  if (s.key_prompt) m.type_later({KeyEvent::Char('x')});
+  if (s.image) m.add_file("C:\\U4C-BRIT.D64", testing::sample_image());
+  Outcome o;
+  o.status = testing::run_on(m);
+  for (std::uint8_t r = 0; r < geometry.rows; ++r) o.rows.push_back(m.screen_row(r));
+  o.cursor_row = m.cursor().row;
+  o.cursor_column = m.cursor().column;
+  return o;
+}
+
+class TerminalSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::pty_available()) GTEST_SKIP() << "no pseudo-terminals here";
+  }
+
+  // Until the program has the keyboard in raw mode: keys typed from then on
+  // reach it unseen and untranslated.
+  void wait_raw() {
+    for (int i = 0; i < 500 && (pty_->modes().c_lflag & ICANON) != 0; ++i)
+      pty_->pump(10);
+    ASSERT_EQ(pty_->modes().c_lflag & ICANON, 0u);
+  }
+
+  void start(const Session& s, PtyOptions options = {}) {
+    pty_ = std::make_unique<PtySession>(std::move(options));
+    pty_->show(s.scene);
+    modes_before_ = pty_->modes();
+    props_before_ = pty_->props();
+    if (s.image) dir_.write("u4c-brit.d64", testing::sample_image());
+    pty_->start(dir_.path());
+  }
+
+  Outcome run(const Session& s, PtyOptions options = {}) {
+    start(s, std::move(options));
+    for (std::size_t i = 0; i < s.answers.size(); ++i) {
+      const std::string& wait =
+          i < s.wait_before.size() ? s.wait_before[i] : kPrompt;
+      EXPECT_TRUE(pty_->wait_for(wait)) << "never showed: " << wait;
+      pty_->type(s.answers[i]);
+    }
+    if (s.key_prompt) {
+      EXPECT_TRUE(pty_->wait_for(kKeyPrompt));
+      pty_->type("x");
+    }
+    return finish();
+  }
+
+  Outcome finish() {
+    Outcome o;
+    o.status = pty_->wait_exit();
+    o.rows = pty_->screen();
+    o.cursor_row = pty_->cursor_row();
+    o.cursor_column = pty_->cursor_column();
+    return o;
+  }
+
+  // Modes, cursor visibility and shape, scrolling region and auto-wrap as
+  // they were before the run.
+  void expect_given_back() {
+    EXPECT_TRUE(testing::same_modes(pty_->modes(), modes_before_));
+    EXPECT_EQ(pty_->props(), props_before_);
+    EXPECT_TRUE(pty_->probe_full_screen_scrolls());
+    EXPECT_TRUE(pty_->probe_autowrap());
+  }
+
+  static void expect_same_screen(const Outcome& real, const Outcome& sim) {
+    for (std::size_t r = 0; r < sim.rows.size(); ++r)
+      EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
+    EXPECT_EQ(real.cursor_row, sim.cursor_row);
+    EXPECT_EQ(real.cursor_column, sim.cursor_column);
+    EXPECT_EQ(real.status, sim.status);
+  }
+
+  TempDir dir_;
+  std::unique_ptr<PtySession> pty_;
+  termios modes_before_{};
+  testing::TerminalProps props_before_;
+};
+
+Scene shell_at(int row, int column = 0) {
+  Scene scene;
+  for (int r = 0; r < row; ++r) scene.rows.push_back("$ line " + std::to_string(r));
+  scene.rows.push_back("$ ");
+  scene.cursor_row = row;
+  scene.cursor_column = column;
+  return scene;
+}
+
+TEST_F(TerminalSession, DialogueMatchesTheSimulatedScreen) {
+  Session s{shell_at(2, 2), {"\r"}, {}, false, true};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->pump(50);
+  // While a line is typed the cursor shows, a thin underline.
+  EXPECT_TRUE(pty_->props().cursor_visible);
+  EXPECT_EQ(pty_->props().cursor_shape, VTERM_PROP_CURSORSHAPE_UNDERLINE);
+  EXPECT_EQ(pty_->cursor_row(), 6);
+  EXPECT_EQ(pty_->cursor_column(), static_cast<int>(kPrompt.size()));
+  pty_->type("\r");
+  const Outcome real = finish();
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.status, 0);
+  EXPECT_EQ(real.rows[2].substr(0, 11), "$ WARNING !");
+  EXPECT_EQ(real.rows[6], kPrompt + std::string(80 - kPrompt.size(), ' '));
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, ErrorReportAndKeyPromptMatchTheSimulatedScreen) {
+  Session s{shell_at(3), {"abc\r"}, {}, true, false};
+  const Outcome real = run(s);
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.status, 53);
+  EXPECT_EQ(real.rows[9].substr(0, 20), "Datei nicht gefunden");
+  EXPECT_EQ(real.rows[11].substr(0, kKeyPrompt.size()), kKeyPrompt);
+  EXPECT_EQ(real.cursor_row, 12);
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, TypedControlBytesShowTheirGlyphsAndCtrlJIsNotEnter) {
+  Session s{shell_at(2), {"a\x01\x19\x04\nb\r"}, {}, true, false};
+  const Outcome real = run(s);
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.rows[6].substr(kPrompt.size(), 6), "a\x01\x19\x04" "b ");
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, SmallTerminalMatchesTheSimulatedScreenOfItsSize) {
+  // 40 columns: the warning lines and the report wrap; 10 rows: the window
+  // of rows 1 to 9 scrolls.
+  PtyOptions options;
+  options.rows = 10;
+  options.columns = 40;
+  Session s{shell_at(6), {"abc\r"}, {}, true, false};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for("brit.d64 )"));
+  pty_->pump(100);
+  pty_->type("abc\r");
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  pty_->type("x");
+  const Outcome real = finish();
+  expect_same_screen(real, on_sim(s, false, nullptr, {40, 10}));
+  EXPECT_EQ(real.status, 53);
+  EXPECT_EQ(real.rows[4], "Datei nicht gefunden in Modul QUORVELT a");
+  EXPECT_EQ(real.rows[5].substr(0, 10), "n Adresse ");
+  EXPECT_EQ(real.rows[7].substr(0, kKeyPrompt.size()), kKeyPrompt);
+  EXPECT_EQ(real.cursor_row, 8);
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, AsciiLocaleShowsPlainLetters) {
+  PtyOptions options;
+  options.lang = "C";
+  Session s{shell_at(2), {"abc\r"}, {}, true, false};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("abc\r");
+  ASSERT_TRUE(pty_->wait_for("Beliebige Taste zum Fortsetzen drucken"));
+  pty_->type("x");
+  EXPECT_EQ(finish().status, 53);
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, CorrectionMatchesTheSimulatedScreen) {
+  Session s{shell_at(0), {"\"a\"b\r", "\r"}, {kPrompt, "Korrigieren Sie die Eingabe"},
+            false, true};
+  const Outcome real = run(s);
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.status, 0);
+  EXPECT_EQ(real.rows[5], std::string(80, ' '));
+  EXPECT_EQ(real.rows[6].substr(0, 27), "Korrigieren Sie die Eingabe");
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, BreakAfterAbcMatchesTheSimulatedScreen) {
+  Session s{shell_at(1), {"abc\x03"}, {}, true, true};
+  const Outcome real = run(s);
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.status, 130);
+  EXPECT_EQ(real.rows[5].substr(0, kPrompt.size() + 17),
+            kPrompt + "abc*Unterbrochen*");
+  EXPECT_EQ(real.rows[6].substr(0, kKeyPrompt.size()), kKeyPrompt);
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, LongLineAndABreakTextPastTheRowsEndMatchTheSimulatedScreen) {
+  // The prompt and the typed line fill a row and 70 cells of the next: the
+  // break text starts at column 71 and wraps as well.
+  std::string typed;
+  for (std::size_t i = 0; i < 150 - kPrompt.size(); ++i)
+    typed.push_back(static_cast<char>('a' + i % 26));
+  Session s{shell_at(1), {typed + "\x03"}, {}, true, true};
+  const Outcome real = run(s);
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.rows[6].substr(70), "*Unterbroc");
+  EXPECT_EQ(real.rows[7].substr(0, 4), "hen*");
+  EXPECT_EQ(real.rows[8].substr(0, kKeyPrompt.size()), kKeyPrompt);
+  EXPECT_EQ(real.cursor_row, 9);
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, FunctionKeyLineOnTheBottomRowIsClearedAtTheEnd) {
+  Session s{shell_at(2), {"\x14", "\r"}, {kPrompt, "1       2       3"}, false, true};
+  const Outcome real = run(s);
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.rows[24], std::string(80, ' '));
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, KeyPromptDropsKeysTypedBeforeItAndTakesASequenceWhole) {
+  Session s{shell_at(2), {}, {}, false, false};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("abc\rq");
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  EXPECT_EQ(pty_->wait_exit(300), -1) << "the q typed ahead ended the wait";
+  pty_->type("\x1b[1;5A");  // Ctrl+Up: one key of six bytes
+  EXPECT_EQ(pty_->wait_exit(), 53);
+  EXPECT_EQ(pty_->unread_input(), 0) << "bytes of the key left for the shell";
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, InputFromAFileIsEchoedOnTheTerminal) {
+  const std::string input = "abc\r";
+  dir_.write("in.txt", {input.begin(), input.end()});
+  PtyOptions options;
+  options.stdin_file = "in.txt";
+  Session s{shell_at(5), {}, {}, false, false};
+  start(s, options);
+  const Outcome real = finish();
+  EXPECT_EQ(real.status, 53);
+  EXPECT_EQ(real.rows[9], kPrompt + "abc" + std::string(80 - kPrompt.size() - 3, ' '));
+  expect_same_screen(real, on_sim(s, false, &input));
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, TypingAtTheEndOfTheLineCostsOneBytePerKey) {
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->pump(50);
+  const std::size_t before = pty_->output().size();
+  std::string typed;
+  for (char c : std::string("typing-at-the-end")) {
+    typed.push_back(c);
+    pty_->type(std::string(1, c));
+    ASSERT_TRUE(pty_->wait_for(kPrompt + typed));
+    pty_->pump(20);
+  }
+  const std::size_t bytes = pty_->output().size() - before;
+  std::printf("bytes written for %zu keys: %zu\n", typed.size(), bytes);
+  EXPECT_EQ(bytes, typed.size());
+  pty_->type("\x03");
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  pty_->type("x");
+  EXPECT_EQ(finish().status, 130);
+}
+
+TEST_F(TerminalSession, StartOnTheBottomRowKeepsItAndMatchesTheSimulatedScreen) {
+  Scene scene;
+  for (int r = 0; r < 25; ++r) scene.rows.push_back("line " + std::to_string(r));
+  scene.cursor_row = 24;
+  scene.cursor_column = 7;
+  Session s{scene, {"abc\r"}, {}, true, false};
+  const Outcome real = run(s);
+  expect_same_screen(real, on_sim(s));
+  EXPECT_EQ(real.rows[24].substr(0, 8), "line 24 ");
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, KeysTypedBeforeTheCursorAnswerAreKept) {
+  PtyOptions options;
+  options.typed_before_answer = "abc\r";
+  Session s{shell_at(4), {}, {}, true, false};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  pty_->type("x");
+  const Outcome real = finish();
+  Session same = s;
+  same.answers = {"abc\r"};
+  expect_same_screen(real, on_sim(same));
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, SilentTerminalStartsOnTheBottomRowAfterOneShortWait) {
+  PtyOptions options;
+  options.answer_cursor_query = false;
+  Scene scene = shell_at(24);
+  Session s{scene, {"\r"}, {}, false, true};
+  const auto begin = std::chrono::steady_clock::now();
+  const Outcome real = run(s, options);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - begin);
+  std::printf("a run on a terminal that never answers: %lld ms\n",
+              static_cast<long long>(took.count()));
+  expect_same_screen(real, on_sim(s));
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, KilledFromOutsideGivesTheTerminalBackAndDiesByTheSignal) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    Session s{shell_at(2), {}, {}, false, true};
+    start(s);
+    ASSERT_TRUE(pty_->wait_for(kPrompt));
+    pty_->type("ab");
+    pty_->pump(100);
+    pty_->send_signal(sig);
+    EXPECT_EQ(pty_->wait_exit(), 128 + sig);
+    expect_given_back();
+  }
+}
+
+TEST_F(TerminalSession, SigintDuringTheLineInputIsTheBreak) {
+  Session s{shell_at(1), {}, {}, true, true};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("abc");
+  ASSERT_TRUE(pty_->wait_for(kPrompt + "abc"));
+  pty_->send_signal(SIGINT);
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  pty_->type("x");
+  const Outcome real = finish();
+  Session same = s;
+  same.answers = {"abc\x03"};
+  expect_same_screen(real, on_sim(same));
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, ContinuedAfterAStopTakesTheKeyboardAgain) {
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->send_signal(SIGSTOP);
+  ASSERT_TRUE(pty_->wait_stopped());
+  // As a shell does while the job is stopped.
+  pty_->set_modes(modes_before_);
+  pty_->send_signal(SIGCONT);
+  pty_->pump(200);
+  EXPECT_EQ(pty_->modes().c_lflag & (ICANON | ECHO), 0u);
+  pty_->type("\r");
+  EXPECT_EQ(finish().status, 0);
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, StoppedItGivesTheTerminalBackAndTakesItAgainOnContinue) {
+  PtyOptions options;
+  options.job_control = true;
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->send_signal(SIGTSTP);
+  ASSERT_TRUE(pty_->wait_stopped());
+  pty_->pump(50);
+  EXPECT_TRUE(testing::same_modes(pty_->modes(), modes_before_));
+  EXPECT_EQ(pty_->props(), props_before_);
+  pty_->send_signal(SIGCONT);
+  pty_->pump(200);
+  EXPECT_EQ(pty_->modes().c_lflag & (ICANON | ECHO), 0u);
+  pty_->type("\r");
+  EXPECT_EQ(finish().status, 0);
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, StopThatIsNotMadeLeavesTheKeyboardRaw) {
+  // The session leader's group is orphaned: SIGTSTP gives the terminal back
+  // for a stop that the system then does not make.
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->send_signal(SIGTSTP);
+  pty_->pump(200);
+  EXPECT_EQ(pty_->modes().c_lflag & (ICANON | ECHO), 0u);
+  pty_->type("\r");
+  EXPECT_EQ(finish().status, 0);
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, RedirectedOutputGetsTheDialogueAndTheScreenOnlyTheEcho) {
+  PtyOptions options;
+  options.stdout_file = "out.txt";
+  Session s{shell_at(3), {}, {}, false, false};
+  start(s, options);
+  wait_raw();
+  pty_->type("abc\r");
+  const Outcome real = finish();
+  EXPECT_EQ(real.status, 53);
+  const auto bytes = dir_.read("out.txt");
+  const std::string out(bytes.begin(), bytes.end());
+  EXPECT_EQ(out.substr(0, testing::dialogue_head().size() + 5),
+            testing::dialogue_head() + "abc\r\n");
+  EXPECT_NE(out.find("Datei nicht gefunden in Modul QUORVELT"), std::string::npos);
+  EXPECT_EQ(real.rows[3].substr(0, 6), "abc   ");
+  EXPECT_EQ(real.cursor_row, 4);
+  Session same = s;
+  same.answers = {"abc\r"};
+  expect_same_screen(real, on_sim(same, true));
+  expect_given_back();
+}
+
+TEST_F(TerminalSession, BreakWithRedirectedOutputEndsAtOnceWithoutKeyPrompt) {
+  PtyOptions options;
+  options.stdout_file = "out.txt";
+  Session s{shell_at(3), {}, {}, false, true};
+  start(s, options);
+  wait_raw();
+  pty_->type("abc\x03");
+  const Outcome real = finish();
+  EXPECT_EQ(real.status, 130);
+  const auto bytes = dir_.read("out.txt");
+  const std::string out(bytes.begin(), bytes.end());
+  EXPECT_EQ(out, testing::dialogue_head() + "*Unterbrochen*");
+  EXPECT_EQ(real.rows[3].substr(0, 4), "abc ");
+  expect_given_back();
+}
+
+}  // namespace
+}  // namespace quorvelt
