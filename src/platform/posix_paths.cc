@@ -133,7 +133,7 @@ std::optional<std::string> direct_host_path(std::string_view canonical,
 HostPath host_path_of(std::string_view canonical, const TypedPath& typed,
                       Lookup lookup) {
   if (!on_drive_c(canonical)) {
-    return {{}, kDosPathNotFound, std::string(canonical.substr(0, 2)),
+    return {{}, kDosPathNotFound, std::string(canonical),
             "No such drive (C: is the only one, and it is /)"};
   }
   // The typed components stand for the last components of the canonical

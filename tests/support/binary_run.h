@@ -28,6 +28,8 @@ class TempDir {
 struct BinaryResult {
   int status = -1;   // the exit status, or 128 + signal
   std::string out;   // everything on standard output
+  std::string err;   // everything on standard error (also passed on to the
+                     // test's own, where a sanitizer's report shows)
 };
 
 // Runs the binary in dir with input on a pipe (closed after the bytes).
@@ -50,6 +52,15 @@ struct BinaryOptions {
   // given the program's path as its last argument.
   std::vector<std::string> exec_prefix;
 };
+
+// A child that cannot be set up as a test asks (no such user, no mount
+// namespace) exits with this; the test then skips.
+inline constexpr int kSetUpRefused = 125;
+
+// Runs the binary as the user nobody (uid and gid 65534), as root must for
+// file permissions to count; exits with kSetUpRefused where it cannot.
+BinaryResult run_binary_as_nobody(const std::filesystem::path& dir,
+                                  const std::string& input);
 
 // Starts the program in dir in place of the calling process (for a child
 // the test forked itself); exits with 126 or 127 when it cannot.
