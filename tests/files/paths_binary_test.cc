@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using testing::BinaryResult;
 using testing::TempDir;
 using testing::run_binary;
+using testing::snapshot;
 
 constexpr std::size_t kImageSize = 174848;
 
@@ -39,21 +40,6 @@ std::vector<std::uint8_t> patched() {
   data[73216] = 1;
   data[73217] = 2;
   return data;
-}
-
-// Every entry below root with its content ("/" for a directory).
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).string();
-    std::string content(1, '/');
-    if (!entry.is_directory()) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      content.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    tree.emplace(name, std::move(content));
-  }
-  return tree;
 }
 
 struct Tree {

@@ -89,6 +89,20 @@ bool TempDir::exists(const std::string& name) const {
   return std::filesystem::exists(path_ / name);
 }
 
+std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string content(1, '/');
+    if (!entry.is_directory()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      content.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    tree.emplace(std::filesystem::relative(entry.path(), root).string(),
+                 std::move(content));
+  }
+  return tree;
+}
+
 BinaryResult run_binary(const std::filesystem::path& dir, const std::string& input) {
   return run_binary_with(dir, input, {});
 }

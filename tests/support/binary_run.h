@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// Every entry below root with its content ("/" for a directory), by its
+// path relative to root.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& root);
 
 struct BinaryResult {
   int status = -1;   // the exit status, or 128 + signal
