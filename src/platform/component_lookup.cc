@@ -57,8 +57,7 @@ std::vector<std::string> exact_spellings(std::string_view typed) {
 }
 
 std::string host_spelling(std::string_view typed) {
-  const std::string_view bare = without_empty_extension(typed);
-  return is_utf8(bare) ? std::string(bare) : cp437_to_utf8(bare);
+  return is_utf8(typed) ? std::string(typed) : cp437_to_utf8(typed);
 }
 
 ComponentMatch match_component(std::string_view typed, std::string_view canonical,

@@ -56,7 +56,7 @@ std::vector<std::string> exact_spellings(std::string_view typed);
 
 // The one spelling of typed for a host name that nothing has matched (a
 // new file, a message): its own bytes when they are well-formed UTF-8, else
-// the code page 437 glyphs in UTF-8; without an empty extension.
+// the code page 437 glyphs in UTF-8.
 std::string host_spelling(std::string_view typed);
 
 // canonical: the component as the path rules made it from typed.

@@ -293,7 +293,7 @@ HandleResult SimMachine::create(const std::string& given, const TypedPath&) {
 }
 
 void SimMachine::name_refused(std::string_view name, NameRefusal why) {
-  refused_names_.push_back({std::string(name), why});
+  refused_name_ = RefusedName{std::string(name), why};
 }
 
 DosError SimMachine::close(std::uint16_t handle) {

@@ -105,12 +105,12 @@ class SimMachine : public Platform {
   std::size_t open_handles() const { return handles_.size(); }
   CriticalErrorHandler* critical_handler() const { return handler_; }
   int exit_status() const { return exit_status_; }
-  // The names that the path rules refused, with the rule, as they were told.
+  // The last name that the path rules refused, with the rule, as told.
   struct RefusedName {
     std::string name;
     NameRefusal why;
   };
-  const std::vector<RefusedName>& refused_names() const { return refused_names_; }
+  const std::optional<RefusedName>& refused_name() const { return refused_name_; }
   std::size_t keys_left() const;
 
   // -------- Platform
@@ -184,7 +184,7 @@ class SimMachine : public Platform {
   DosError last_extended_ = kDosOk;
   int screen_beeps_ = 0;
   int exit_status_ = -2;
-  std::vector<RefusedName> refused_names_;
+  std::optional<RefusedName> refused_name_;
 };
 
 }  // namespace quorvelt

@@ -272,21 +272,21 @@ TEST(CanonicalizePath, TellsThePlatformWhichRuleARefusedNameBroke) {
     SimMachine m;
     drive_c_in_emu(m);
     EXPECT_EQ(canonical(m, c.name).code, 64) << c.name;
-    ASSERT_EQ(m.refused_names().size(), 1u) << c.name;
-    EXPECT_EQ(m.refused_names()[0].name, c.name);
-    EXPECT_EQ(m.refused_names()[0].why.rule, c.rule) << c.name;
-    EXPECT_EQ(m.refused_names()[0].why.at, c.at) << c.name;
+    ASSERT_TRUE(m.refused_name().has_value()) << c.name;
+    EXPECT_EQ(m.refused_name()->name, c.name);
+    EXPECT_EQ(m.refused_name()->why.rule, c.rule) << c.name;
+    EXPECT_EQ(m.refused_name()->why.at, c.at) << c.name;
   }
   // The wildcard of a last component is refused by the open, and told too.
   SimMachine m;
   FileServices files(m);
   EXPECT_THROW(files.open_file("disks\\*.d64", 1, -1, OpenMode::kInput), RaisedError);
-  ASSERT_EQ(m.refused_names().size(), 1u);
-  EXPECT_EQ(m.refused_names()[0].why.rule, Rule::kWildcard);
+  ASSERT_TRUE(m.refused_name().has_value());
+  EXPECT_EQ(m.refused_name()->why.rule, Rule::kWildcard);
   // A name that passes tells nothing.
   SimMachine quiet;
   canonical(quiet, "x.d64");
-  EXPECT_TRUE(quiet.refused_names().empty());
+  EXPECT_FALSE(quiet.refused_name().has_value());
 }
 
 TEST(CanonicalizePath, DeviceNamesAreRecognisedBeforeAnyRule) {

@@ -122,6 +122,37 @@ TEST(PathsInTheBinary, TheFileTypedIsTheFilePatched) {
   }
 }
 
+// The working directory is the real one whatever its name, and ".." leaves
+// it through its real parent, never to a lookalike beside it.
+TEST(PathsInTheBinary, RelativeAnswersGoThroughTheRealWorkingDirectory) {
+  struct Case {
+    std::string run_in;
+    std::string answer;
+    std::string patched;
+  };
+  const Case cases[] = {
+      {"dir.", "", "dir./u4c-brit.d64"},
+      {"dir.", "..\\dir\\u4c-brit.d64", "dir/u4c-brit.d64"},
+      {"Work", "..\\work\\u4c-brit.d64", "work/u4c-brit.d64"},
+      {"work", "u4c-brit.d64", "work/u4c-brit.d64"},
+      {"...", "", ".../u4c-brit.d64"},
+      {"caf\xe9", "", "caf\xe9/u4c-brit.d64"},  // no UTF-8
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const char* folder : {"dir.", "dir", "Work", "work", "...", "caf\xe9"}) {
+      fs::create_directories(dir.path() / folder);
+      dir.write(std::string(folder) + "/u4c-brit.d64", image());
+    }
+    auto expected = snapshot(dir.path());
+    const auto bytes = patched();
+    expected[c.patched].assign(bytes.begin(), bytes.end());
+    const BinaryResult run = run_binary(dir.path() / c.run_in, c.answer + "\r");
+    EXPECT_EQ(run.status, 0) << c.run_in << ": " << c.answer << "\n" << run.out;
+    EXPECT_EQ(snapshot(dir.path()), expected) << c.run_in << ": " << c.answer;
+  }
+}
+
 TEST(PathsInTheBinary, SeveralEqualMatchesOpenNothingAndSaySo) {
   struct Case {
     std::vector<std::string> files;
@@ -137,6 +168,10 @@ TEST(PathsInTheBinary, SeveralEqualMatchesOpenNothingAndSaySo) {
        76,
        "quorvelt: emulatio.n: Ambiguous: 'EMULATION' and 'Emulation' both match by "
        "their DOS name EMULATIO.N; nothing was opened, type the name exactly as it is\n"},
+      // "img." names "img" too: with both there, neither is chosen.
+      {{"img", "img."}, "img.", 53,
+       "quorvelt: img.: Ambiguous: 'img' and 'img.' both match as typed; nothing was "
+       "opened, type the name exactly as it is\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
