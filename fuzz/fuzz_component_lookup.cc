@@ -22,23 +22,6 @@ namespace {
 using quorvelt::ComponentMatch;
 using quorvelt::MatchStep;
 
-class MadeUpDirectory : public quorvelt::DirectoryView {
- public:
-  MadeUpDirectory(std::vector<std::string> names, bool readable)
-      : names_(std::move(names)), readable_(readable) {}
-  bool has(const std::string& name) override {
-    return std::find(names_.begin(), names_.end(), name) != names_.end();
-  }
-  std::optional<std::vector<std::string>> names() override {
-    if (!readable_) return std::nullopt;
-    return names_;
-  }
-
- private:
-  std::vector<std::string> names_;
-  bool readable_;
-};
-
 std::string raised(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(quorvelt::raise_letter(static_cast<std::uint8_t>(c)));
@@ -82,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::find(entries.begin(), entries.end(), e) == entries.end()) entries.push_back(e);
   }
 
-  MadeUpDirectory directory(entries, readable);
+  quorvelt::ListedDirectory directory(entries, readable);
   const ComponentMatch match = quorvelt::match_component(typed, *canonical, directory);
   std::vector<std::string> reversed_entries(entries.rbegin(), entries.rend());
-  MadeUpDirectory reversed(reversed_entries, readable);
+  quorvelt::ListedDirectory reversed(reversed_entries, readable);
   const ComponentMatch again = quorvelt::match_component(typed, *canonical, reversed);
   fail_if(again.step != match.step || again.names != match.names);
 

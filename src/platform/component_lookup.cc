@@ -46,6 +46,16 @@ ComponentMatch found(MatchStep step, std::vector<std::string> names) {
 
 }  // namespace
 
+bool ListedDirectory::has(const std::string& name) {
+  return std::find(names_.begin(), names_.end(), name) != names_.end();
+}
+
+std::optional<std::vector<std::string>> ListedDirectory::names() {
+  ++listings_;
+  if (!readable_) return std::nullopt;
+  return names_;
+}
+
 std::vector<std::string> exact_spellings(std::string_view typed) {
   std::vector<std::string> spellings;
   add_once(spellings, std::string(typed));

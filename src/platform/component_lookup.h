@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvelt {
@@ -38,6 +39,22 @@ class DirectoryView {
   // The names of its entries (where a directory is wanted, of those that
   // are directories), without "." and ".."; none when it cannot be read.
   virtual std::optional<std::vector<std::string>> names() = 0;
+};
+
+// A directory that is nothing but its listing: what a lookup is tried on
+// without a file system.  Unreadable, it still answers has().
+class ListedDirectory : public DirectoryView {
+ public:
+  ListedDirectory(std::vector<std::string> names, bool readable)
+      : names_(std::move(names)), readable_(readable) {}
+  bool has(const std::string& name) override;
+  std::optional<std::vector<std::string>> names() override;
+  int listings() const { return listings_; }  // how often names() was asked
+
+ private:
+  std::vector<std::string> names_;
+  bool readable_;
+  int listings_ = 0;
 };
 
 enum class MatchStep : std::uint8_t { kNone, kExact, kCase, kDosForm };

@@ -16,26 +16,6 @@
 namespace quorvelt {
 namespace {
 
-// A directory of the given entries that may be read, or only entered.
-class FakeDirectory : public DirectoryView {
- public:
-  FakeDirectory(std::vector<std::string> names, bool readable)
-      : names_(std::move(names)), readable_(readable) {}
-  bool has(const std::string& name) override {
-    return std::find(names_.begin(), names_.end(), name) != names_.end();
-  }
-  std::optional<std::vector<std::string>> names() override {
-    ++listings;
-    if (!readable_) return std::nullopt;
-    return names_;
-  }
-  int listings = 0;
-
- private:
-  std::vector<std::string> names_;
-  bool readable_;
-};
-
 TEST(MatchComponent, ExactThenCaseThenDosFormAndSeveralDecideNothing) {
   struct Case {
     std::string typed;
@@ -88,7 +68,7 @@ TEST(MatchComponent, ExactThenCaseThenDosFormAndSeveralDecideNothing) {
       {"x", "X", {}, MatchStep::kNone, {}},
   };
   for (const Case& c : cases) {
-    FakeDirectory directory(c.names, true);
+    ListedDirectory directory(c.names, true);
     const ComponentMatch match = match_component(c.typed, c.canonical, directory);
     EXPECT_EQ(match.step, c.step) << c.typed;
     EXPECT_EQ(match.names, c.found) << c.typed;
@@ -96,13 +76,13 @@ TEST(MatchComponent, ExactThenCaseThenDosFormAndSeveralDecideNothing) {
 }
 
 TEST(MatchComponent, ExactNameNeedsNoListing) {
-  FakeDirectory locked({"u4c-brit.d64", "U4C-BRIT.D64"}, false);
+  ListedDirectory locked({"u4c-brit.d64", "U4C-BRIT.D64"}, false);
   EXPECT_EQ(match_component("u4c-brit.d64", "U4C-BRIT.D64", locked).names,
             std::vector<std::string>{"u4c-brit.d64"});
-  EXPECT_EQ(locked.listings, 0);
+  EXPECT_EQ(locked.listings(), 0);
   // Anything else must be listed, and an unreadable directory gives nothing.
   EXPECT_TRUE(match_component("U4c-brit.d64", "U4C-BRIT.D64", locked).names.empty());
-  EXPECT_EQ(locked.listings, 1);
+  EXPECT_EQ(locked.listings(), 1);
 }
 
 TEST(DosDirectoryOf, NamesTheWorkingDirectoryAsThePcWould) {
