@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <optional>
 
 #include "platform/errno_map.h"
@@ -40,16 +39,19 @@ bool disk_handle(int fd) {
   return ::fstat(fd, &st) != 0 || disk_mode(st.st_mode);
 }
 
-// Whether a refused open of a host path is worth a note at the end: the
-// path leads nowhere, or to something the user may not open.  Failing media,
-// locks and the like are reported by their own codes alone.
-bool path_refusal(int err) {
+// Why a refused open of a host path failed, as the host's tools say it;
+// none where the refusal is not about the path (a failing medium, a lock:
+// their own codes tell all).
+const char* path_refusal(int err) {
   switch (err) {
-    case ENOENT: case ENOTDIR: case ENAMETOOLONG: case ELOOP:
-    case EACCES: case EPERM: case EISDIR:
-      return true;
-    default:
-      return false;
+    case ENOENT: return "No such file or directory";
+    case ENOTDIR: return "Not a directory";
+    case ENAMETOOLONG: return "File name too long";
+    case ELOOP: return "Too many levels of symbolic links";
+    case EACCES: return "Permission denied";
+    case EPERM: return "Operation not permitted";
+    case EISDIR: return "Is a directory";
+    default: return nullptr;
   }
 }
 
@@ -78,7 +80,7 @@ DosError PosixPlatform::refuse_write(int err, std::uint16_t handle) {
 }
 
 void PosixPlatform::note_refused_path(const std::string& host_path, int err) {
-  if (path_refusal(err)) path_note_ = path_note(host_path, std::strerror(err));
+  if (const char* why = path_refusal(err)) path_note_ = path_note(host_path, why);
 }
 
 HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed,
