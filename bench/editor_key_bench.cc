@@ -42,10 +42,12 @@ class NullPlatform : public Platform {
             kDosOk};
   }
   DosError set_device_info(std::uint16_t, std::uint16_t) override { return kDosOk; }
-  HandleResult open(const std::string&, AccessCode) override {
+  HandleResult open(const std::string&, const TypedPath&, AccessCode) override {
     return {0, kDosFileNotFound};
   }
-  HandleResult create(const std::string&) override { return {0, kDosAccessDenied}; }
+  HandleResult create(const std::string&, const TypedPath&) override {
+    return {0, kDosAccessDenied};
+  }
   DosError close(std::uint16_t) override { return kDosOk; }
   DosError seek(std::uint16_t, std::uint32_t) override { return kDosOk; }
   DosError extended_error() override { return kDosOk; }

@@ -1,16 +1,21 @@
 // Any text typed as a file name: canonicalize_path either refuses it with 64
 // or 68, names a device, or gives a canonical path of at most 129
 // characters: drive letter, colon, separator, capitals, no "." or ".."
-// component left, no control byte.
+// component left, no control byte.  Beside it, the typed components stand
+// for the canonical path's last ones, each the typed form of its canonical
+// component, and the current directory's components before them.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "files/path_rules.h"
+#include "base/dos_names.h"
+#include "base/error.h"
 #include "fuzz_check.h"
 #include "platform/sim/sim_machine.h"
 
@@ -28,6 +33,36 @@ SimMachine& machine() {
   return *m;
 }
 
+std::vector<std::string_view> components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 3;
+  for (std::size_t i = 3; i <= path.size(); ++i) {
+    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
+      parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+void check_typed(const CanonicalName& result) {
+  const std::vector<std::string_view> parts = components(result.path);
+  const std::vector<std::string>& typed = result.typed.components;
+  // "EMU" is the current directory: one component, which ".." may leave.
+  fail_if(result.typed.up > (result.typed.relative ? 1 : 0));
+  const std::size_t before = result.typed.relative ? 1 - result.typed.up : 0;
+  fail_if(typed.empty() || parts.size() != before + typed.size());
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    const std::string_view canonical = parts[before + i];
+    if (typed[i].empty()) {
+      fail_if(!canonical.empty());
+      continue;
+    }
+    const std::optional<std::string> form = quorvelt::dos_form_of(typed[i]);
+    fail_if(!form || *form != canonical);
+  }
+}
+
 void check_path(std::string_view path) {
   fail_if(path.size() > quorvelt::kMaxCanonicalPath);
   fail_if(path.size() < 3 || path[1] != ':' ||
@@ -38,14 +73,8 @@ void check_path(std::string_view path) {
     if (i > 0) fail_if(c < 0x20);
   }
   // No component "." or ".." is left.
-  std::size_t start = 3;
-  for (std::size_t i = 3; i <= path.size(); ++i) {
-    if (i == path.size() || path[i] == '\\' || path[i] == '/') {
-      const std::string_view part = path.substr(start, i - start);
-      fail_if(part == "." || part == "..");
-      start = i + 1;
-    }
-  }
+  for (const std::string_view part : components(path))
+    fail_if(part == "." || part == "..");
 }
 
 }  // namespace
@@ -69,5 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     return 0;
   }
   check_path(result.path);
+  check_typed(result);
   return 0;
 }

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-25}"
 jobs="${JOBS:-$(nproc)}"
-targets=(canonicalize_path line_input line_editor key_decoder)
+targets=(canonicalize_path component_lookup line_input line_editor key_decoder)
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DQUORVELT_FUZZ=ON \
   -DBUILD_TESTING=OFF -DQUORVELT_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -23,6 +23,8 @@ void append_utf8(std::string& out, char32_t c);
 // A UTF-8 text turned into code page 437; none if some character of it has
 // no byte there or the text is not well-formed UTF-8.
 std::optional<std::string> utf8_to_cp437(std::string_view text);
+// Whether text is well-formed UTF-8.
+bool is_utf8(std::string_view text);
 // Code page 437 bytes as UTF-8 (the glyph of each byte).
 std::string cp437_to_utf8(std::string_view bytes);
 

@@ -46,6 +46,7 @@ ComponentRules::Verdict ComponentRules::feed(std::uint8_t c) {
     return Verdict::kKeep;
   }
   in_extension_ = true;
+  extension_cut_ = true;
   extension_length_ = 1;
   return Verdict::kKeepAfterDot;
 }

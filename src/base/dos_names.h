@@ -37,6 +37,8 @@ class ComponentRules {
   int dots() const { return dots_; }
   // The component holds "*" or "?".
   bool wildcard() const { return wildcard_; }
+  // The extension was begun by a ninth name character, not by a dot.
+  bool extension_cut() const { return extension_cut_; }
 
  private:
   bool started_ = false;
@@ -45,6 +47,7 @@ class ComponentRules {
   int name_length_ = 0;
   int extension_length_ = 0;
   bool wildcard_ = false;
+  bool extension_cut_ = false;
 };
 
 // The name as the rules make it (capitals, the 8.3 cut); none when they

@@ -29,7 +29,11 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
                              std::int16_t record_length, OpenMode mode) {
   if (name.empty()) raise_error(kErrBadFileNameOrNumber);
   const CanonicalName canonical = canonicalize_path(platform_, name);
-  if (canonical.device == 0 && canonical.wildcard) raise_error(kErrBadFileName);
+  if (canonical.device == 0 && canonical.wildcard) {
+    platform_.name_refused(
+        name, NameRefusal{NameRefusal::Rule::kWildcard, name.find_last_of("*?")});
+    raise_error(kErrBadFileName);
+  }
   if (number == 0 || number > 255) raise_error(kErrBadFileNameOrNumber);
   const auto file_number = static_cast<FileNumber>(number);
   if (table_.find(file_number) != nullptr) raise_error(kErrFileAlreadyOpen);
@@ -49,7 +53,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
           : (record_length == -1 ? kInputBufferSize
                                  : static_cast<std::uint16_t>(record_length));
   entry.name = canonical.path;
-  entry.handle = open_at_platform(canonical.path, mode);
+  entry.handle = open_at_platform(canonical.path, canonical.typed, mode);
 
   if (table_.full()) {
     platform_.close(entry.handle);
@@ -77,12 +81,13 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
 }
 
 std::uint16_t FileServices::open_at_platform(const std::string& path,
+                                             const TypedPath& typed,
                                              OpenMode mode) {
   const bool binary = mode == OpenMode::kBinary;
   AccessCode access = binary ? AccessCode::kReadWrite : AccessCode::kRead;
   bool after_create = false;
   for (;;) {
-    const HandleResult opened = platform_.open(path, access);
+    const HandleResult opened = platform_.open(path, typed, access);
     if (opened.error == kDosOk) return opened.handle;
     const DosError error = opened.error;
 
@@ -106,7 +111,7 @@ std::uint16_t FileServices::open_at_platform(const std::string& path,
     if (error != kDosFileNotFound) raise_error(kErrPathFileAccess);
 
     // A Binary open of a missing file creates it, empty, and opens it again.
-    const HandleResult created = platform_.create(path);
+    const HandleResult created = platform_.create(path, typed);
     if (created.error != kDosOk) {
       if (created.error == kDosAccessDenied) {
         const DosError extended = platform_.extended_error();

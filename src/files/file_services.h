@@ -39,7 +39,8 @@ class FileServices {
 
  private:
   void close_entry(FileEntry& entry);
-  std::uint16_t open_at_platform(const std::string& path, OpenMode mode);
+  std::uint16_t open_at_platform(const std::string& path,
+                                 const TypedPath& typed, OpenMode mode);
   [[noreturn]] void classify_refusal();
 
   Platform& platform_;

@@ -7,6 +7,8 @@
 namespace quorvelt {
 namespace {
 
+using Rule = NameRefusal::Rule;
+
 // The drive number of the current-directory call: 1 = A: ... 26 = Z:.  A
 // drive "letter" that is no letter names no drive at all.
 std::uint8_t drive_number(std::uint8_t letter) {
@@ -14,25 +16,70 @@ std::uint8_t drive_number(std::uint8_t letter) {
   return static_cast<std::uint8_t>(letter - 'A' + 1);
 }
 
-void check_length(const std::string& path) {
-  if (path.size() > kMaxCanonicalPath) raise_error(kErrBadFileName);
+// The platform hears which rule the name broke where, then the name is
+// refused.
+[[noreturn]] void refuse(Platform& platform, std::string_view name, Rule rule,
+                         std::size_t at) {
+  platform.name_refused(name, NameRefusal{rule, at});
+  raise_error(kErrBadFileName);
 }
 
-// The component that starts at start is "." (dots 1) or ".." (dots 2):
-// removes it with the separator behind it, if any; ".." takes the component
-// before it too.  Every path starts with "X:" and a separator at index 2, so
-// a ".." right behind that one would rise above the root.
-void drop_dot_component(std::string& path, std::size_t start, int dots) {
-  if (dots == 1) {
-    path.resize(start);
-    return;
-  }
-  const std::size_t separator = start - 1;
-  if (separator <= 2) raise_error(kErrBadFileName);
-  std::size_t before = separator - 1;
-  while (!is_separator(static_cast<std::uint8_t>(path[before]))) --before;
-  path.resize(before + 1);
+// The rule that character c broke when rules refused it.
+Rule broken_rule(const ComponentRules& rules, std::uint8_t c) {
+  if (rules.dots() != 0) return Rule::kLeadingDot;
+  if (c != '.') return Rule::kCharacter;
+  return rules.extension_cut() ? Rule::kLongName : Rule::kSecondDot;
 }
+
+// The canonical path and the typed one, built side by side from the
+// characters of name.
+class PathBuilder {
+ public:
+  PathBuilder(Platform& platform, std::string_view name, CanonicalName& result)
+      : platform_(platform), name_(name), path_(result.path), typed_(result.typed) {}
+
+  void check_length(std::size_t at) {
+    if (path_.size() > kMaxCanonicalPath) refuse(platform_, name_, Rule::kTooLong, at);
+  }
+
+  // The component that starts at start has ended, at the separator at
+  // index at of the name or at its end.  A "." or ".." is removed with the
+  // separator behind it, if any; ".." takes the component before it too.
+  // Every path starts with "X:" and a separator at index 2, so a ".." right
+  // behind that one would rise above the root.
+  void end_component(std::size_t start, const ComponentRules& rules,
+                     std::size_t at) {
+    const int dots = rules.dots();
+    if (dots == 0) {
+      typed_.components.push_back(typed_component_);
+    } else if (dots == 1) {
+      path_.resize(start);
+    } else {
+      const std::size_t separator = start - 1;
+      if (separator <= 2) refuse(platform_, name_, Rule::kAboveRoot, at);
+      std::size_t before = separator - 1;
+      while (!is_separator(static_cast<std::uint8_t>(path_[before]))) --before;
+      path_.resize(before + 1);
+      // The component removed is a typed one, or else one of the current
+      // directory's, which the path then leaves upwards.
+      if (typed_.components.empty()) {
+        ++typed_.up;
+      } else {
+        typed_.components.pop_back();
+      }
+    }
+    typed_component_.clear();
+  }
+
+  void add_typed(char c) { typed_component_.push_back(c); }
+
+ private:
+  Platform& platform_;
+  std::string_view name_;
+  std::string& path_;
+  TypedPath& typed_;
+  std::string typed_component_;
+};
 
 }  // namespace
 
@@ -41,6 +88,7 @@ CanonicalName canonicalize_path(Platform& platform, std::string_view name) {
   result.device = device_of_name(name);
   if (result.device != 0) return result;
 
+  PathBuilder builder(platform, name, result);
   std::string& path = result.path;
   std::size_t next = 0;
   std::uint8_t drive;
@@ -57,43 +105,49 @@ CanonicalName canonicalize_path(Platform& platform, std::string_view name) {
       !is_separator(static_cast<std::uint8_t>(name[next]))) {
     const DirectoryResult current = platform.current_directory(drive_number(drive));
     if (current.error != kDosOk) raise_error(kErrDeviceUnavailable);
+    result.typed.relative = true;
     path.push_back('\\');
     path += current.path;
     if (path.back() != '\\') path.push_back('\\');
     // A long working directory leaves no room for the name.
-    check_length(path);
+    builder.check_length(next);
   }
 
-  // The component being read starts at component; for an absolute path the
-  // first separator closes the empty component of the drive.
+  // The component being read starts at component.  For an absolute path
+  // the first separator closes the empty component of the drive, which is
+  // none of the typed ones.
   std::size_t component = path.size();
+  bool at_root = !result.typed.relative;
   ComponentRules rules;
   for (; next < name.size(); ++next) {
     const std::uint8_t c = raise_letter(static_cast<std::uint8_t>(name[next]));
     path.push_back(static_cast<char>(c));
-    check_length(path);
+    builder.check_length(next);
     if (is_separator(c)) {
-      if (rules.dots() != 0) drop_dot_component(path, component, rules.dots());
+      if (!at_root) builder.end_component(component, rules, next);
+      at_root = false;
       component = path.size();
       rules = ComponentRules();
       continue;
     }
+    builder.add_typed(name[next]);
     switch (rules.feed(c)) {
       case ComponentRules::Verdict::kKeep:
         break;
       case ComponentRules::Verdict::kKeepAfterDot:
         path.insert(path.size() - 1, 1, '.');
-        check_length(path);
+        builder.check_length(next);
         break;
       case ComponentRules::Verdict::kDrop:
         path.pop_back();
         break;
       case ComponentRules::Verdict::kRefuse:
-        raise_error(kErrBadFileName);
+        refuse(platform, name, broken_rule(rules, c), next);
     }
   }
   // A last "." or ".." leaves the path ending with the separator before it.
-  if (rules.dots() != 0) drop_dot_component(path, component, rules.dots());
+  builder.end_component(component, rules, name.size());
+  if (rules.dots() != 0) result.typed.components.emplace_back();
   result.wildcard = rules.wildcard();
   return result;
 }

@@ -20,12 +20,14 @@ inline constexpr std::size_t kMaxCanonicalPath = 129;
 struct CanonicalName {
   std::int8_t device = 0;   // a device code of DeviceName, or 0 for a path
   std::string path;         // the canonical path when device is 0
+  TypedPath typed;          // the same path as typed, for the platform
   bool wildcard = false;    // the last component holds '*' or '?'
 };
 
 // Raises 64 for a name that breaks the rules, 68 for a relative name on a
 // drive that has no current directory.  The platform is asked for the
-// current drive and its current directory only where the name needs them.
+// current drive and its current directory only where the name needs them,
+// and is told which rule a name broke before the 64 is raised.
 CanonicalName canonicalize_path(Platform& platform, std::string_view name);
 
 }  // namespace quorvelt

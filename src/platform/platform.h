@@ -13,8 +13,11 @@
 // SimMachine (sim/sim_machine.h), a PC in memory for tests.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace quorvelt {
 
@@ -72,6 +75,43 @@ struct DeviceInfoResult {
 struct DirectoryResult {
   std::string path;  // without drive and leading separator
   DosError error = kDosOk;
+};
+
+// A path as the user typed it, handed to the platform's open and create
+// beside the canonical path.  The path rules raise a to z and cut every
+// component to 8.3, so several entries of a host directory with long or
+// case-sensitive names can share one canonical component; only the typed
+// form tells which of them the user meant.  A platform whose disks hold
+// nothing but DOS names ignores it (the simulated machine); the POSIX
+// platform finds the host entry by it.
+struct TypedPath {
+  // The path starts at the current directory of its drive, which it first
+  // leaves by `up` ".." components; otherwise it starts at the root.
+  bool relative = false;
+  std::uint16_t up = 0;
+  // The components behind that start, in order, each with the bytes that
+  // were typed for it (before the capitals and the cut): one for each of
+  // the last components of the canonical path.  An empty one stands where
+  // two separators meet, and last in a path that ends with its separator.
+  std::vector<std::string> components;
+};
+
+// Why the path rules refused a name with error 64.
+struct NameRefusal {
+  enum class Rule : std::uint8_t {
+    kLongName,    // a dot behind the ninth character, which began the
+                  // extension: a name longer than 8.3
+    kSecondDot,   // a second dot in one component
+    kLeadingDot,  // a component that begins with a dot but is not . or ..
+    kCharacter,   // a character that no name may hold
+    kWildcard,    // "*" or "?" in the last component
+    kAboveRoot,   // a ".." that would rise above the root
+    kTooLong,     // more than 129 characters
+  };
+  Rule rule = Rule::kCharacter;
+  // Where in the typed name the rule broke: the index of the character
+  // that broke it, or 0 when the current directory alone was too long.
+  std::size_t at = 0;
 };
 
 struct Version {
@@ -226,15 +266,27 @@ class Platform {
                                    std::uint16_t info) = 0;
 
   // ---- files (paths are byte strings in code page 437)
+  //
+  // path is the canonical path, typed the same path as the user typed it;
+  // both come from one canonicalize_path.  A machine whose disk has only DOS
+  // names goes by path alone; one whose host names are longer or keep their
+  // case finds the entry the user meant by typed.
 
   // The handle of the existing file at path, at position 0, for access;
   // 2 when the file does not exist, 3 when a directory on the way (or the
   // drive) does not, 4 when no handle is left, 5 when the access is
   // refused (a directory, a read-only file or medium, a lock).
-  virtual HandleResult open(const std::string& path, AccessCode access) = 0;
+  virtual HandleResult open(const std::string& path, const TypedPath& typed,
+                            AccessCode access) = 0;
   // A new empty file at path (an existing one is emptied), open for reading
   // and writing; 3, 4 and 5 as for open.
-  virtual HandleResult create(const std::string& path) = 0;
+  virtual HandleResult create(const std::string& path,
+                              const TypedPath& typed) = 0;
+  // The path rules refused name, as typed, with error 64.  Nothing is asked
+  // of the platform and nothing comes back: one whose host names need not
+  // follow the rules may tell the user at the end of the run how to reach
+  // such a file anyway.
+  virtual void name_refused(std::string_view /*name*/, NameRefusal /*why*/) {}
   // Gives the handle up, whatever the outcome; a file written through it is
   // on stable storage first.  6 for no open handle, 5 when what was written
   // could not be kept.

@@ -7,6 +7,8 @@
 
 #include "base/error.h"
 #include "files/devices.h"
+#include "base/error.h"
+#include "files/file_services.h"
 #include "platform/sim/sim_machine.h"
 
 namespace quorvelt {
@@ -207,6 +209,85 @@ TEST(CanonicalizePath, CurrentDirectoryTooLongForAnyNameGives64) {
   EXPECT_EQ(canonical(m, "x").code, 64);
   m.current_directories[3] = std::string(124, 'D');
   EXPECT_EQ(canonical(m, "x").path, "C:\\" + std::string(124, 'D') + "\\X");
+}
+
+TEST(CanonicalizePath, KeepsEachComponentAsTypedBesideTheCanonicalPath) {
+  struct Typed {
+    std::string name;
+    std::string path;
+    bool relative;
+    std::uint16_t up;
+    std::vector<std::string> components;
+  };
+  const Typed cases[] = {
+      {".\\u4c-brit.d64", "C:\\EMU\\SUB\\U4C-BRIT.D64", true, 0, {"u4c-brit.d64"}},
+      {"Disk Images Backup/u4c-brit.d64_copy", "C:\\EMU\\SUB\\DISK IMA.GES/U4C-BRIT.D64",
+       true, 0, {"Disk Images Backup", "u4c-brit.d64_copy"}},
+      {"j\xc3\xbcrgen\\x", "C:\\EMU\\SUB\\J\xc3\xbcRGEN\\X", true, 0, {"j\xc3\xbcrgen", "x"}},
+      {"..\\..\\Other\\x", "C:\\OTHER\\X", true, 2, {"Other", "x"}},
+      {"a\\..\\..\\b", "C:\\EMU\\B", true, 1, {"b"}},
+      {"a\\\\..\\b", "C:\\EMU\\SUB\\A\\B", true, 0, {"a", "b"}},
+      {"a\\\\b", "C:\\EMU\\SUB\\A\\\\B", true, 0, {"a", "", "b"}},
+      {"img.", "C:\\EMU\\SUB\\IMG.", true, 0, {"img."}},
+      {"Emu\\", "C:\\EMU\\SUB\\EMU\\", true, 0, {"Emu", ""}},
+      {"Emu\\.", "C:\\EMU\\SUB\\EMU\\", true, 0, {"Emu", ""}},
+      {"x\\..", "C:\\EMU\\SUB\\", true, 0, {""}},
+      {"c:", "C:\\EMU\\SUB\\", true, 0, {""}},
+      {"c:\\Emulator\\u4c-brit.d64", "C:\\EMULATOR\\U4C-BRIT.D64", false, 0,
+       {"Emulator", "u4c-brit.d64"}},
+      {"\\\\x", "C:\\\\X", false, 0, {"", "x"}},
+      {"\\", "C:\\", false, 0, {""}},
+  };
+  for (const Typed& c : cases) {
+    SimMachine m;
+    m.current_directories[3] = "EMU\\SUB";
+    const CanonicalName got = canonicalize_path(m, c.name);
+    EXPECT_EQ(got.path, c.path) << c.name;
+    EXPECT_EQ(got.typed.relative, c.relative) << c.name;
+    EXPECT_EQ(got.typed.up, c.up) << c.name;
+    EXPECT_EQ(got.typed.components, c.components) << c.name;
+  }
+}
+
+TEST(CanonicalizePath, TellsThePlatformWhichRuleARefusedNameBroke) {
+  using Rule = NameRefusal::Rule;
+  std::string deep;
+  for (int i = 0; i < 14; ++i) deep += "abcdefgh\\";
+  struct Refused {
+    std::string name;
+    Rule rule;
+    std::size_t at;
+  };
+  const Refused cases[] = {
+      {"Ultima IV - Britannia.d64", Rule::kLongName, 21},
+      {"games\\u4c-britannia.d64\\x", Rule::kLongName, 19},
+      {"a.tar.gz", Rule::kSecondDot, 5},
+      {".hidden", Rule::kLeadingDot, 1},
+      {"...", Rule::kLeadingDot, 2},
+      {"a;b", Rule::kCharacter, 1},
+      {"\\..", Rule::kAboveRoot, 3},
+      {"..\\..\\x", Rule::kAboveRoot, 5},
+      {deep, Rule::kTooLong, 122},  // "C:\EMU\" and 123 of them
+  };
+  for (const Refused& c : cases) {
+    SimMachine m;
+    drive_c_in_emu(m);
+    EXPECT_EQ(canonical(m, c.name).code, 64) << c.name;
+    ASSERT_TRUE(m.refused_name().has_value()) << c.name;
+    EXPECT_EQ(m.refused_name()->name, c.name);
+    EXPECT_EQ(m.refused_name()->why.rule, c.rule) << c.name;
+    EXPECT_EQ(m.refused_name()->why.at, c.at) << c.name;
+  }
+  // The wildcard of a last component is refused by the open, and told too.
+  SimMachine m;
+  FileServices files(m);
+  EXPECT_THROW(files.open_file("disks\\*.d64", 1, -1, OpenMode::kInput), RaisedError);
+  ASSERT_TRUE(m.refused_name().has_value());
+  EXPECT_EQ(m.refused_name()->why.rule, Rule::kWildcard);
+  // A name that passes tells nothing.
+  SimMachine quiet;
+  canonical(quiet, "x.d64");
+  EXPECT_FALSE(quiet.refused_name().has_value());
 }
 
 TEST(CanonicalizePath, DeviceNamesAreRecognisedBeforeAnyRule) {

@@ -35,7 +35,6 @@ struct Setting {
   BinaryResult run(const std::vector<std::string>& arguments) const {
     BinaryOptions options;
     options.arguments = arguments;
-    options.capture_error = true;
     return run_binary_with(dir.path(), "\r", options);
   }
 
@@ -140,7 +139,6 @@ TEST(CommandLine, AnsweredWithoutReadingOrOpeningAnything) {
     const Setting setting;
     BinaryOptions options;
     options.arguments = arguments;
-    options.capture_error = true;
     const testing::TracedRun run = testing::run_traced(
         setting.dir.path(), "\r", "%file,read,getcwd,getdents64", options);
     if (!run.traced) GTEST_SKIP() << run.why;
@@ -167,7 +165,6 @@ TEST(CommandLine, HelpThatCannotBeWrittenFailsWithStatus2) {
   const Setting setting;
   BinaryOptions options;
   options.arguments = {"--help"};
-  options.capture_error = true;
   options.in_child = [] {
     const int full = ::open("/dev/full", O_WRONLY);
     if (full < 0 || ::dup2(full, 1) != 1) ::_exit(125);

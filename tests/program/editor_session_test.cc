@@ -547,10 +547,18 @@ TEST_F(EditorTerminalSession, EditsSendTheTerminalOnlyWhatChanges) {
   EXPECT_EQ(overwrite, 1u);
   EXPECT_EQ(paste, 30u + 2u);
   EXPECT_EQ(line_row(kLineRow).substr(0, 21), "u4c-Brit.d64-and-more");
-  // The name's extension keeps its first three characters: the image.
+  // On the PC the cut leaves the image's name; here the file of the full
+  // name is the one patched, and the image beside it stays as it was.
+  const std::string long_name = "u4c-Brit.d64-and-more0123456789abcdefghijklmnopqrst";
+  dir_.write(long_name, testing::sample_image());
   const Shot end = session({typed("<Enter>")});
   EXPECT_EQ(end.status, 0);
-  expect_patched();
+  const std::vector<std::uint8_t> got = dir_.read(long_name);
+  ASSERT_EQ(got.size(), testing::sample_image().size());
+  EXPECT_EQ(std::vector<std::uint8_t>(got.begin() + kPatchOffset,
+                                      got.begin() + kPatchOffset + 3),
+            (std::vector<std::uint8_t>{0x00, 0x01, 0x02}));
+  expect_untouched();
   expect_given_back();
 }
 

@@ -24,24 +24,10 @@ namespace fs = std::filesystem;
 using testing::BinaryResult;
 using testing::TempDir;
 using testing::run_binary;
+using testing::snapshot;
 
 std::vector<std::uint8_t> image() { return testing::sample_image(); }
 std::vector<std::uint8_t> patched() { return testing::patched(image()); }
-
-// Every entry below root with its content ("/" for a directory).
-std::map<std::string, std::string> snapshot(const fs::path& root) {
-  std::map<std::string, std::string> tree;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).string();
-    std::string content(1, '/');
-    if (!entry.is_directory()) {
-      std::ifstream in(entry.path(), std::ios::binary);
-      content.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    tree.emplace(name, std::move(content));
-  }
-  return tree;
-}
 
 struct Tree {
   TempDir dir;
@@ -77,7 +63,145 @@ TEST(PathsInTheBinary, AnswersReachTheRightFile) {
     expected[c.patched].assign(bytes.begin(), bytes.end());
     const BinaryResult run = run_binary(tree.dir.path() / c.run_in, c.answer + "\r");
     EXPECT_EQ(run.status, 0) << c.answer << "\n" << run.out;
+    EXPECT_EQ(run.err, "") << c.answer;
     EXPECT_EQ(snapshot(tree.dir.path()), expected) << c.answer;
+  }
+}
+
+// Names that collide once raised and cut to 8.3: the file patched is the
+// one whose name was typed, and every other stays as it was.
+TEST(PathsInTheBinary, TheFileTypedIsTheFilePatched) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string answer;
+    std::string patched;
+  };
+  const std::string juergen = "j\xc3\xbcrgen";  // "jürgen" in UTF-8
+  const Case cases[] = {
+      {{"u4c-brit.d64", "u4c-brit.d64_copy"}, "u4c-brit.d64_copy", "u4c-brit.d64_copy"},
+      {{"u4c-brit.d64", "u4c-brit.d64_copy"}, "u4c-brit.d64", "u4c-brit.d64"},
+      {{"Disk Images/u4c-brit.d64", "Disk Images Backup/u4c-brit.d64"},
+       "Disk Images Backup/u4c-brit.d64", "Disk Images Backup/u4c-brit.d64"},
+      {{"Disk Images/u4c-brit.d64", "Disk Images Backup/u4c-brit.d64"},
+       "disk images\\u4c-brit.d64", "Disk Images/u4c-brit.d64"},
+      {{"u4c-brit.d64", "U4C-BRIT.D64"}, "", "u4c-brit.d64"},
+      {{"u4c-brit.d64", "U4C-BRIT.D64"}, "U4C-BRIT.D64", "U4C-BRIT.D64"},
+      // A folder with a non-ASCII letter: piped as UTF-8, or as the line
+      // editor keeps a key typed on the terminal (code page 437).
+      {{juergen + "/u4c-brit.d64", "jurgen/u4c-brit.d64"}, juergen + "/u4c-brit.d64",
+       juergen + "/u4c-brit.d64"},
+      {{juergen + "/u4c-brit.d64", "jurgen/u4c-brit.d64"}, "j\x81rgen\\u4c-brit.d64",
+       juergen + "/u4c-brit.d64"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& file : c.files) {
+      fs::create_directories((dir.path() / file).parent_path());
+      dir.write(file, image());
+    }
+    auto expected = snapshot(dir.path());
+    const auto bytes = patched();
+    expected[c.patched].assign(bytes.begin(), bytes.end());
+    const BinaryResult run = run_binary(dir.path(), c.answer + "\r");
+    EXPECT_EQ(run.status, 0) << c.answer << "\n" << run.out;
+    EXPECT_EQ(run.err, "") << c.answer;
+    EXPECT_EQ(snapshot(dir.path()), expected) << c.answer;
+  }
+}
+
+// The working directory is the real one whatever its name, and ".." leaves
+// it through its real parent, never to a lookalike beside it.
+TEST(PathsInTheBinary, RelativeAnswersGoThroughTheRealWorkingDirectory) {
+  struct Case {
+    std::string run_in;
+    std::string answer;
+    std::string patched;
+  };
+  const Case cases[] = {
+      {"dir.", "", "dir./u4c-brit.d64"},
+      {"dir.", "..\\dir\\u4c-brit.d64", "dir/u4c-brit.d64"},
+      {"Work", "..\\work\\u4c-brit.d64", "work/u4c-brit.d64"},
+      {"work", "u4c-brit.d64", "work/u4c-brit.d64"},
+      {"...", "", ".../u4c-brit.d64"},
+      {"caf\xe9", "", "caf\xe9/u4c-brit.d64"},  // no UTF-8
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const char* folder : {"dir.", "dir", "Work", "work", "...", "caf\xe9"}) {
+      fs::create_directories(dir.path() / folder);
+      dir.write(std::string(folder) + "/u4c-brit.d64", image());
+    }
+    auto expected = snapshot(dir.path());
+    const auto bytes = patched();
+    expected[c.patched].assign(bytes.begin(), bytes.end());
+    const BinaryResult run = run_binary(dir.path() / c.run_in, c.answer + "\r");
+    EXPECT_EQ(run.status, 0) << c.run_in << ": " << c.answer << "\n" << run.out;
+    EXPECT_EQ(snapshot(dir.path()), expected) << c.run_in << ": " << c.answer;
+  }
+}
+
+TEST(PathsInTheBinary, SeveralEqualMatchesOpenNothingAndSaySo) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string answer;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"u4c-brit.d64", "U4C-BRIT.D64"}, "U4c-Brit.d64", 53,
+       "quorvelt: U4c-Brit.d64: Ambiguous: 'U4C-BRIT.D64' and 'u4c-brit.d64' both "
+       "match when case is ignored; nothing was opened, type the name exactly as it is\n"},
+      {{"Emulation/u4c-brit.d64", "EMULATION/u4c-brit.d64"}, "emulatio.n\\u4c-brit.d64",
+       76,
+       "quorvelt: emulatio.n: Ambiguous: 'EMULATION' and 'Emulation' both match by "
+       "their DOS name EMULATIO.N; nothing was opened, type the name exactly as it is\n"},
+      // "img." names "img" too: with both there, neither is chosen.
+      {{"img", "img."}, "img.", 53,
+       "quorvelt: img.: Ambiguous: 'img' and 'img.' both match as typed; nothing was "
+       "opened, type the name exactly as it is\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& file : c.files) {
+      fs::create_directories((dir.path() / file).parent_path());
+      dir.write(file, image());
+    }
+    const auto before = snapshot(dir.path());
+    const BinaryResult run = run_binary(dir.path(), c.answer + "\r");
+    EXPECT_EQ(run.status, c.status) << c.answer;
+    EXPECT_EQ(run.err, c.err) << c.answer;
+    EXPECT_EQ(snapshot(dir.path()), before) << c.answer;
+  }
+}
+
+// A folder that may be entered but not listed still gives the file named
+// in it; what only a listing could find is not found.
+TEST(PathsInTheBinary, FolderThatCannotBeListedStillGivesTheFileNamedInIt) {
+  struct Case {
+    std::string answer;
+    int status;
+  };
+  const Case cases[] = {
+      {"locked/u4c-brit.d64", 0},
+      {"LOCKED\\U4C-BRIT.D64", 53},  // the case of the file needs a listing
+      {"locked/nothere/x.d64", 76},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    fs::create_directories(dir.path() / "locked");
+    dir.write("locked/u4c-brit.d64", image());
+    fs::permissions(dir.path(), fs::perms(0755));
+    fs::permissions(dir.path() / "locked", fs::perms(0711));
+    fs::permissions(dir.path() / "locked/u4c-brit.d64", fs::perms(0666));
+    const bool root = ::geteuid() == 0;
+    const BinaryResult run = root ? testing::run_binary_as_nobody(dir.path(), c.answer + "\r")
+                                  : run_binary(dir.path(), c.answer + "\r");
+    if (run.status == testing::kSetUpRefused || run.status == 126 || run.status == 127)
+      GTEST_SKIP() << "the machine cannot start the program as nobody";
+    EXPECT_EQ(run.status, c.status) << c.answer << "\n" << run.out;
+    fs::permissions(dir.path() / "locked", fs::perms(0755));
+    EXPECT_EQ(dir.read("locked/u4c-brit.d64"), c.status == 0 ? patched() : image())
+        << c.answer;
   }
 }
 
@@ -93,17 +217,37 @@ TEST(PathsInTheBinary, UnusualWorkingDirectoryDoesNotGetInTheWay) {
   EXPECT_EQ(tree.dir.read(odd + "/u4c-brit.d64"), patched());
 }
 
-TEST(PathsInTheBinary, RefusedAnswersTouchNothing) {
+// Each refusal about the image's path leaves one line on standard error
+// that names the Linux path tried and why; the others leave nothing there.
+TEST(PathsInTheBinary, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
   struct Case {
     std::string answer;
     int status;
+    std::string err;  // behind "quorvelt: "
   };
+  const std::string rename_or_link = "; rename the file, or link a short name to it (ln -s ";
+  const std::string at_the_question = " u4c-brit.d64) and press Enter at the question\n";
   const Case cases[] = {
-      {"*.d64", 64},        {"a;b", 64},      {"u4c-britannia.d64", 64},
-      {"/dev/null", 0},     {"kybd:", 54},    {"PIPE:", 68},
-      {"q:x", 68},          {"q:\\x", 76},    {"emulation", 75},
-      {"missing\\x.d64", 76}, {"nothere.d64", 53}, {"notes.txt\\x", 76},
-      {"\\..", 64},
+      {"*.d64", 64, "*.d64: * and ? cannot name the image\n"},
+      {"a;b", 64, "a;b: Not a DOS name (; may not stand in one)" + rename_or_link +
+                      "'a;b'" + at_the_question},
+      {"u4c-britannia.d64", 64,
+       "u4c-britannia.d64: Not a DOS name (8 characters, a dot and 3 more at most)" +
+           rename_or_link + "u4c-britannia.d64" + at_the_question},
+      {"Ultima IV - Britannia.d64", 64,
+       "Ultima IV - Britannia.d64: Not a DOS name (8 characters, a dot and 3 more at "
+       "most)" + rename_or_link + "'Ultima IV - Britannia.d64'" + at_the_question},
+      {"/dev/null", 0, ""},
+      {"kybd:", 54, ""},
+      {"PIPE:", 68, ""},
+      {"q:x", 68, ""},
+      {"q:\\x", 76, "Q:\\X: No such drive (C: is the only one, and it is /)\n"},
+      {"emulation", 75, "Emulation: Is a directory\n"},
+      {"missing\\x.d64", 76, "missing: No such directory\n"},
+      {"nothere.d64", 53, "nothere.d64: No such file\n"},
+      {"emulation\\nothere.d64", 53, "Emulation/nothere.d64: No such file\n"},
+      {"notes.txt\\x", 76, "notes.txt: No such directory\n"},
+      {"\\..", 64, "/..: .. would rise above the root\n"},
   };
   for (const Case& c : cases) {
     Tree tree;
@@ -111,8 +255,23 @@ TEST(PathsInTheBinary, RefusedAnswersTouchNothing) {
     const auto before = snapshot(tree.dir.path());
     const BinaryResult run = run_binary(tree.dir.path(), c.answer + "\r");
     EXPECT_EQ(run.status, c.status) << c.answer << "\n" << run.out;
+    EXPECT_EQ(run.err, c.err.empty() ? "" : "quorvelt: " + c.err) << c.answer;
     EXPECT_EQ(snapshot(tree.dir.path()), before) << c.answer;
   }
+}
+
+TEST(PathsInTheBinary, WorkingDirectoryTooDeepForADosPathSaysWhereToRunFrom) {
+  TempDir dir;
+  const std::string deep = std::string(60, 'a') + "/" + std::string(60, 'b');
+  fs::create_directories(dir.path() / deep);
+  dir.write(deep + "/u4c-brit.d64", image());
+  const BinaryResult run = run_binary(dir.path() / deep, "\r");
+  EXPECT_EQ(run.status, 64) << run.out;
+  EXPECT_EQ(run.err,
+            "quorvelt: ./u4c-brit.d64: Longer than the 129 characters of a DOS path "
+            "with the working directory in front; run quorvelt from a shorter "
+            "directory\n");
+  EXPECT_EQ(dir.read(deep + "/u4c-brit.d64"), image());
 }
 
 TEST(PathsInTheBinary, NamedPipeTakesTheThreeBytesAsADeviceWould) {

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
-#include <grp.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
@@ -38,6 +37,7 @@ namespace {
 
 using testing::BinaryOptions;
 using testing::BinaryResult;
+using testing::kSetUpRefused;
 using testing::patched;
 using testing::report_line;
 using testing::report_of;
@@ -48,9 +48,6 @@ using testing::TempDir;
 
 const std::string kImage = "u4c-brit.d64";
 
-// A child whose set-up the machine refuses (no such user, no mount
-// namespace) exits with this; the test then skips.
-constexpr int kSetUpRefused = 125;
 
 // ------------------------------------------------------------ a full disk
 
@@ -310,18 +307,6 @@ TEST(RealFaults, ImageBehindASymbolicLinkIsPatchedAndTheLinkStays) {
   EXPECT_EQ(dir.read("disks/britannia.d64"), patched(before));
 }
 
-// Runs the binary as the user nobody; skips where the machine has none or
-// it cannot start the program.
-BinaryResult run_as_nobody(const TempDir& dir) {
-  BinaryOptions options;
-  options.in_child = [] {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-        ::setuid(65534) != 0)
-      ::_exit(kSetUpRefused);
-  };
-  return run_binary_with(dir.path(), "\r", options);
-}
-
 TEST(RealFaults, ImageTheUserMayNotWriteEndsWith75AndStaysAsItWas) {
   if (::geteuid() != 0) {
     GTEST_SKIP() << "needs root to start the program as the user nobody";
@@ -331,13 +316,15 @@ TEST(RealFaults, ImageTheUserMayNotWriteEndsWith75AndStaysAsItWas) {
   dir.write(kImage, before);
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
   std::filesystem::permissions(dir.path() / kImage, std::filesystem::perms(0644));
-  const BinaryResult r = run_as_nobody(dir);
+  const BinaryResult r = testing::run_binary_as_nobody(dir.path(), "\r");
   if (r.status == kSetUpRefused || r.status == 126 || r.status == 127)
     GTEST_SKIP() << "the machine cannot start the program as nobody (status "
                  << r.status << ")";
   EXPECT_EQ(r.status, 75) << r.out;
   EXPECT_NE(r.out.find(report_of("Pfad-/Datei-Zugriffsfehler")), std::string::npos)
       << r.out;
+  // The open for reading only succeeds; what refused the write is told.
+  EXPECT_EQ(r.err, "quorvelt: u4c-brit.d64: Permission denied\n");
   EXPECT_EQ(dir.read(kImage), before);
 }
 

@@ -178,6 +178,23 @@ TEST_F(TerminalSession, ErrorReportAndKeyPromptMatchTheSimulatedScreen) {
   expect_given_back();
 }
 
+TEST_F(TerminalSession, PathNoteFollowsOnTheTerminalGivenBack) {
+  // The same session with standard error on the terminal: the screen is the
+  // simulated PC's up to the key prompt, and the note comes below it, in the
+  // terminal's own modes, once everything is given back.
+  Session s{shell_at(3), {"abc\r"}, {}, true, false};
+  PtyOptions options;
+  options.stderr_on_terminal = true;
+  const Outcome real = run(s, options);
+  const Outcome sim = on_sim(s);
+  EXPECT_EQ(real.status, 53);
+  for (int r = 0; r <= 11; ++r) EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
+  EXPECT_EQ(real.rows[12].substr(0, 28), "quorvelt: abc: No such file ");
+  EXPECT_EQ(real.cursor_row, 13);
+  EXPECT_EQ(real.cursor_column, 0);
+  expect_given_back();
+}
+
 TEST_F(TerminalSession, TypedControlBytesShowTheirGlyphsAndCtrlJIsNotEnter) {
   Session s{shell_at(2), {"a\x01\x19\x04\nb\r"}, {}, true, false};
   const Outcome real = run(s);

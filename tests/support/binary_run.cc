@@ -1,6 +1,7 @@
 #include "support/binary_run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <csignal>
@@ -19,6 +20,32 @@ int wait_status(pid_t pid) {
   }
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   return 128 + WTERMSIG(status);
+}
+
+std::string read_to_end(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t r = ::read(fd, buffer, sizeof buffer);
+    if (r <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(r));
+  }
+  return bytes;
+}
+
+// What the program wrote on standard error is shown on the test's own too,
+// where a sanitizer's report is read.
+void pass_on(const std::string& err) {
+  if (!err.empty() && ::write(2, err.data(), err.size()) < 0) {
+    // the test's own standard error is gone: the bytes are kept all the same
+  }
+}
+
+std::string take_errors(int fd) {
+  std::string err = read_to_end(fd);
+  ::close(fd);
+  pass_on(err);
+  return err;
 }
 
 [[noreturn]] void exec_binary(const std::filesystem::path& dir) {
@@ -91,6 +118,20 @@ bool TempDir::exists(const std::string& name) const {
   return std::filesystem::exists(path_ / name);
 }
 
+std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
+  std::map<std::string, std::string> tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    std::string content(1, '/');
+    if (!entry.is_directory()) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      content.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    tree.emplace(std::filesystem::relative(entry.path(), root).string(),
+                 std::move(content));
+  }
+  return tree;
+}
+
 BinaryResult run_binary(const std::filesystem::path& dir, const std::string& input) {
   return run_binary_with(dir, input, {});
 }
@@ -101,15 +142,22 @@ BinaryResult run_binary_with_files(const std::filesystem::path& dir,
     std::ofstream f(dir / ".stdin", std::ios::binary);
     f << input;
   }
+  int err[2];
+  if (::pipe(err) != 0) return {};
   const pid_t pid = ::fork();
   if (pid == 0) {
     const int i = ::open((dir / ".stdin").c_str(), O_RDONLY);
     const int o = ::open((dir / ".stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(i, 0);
     ::dup2(o, 1);
+    ::dup2(err[1], 2);
+    ::close(err[0]);
+    ::close(err[1]);
     exec_binary(dir);
   }
+  ::close(err[1]);
   BinaryResult result;
+  result.err = take_errors(err[0]);
   result.status = wait_status(pid);
   std::ifstream f(dir / ".stdout", std::ios::binary);
   result.out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
@@ -123,9 +171,8 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
                              const BinaryOptions& options) {
   int in[2];
   int out[2];
-  int err[2] = {-1, -1};
-  if (::pipe(in) != 0 || ::pipe(out) != 0) return {};
-  if (options.capture_error && ::pipe(err) != 0) return {};
+  int err[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return {};
   if (options.output_reader_gone) {
     ::close(out[0]);
     out[0] = -1;
@@ -146,13 +193,10 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
     ::sigaction(SIGPIPE, &plain, nullptr);
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
+    ::dup2(err[1], 2);
     ::close(in[0]); ::close(in[1]); ::close(out[1]);
+    ::close(err[0]); ::close(err[1]);
     if (out[0] >= 0) ::close(out[0]);
-    if (err[1] >= 0) {
-      ::dup2(err[1], 2);
-      ::close(err[0]);
-      ::close(err[1]);
-    }
     if (options.close_stdin) ::close(0);
     if (options.close_stdout) ::close(1);
     if (options.in_child) options.in_child();
@@ -160,7 +204,7 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
   }
   ::close(in[0]);
   ::close(out[1]);
-  if (err[1] >= 0) ::close(err[1]);
+  ::close(err[1]);
   std::size_t done = 0;
   while (done < input.size()) {
     const ssize_t r = ::write(in[1], input.data() + done, input.size() - done);
@@ -171,6 +215,7 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
   ::sigaction(SIGPIPE, &saved, nullptr);
   BinaryResult result;
   drain(out[0], result.out, err[0], result.err);
+  pass_on(result.err);
   result.status = wait_status(pid);
   return result;
 }
@@ -197,6 +242,17 @@ TracedRun run_traced(const std::filesystem::path& dir, const std::string& input,
     run.traced = true;
   }
   return run;
+}
+
+BinaryResult run_binary_as_nobody(const std::filesystem::path& dir,
+                                  const std::string& input) {
+  BinaryOptions options;
+  options.in_child = [] {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
+        ::setuid(65534) != 0)
+      ::_exit(kSetUpRefused);
+  };
+  return run_binary_with(dir, input, options);
 }
 
 }  // namespace quorvelt::testing

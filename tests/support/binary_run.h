@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,10 +26,15 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Every entry below root with its content ("/" for a directory), by its
+// path relative to root.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& root);
+
 struct BinaryResult {
   int status = -1;   // the exit status, or 128 + signal
   std::string out;   // everything on standard output
-  std::string err;   // everything on standard error, when it was asked for
+  std::string err;   // everything on standard error (also passed on to the
+                     // test's own, where a sanitizer's report shows)
 };
 
 // Runs the binary in dir with input on a pipe (closed after the bytes).
@@ -52,10 +58,16 @@ struct BinaryOptions {
   std::vector<std::string> exec_prefix;
   // The program's arguments.
   std::vector<std::string> arguments;
-  // Standard error on a pipe of its own, into BinaryResult::err (else it is
-  // the test's own).
-  bool capture_error = false;
 };
+
+// A child that cannot be set up as a test asks (no such user, no mount
+// namespace) exits with this; the test then skips.
+inline constexpr int kSetUpRefused = 125;
+
+// Runs the binary as the user nobody (uid and gid 65534), as root must for
+// file permissions to count; exits with kSetUpRefused where it cannot.
+BinaryResult run_binary_as_nobody(const std::filesystem::path& dir,
+                                  const std::string& input);
 
 // Starts the program in dir in place of the calling process (for a child
 // the test forked itself); exits with 126 or 127 when it cannot.

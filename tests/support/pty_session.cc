@@ -120,6 +120,7 @@ namespace {
     const std::string path = (dir / options.stdout_file).string();
     ::dup2(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 1);
   }
+  if (options.stderr_on_terminal) ::dup2(slave, 2);
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   ::unsetenv("LC_ALL");
   ::unsetenv("LC_CTYPE");

@@ -40,6 +40,9 @@ struct PtyOptions {
   std::string stdout_file;
   // Standard input from this file of the directory instead of the terminal.
   std::string stdin_file;
+  // Standard error on the terminal too, as a shell leaves it (else the
+  // test's own).
+  bool stderr_on_terminal = false;
   // Started as a shell with job control starts it: in a process group of
   // its own, in the terminal's foreground, so that SIGTSTP stops it.
   bool job_control = false;

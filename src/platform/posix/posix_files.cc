@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "platform/posix/errno_map.h"
+#include "platform/posix/posix_path_notes.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_platform.h"
 
@@ -40,13 +42,26 @@ bool disk_handle(int fd) {
 // Room for the path of the working directory: the longest path Linux gives.
 constexpr std::size_t kWorkingDirectoryRoom = 4096;
 
-WorkingDirectory working_directory() {
-  char buffer[kWorkingDirectoryRoom];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) {
-    // A working directory that is gone matches no path: all go from the root.
-    return {"\\", "/"};
+// Why a refused open of a host path failed, as the host's tools say it;
+// none where the refusal is not about the path (a failing medium, a lock:
+// their own codes tell all).
+const char* path_refusal(int err) {
+  switch (err) {
+    case ENOENT: return "No such file or directory";
+    case ENOTDIR: return "Not a directory";
+    case ENAMETOOLONG: return "File name too long";
+    case ELOOP: return "Too many levels of symbolic links";
+    case EACCES: return "Permission denied";
+    case EPERM: return "Operation not permitted";
+    case EISDIR: return "Is a directory";
+    default: return nullptr;
   }
-  return {dos_directory_of(buffer), "."};
+}
+
+int open_host(const std::string& path, AccessCode access) {
+  // Without O_NONBLOCK a pipe with nobody at its other end would hold the
+  // open forever; it is switched off again once the open is made.
+  return ::open(path.c_str(), open_flags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
 }  // namespace
@@ -67,19 +82,37 @@ DosError PosixPlatform::refuse_write(int err, std::uint16_t handle) {
   return refuse_file_call(err, disk_handle(handle), true);
 }
 
-HandleResult PosixPlatform::open(const std::string& path, AccessCode access) {
-  const HostPath host = host_path_of(path, working_directory(), Lookup::kExisting);
-  if (host.error != kDosOk) {
-    last_extended_ = host.error;
-    return {0, host.error};
+void PosixPlatform::note_refused_path(const std::string& host_path, int err) {
+  if (const char* why = path_refusal(err)) path_note_ = path_note(host_path, why);
+}
+
+HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed,
+                                 AccessCode access) {
+  // The name as typed is tried first, as it stands: where it finds the
+  // file, nothing needs to be listed (and a directory that may be entered
+  // but not read is no obstacle).
+  std::string host;
+  int fd = -1;
+  int err = ENOENT;
+  if (const std::optional<std::string> direct = direct_host_path(path, typed)) {
+    host = *direct;
+    fd = open_host(host, access);
+    if (fd < 0) err = errno;
   }
-  // Without O_NONBLOCK a pipe with nobody at its other end would hold the
-  // open forever; it is switched off again at once.
-  const int fd = ::open(host.path.c_str(), open_flags(access) | O_CLOEXEC |
-                                               O_NOCTTY | O_NONBLOCK);
+  if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
+    const HostPath found = host_path_of(path, typed, Lookup::kExisting);
+    if (found.error != kDosOk) {
+      last_extended_ = found.error;
+      path_note_ = path_note(found.tried, found.why);
+      return {0, found.error};
+    }
+    host = found.path;
+    fd = open_host(host, access);
+    if (fd < 0) err = errno;
+  }
   if (fd < 0) {
-    const int err = errno;
-    return {0, refuse_file_call(err, disk_path(host.path), false)};
+    note_refused_path(host, err);
+    return {0, refuse_file_call(err, disk_path(host), false)};
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
@@ -87,26 +120,37 @@ HandleResult PosixPlatform::open(const std::string& path, AccessCode access) {
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     // A directory is never a file here, as on the PC.
     ::close(fd);
+    note_refused_path(host, EISDIR);
     return {0, refuse(EISDIR)};
   }
+  // A refusal before this open (a step down from read and write) matters
+  // no longer once the file may be written.
+  if (access != AccessCode::kRead) path_note_.clear();
   access_[fd] = access;
   return {static_cast<std::uint16_t>(fd), kDosOk};
 }
 
-HandleResult PosixPlatform::create(const std::string& path) {
-  const HostPath host = host_path_of(path, working_directory(), Lookup::kCreate);
+HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typed) {
+  const HostPath host = host_path_of(path, typed, Lookup::kCreate);
   if (host.error != kDosOk) {
     last_extended_ = host.error;
+    path_note_ = path_note(host.tried, host.why);
     return {0, host.error};
   }
   const int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC |
                                                O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
     const int err = errno;
+    note_refused_path(host.path, err);
     return {0, refuse_file_call(err, disk_path(host.path), false)};
   }
+  path_note_.clear();
   access_[fd] = AccessCode::kReadWrite;
   return {static_cast<std::uint16_t>(fd), kDosOk};
+}
+
+void PosixPlatform::name_refused(std::string_view name, NameRefusal why) {
+  path_note_ = refused_name_note(name, why);
 }
 
 DosError PosixPlatform::close(std::uint16_t handle) {

@@ -3,15 +3,23 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <algorithm>
-#include <optional>
+#include <vector>
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
+#include "platform/posix/component_lookup.h"
+#include "platform/posix/posix_path_notes.h"
 
 namespace quorvelt {
 namespace {
 
+bool on_drive_c(std::string_view canonical) {
+  return canonical.size() >= 3 &&
+         raise_letter(static_cast<std::uint8_t>(canonical[0])) == 'C' &&
+         canonical[1] == ':' && is_separator(static_cast<std::uint8_t>(canonical[2]));
+}
+
+// The components behind "C:\", empty ones included.
 std::vector<std::string_view> split(std::string_view path) {
   std::vector<std::string_view> parts;
   std::size_t start = 0;
@@ -24,37 +32,33 @@ std::vector<std::string_view> split(std::string_view path) {
   return parts;
 }
 
-// "IMG." and "IMG" name the same entry.
-std::string_view without_empty_extension(std::string_view name) {
-  if (name.size() > 1 && name.back() == '.' && name != "..")
-    name.remove_suffix(1);
-  return name;
-}
-
-bool equal_but_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (raise_letter(static_cast<std::uint8_t>(a[i])) !=
-        raise_letter(static_cast<std::uint8_t>(b[i])))
-      return false;
-  }
-  return true;
-}
-
-// The canonical form of a host name; the name's own bytes where they are no
-// UTF-8 or have no code page 437 spelling.
-std::optional<std::string> form_of_host_name(const std::string& name) {
-  const std::optional<std::string> cp437 = utf8_to_cp437(name);
-  std::optional<std::string> form = dos_form_of(cp437 ? *cp437 : name);
-  if (form) *form = std::string(without_empty_extension(*form));
-  return form;
-}
-
+// "" stands for the working directory.
 std::string join(const std::string& directory, std::string_view name) {
+  if (directory.empty()) return std::string(name);
   std::string path = directory;
-  if (path.empty() || path.back() != '/') path.push_back('/');
+  if (path.back() != '/') path.push_back('/');
   path.append(name);
   return path;
+}
+
+// Where the typed components start: the root, or the working directory
+// and the real directories above it.
+std::string start_of(const TypedPath& typed) {
+  if (!typed.relative) return "/";
+  std::string path;
+  for (std::uint16_t i = 0; i < typed.up; ++i) path = join(path, "..");
+  return path;
+}
+
+// A path that ends with its separator names a directory, and says so.
+std::string finished(std::string path, bool names_directory) {
+  if (path.empty()) return names_directory ? "./" : ".";
+  if (names_directory && path.back() != '/') path.push_back('/');
+  return path;
+}
+
+bool names_directory(const TypedPath& typed) {
+  return typed.components.empty() || typed.components.back().empty();
 }
 
 bool is_directory(const std::string& path) {
@@ -62,25 +66,40 @@ bool is_directory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The names in directory (without "." and ".."); only the directories among
-// them when directories_only.  None when the directory cannot be read.
-std::optional<std::vector<std::string>> list(const std::string& directory,
-                                             bool directories_only) {
-  DIR* dir = ::opendir(directory.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (directories_only && entry->d_type != DT_DIR) {
-      const bool maybe = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
-      if (!maybe || !is_directory(join(directory, name))) continue;
-    }
-    names.emplace_back(name);
+// One directory of the host, as the lookup sees it.
+class HostDirectory : public DirectoryView {
+ public:
+  HostDirectory(const std::string& path, bool directories_only)
+      : path_(path.empty() ? "." : path), directories_only_(directories_only) {}
+
+  bool has(const std::string& name) override {
+    const std::string path = join(path_, name);
+    if (directories_only_) return is_directory(path);
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
   }
-  ::closedir(dir);
-  return names;
-}
+
+  std::optional<std::vector<std::string>> names() override {
+    DIR* dir = ::opendir(path_.c_str());
+    if (dir == nullptr) return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      if (directories_only_ && entry->d_type != DT_DIR) {
+        const bool maybe = entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN;
+        if (!maybe || !is_directory(join(path_, name))) continue;
+      }
+      names.emplace_back(name);
+    }
+    ::closedir(dir);
+    return names;
+  }
+
+ private:
+  std::string path_;
+  bool directories_only_;
+};
 
 }  // namespace
 
@@ -99,89 +118,53 @@ std::string dos_directory_of(std::string_view host_directory) {
   return dos;
 }
 
-std::string match_entry(std::string_view component,
-                        const std::vector<std::string>& names) {
-  const std::string_view key = without_empty_extension(component);
-  if (key.empty()) return {};
-  const std::string host_key = cp437_to_utf8(key);
-  const std::optional<std::string> key_form = dos_form_of(key);
-
-  const std::string* by_case = nullptr;
-  const std::string* by_form = nullptr;
-  for (const std::string& name : names) {
-    if (name == host_key) return name;
-    if (equal_but_case(name, host_key)) {
-      if (by_case == nullptr || name < *by_case) by_case = &name;
-      continue;
-    }
-    if (by_case != nullptr || !key_form) continue;
-    const std::optional<std::string> form = form_of_host_name(name);
-    if (form && *form == without_empty_extension(*key_form) &&
-        (by_form == nullptr || name < *by_form))
-      by_form = &name;
+std::optional<std::string> direct_host_path(std::string_view canonical,
+                                            const TypedPath& typed) {
+  if (!on_drive_c(canonical)) return std::nullopt;
+  std::string path = start_of(typed);
+  for (const std::string& component : typed.components) {
+    if (component.empty()) continue;
+    if (exact_spellings(component).size() != 1) return std::nullopt;
+    path = join(path, component);
   }
-  if (by_case != nullptr) return *by_case;
-  if (by_form != nullptr) return *by_form;
-  return {};
+  return finished(path, names_directory(typed));
 }
 
-HostPath host_path_of(std::string_view canonical, const WorkingDirectory& cwd,
+HostPath host_path_of(std::string_view canonical, const TypedPath& typed,
                       Lookup lookup) {
-  // Drive C: is the only drive.
-  if (canonical.size() < 3 || raise_letter(static_cast<std::uint8_t>(canonical[0])) != 'C' ||
-      canonical[1] != ':' || !is_separator(static_cast<std::uint8_t>(canonical[2])))
-    return {{}, kDosPathNotFound};
-
-  // Two separators in a row count as one, as on the host; a separator at the
-  // end leaves the path naming its directory.
-  std::vector<std::string_view> parts = split(canonical.substr(3));
-  const bool names_directory = parts.back().empty();
-  std::erase_if(parts, [](std::string_view p) { return p.empty(); });
-  for (std::string_view& part : parts) part = without_empty_extension(part);
-
-  std::vector<std::string_view> cwd_parts = split(cwd.dos);
-  std::erase_if(cwd_parts, [](std::string_view p) { return p.empty(); });
-  std::size_t shared = 0;
-  while (shared < parts.size() && shared < cwd_parts.size() &&
-         parts[shared] == cwd_parts[shared])
-    ++shared;
-
-  // Below the working directory, or one of the directories above it, the
-  // path goes through the real directories, whatever their names are;
-  // anything else is looked up from the root.
-  std::string path;
-  if (shared == cwd_parts.size() || shared > 0) {
-    path = cwd.host;
-    for (std::size_t up = shared; up < cwd_parts.size(); ++up) path = join(path, "..");
-  } else {
-    path = "/";
+  if (!on_drive_c(canonical)) {
+    return {{}, kDosPathNotFound, std::string(canonical),
+            "No such drive (C: is the only one, and it is /)"};
   }
+  // The typed components stand for the last components of the canonical
+  // path; those before them are the working directory's.
+  const std::vector<std::string_view> parts = split(canonical.substr(3));
+  const std::vector<std::string>& components = typed.components;
+  if (components.size() > parts.size())
+    return {{}, kDosPathNotFound, std::string(canonical), "No such directory"};
+  const std::size_t first = parts.size() - components.size();
+  const bool whole_path_is_directory = names_directory(typed);
 
-  for (std::size_t i = shared; i < parts.size(); ++i) {
-    const std::string_view part = parts[i];
-    const bool last = i + 1 == parts.size() && !names_directory;
-    if (part == "." || part == "..") {
-      path = join(path, part);
+  std::string path = start_of(typed);
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const std::string& component = components[i];
+    if (component.empty()) continue;  // two separators in a row
+    const bool folder = whole_path_is_directory || i + 1 < components.size();
+    HostDirectory directory(path, folder);
+    const ComponentMatch match = match_component(component, parts[first + i], directory);
+    if (match.names.size() == 1) {
+      path = join(path, match.names.front());
       continue;
     }
-    const std::optional<std::vector<std::string>> names = list(path, !last);
-    std::string found;
-    if (!names) {
-      // An unreadable directory may still be passed through: try the name.
-      found = cp437_to_utf8(part);
-    } else {
-      found = match_entry(part, *names);
-    }
-    if (found.empty()) {
-      if (!last) return {{}, kDosPathNotFound};
-      if (lookup == Lookup::kExisting) return {{}, kDosFileNotFound};
-      const std::optional<std::string> form = dos_form_of(part);
-      found = cp437_to_utf8(form ? std::string_view(*form) : part);
-    }
-    path = join(path, found);
+    const std::string tried = join(path, host_spelling(component));
+    const DosError missing = folder ? kDosPathNotFound : kDosFileNotFound;
+    if (match.names.size() > 1)
+      return {{}, missing, tried, why_ambiguous(match, parts[first + i])};
+    if (folder) return {{}, missing, tried, "No such directory"};
+    if (lookup == Lookup::kExisting) return {{}, missing, tried, "No such file"};
+    path = tried;  // the new file gets the name as typed
   }
-  if (names_directory) path = join(path, "");
-  return {path, kDosOk};
+  return {finished(path, whole_path_is_directory), kDosOk, {}, {}};
 }
 
 }  // namespace quorvelt

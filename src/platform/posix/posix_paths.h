@@ -1,15 +1,16 @@
-// From a canonical path (drive letter, backslashes, capitals, 8.3 names) to
-// a path of the host's file system.
+// From a path, canonical and as typed, to a path of the host's file system.
 //
-// Drive C: is the host's root, and its current directory is the process's
-// working directory.  A path that begins with the working directory as
-// current_directory names it resolves below the real working directory;
-// every other component is looked up in its host directory by match_entry.
+// Drive C: is the host's root.  Its current directory is the process's
+// working directory, which a relative path starts from as ".", whatever its
+// names look like, and leaves upwards through the real "..".  Every typed
+// component behind that start is found in its host directory by
+// match_component (component_lookup.h); a folder on the way only among the
+// directories there.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -20,31 +21,32 @@ namespace quorvelt {
 // host's UTF-8 as code page 437 where it can be.
 std::string dos_directory_of(std::string_view host_directory);
 
-struct WorkingDirectory {
-  std::string dos;   // as dos_directory_of gives it
-  std::string host;  // the host path that stands for it: "." in the program
-};
-
 enum class Lookup : std::uint8_t {
   kExisting,  // the last component must name an existing entry
-  kCreate,    // a missing last component gets its canonical name
+  kCreate,    // a last component that names nothing gets its typed name
 };
 
 struct HostPath {
   std::string path;  // for the host's open; valid when error is 0
   DosError error = kDosOk;
+  // When error is not 0: the host path that was looked for, and why it gave
+  // nothing, in plain English.
+  std::string tried;
+  std::string why;
 };
 
-// 3 when the drive is not C: or a directory on the way is missing; 2 when
-// the last component names nothing and lookup is kExisting.
-HostPath host_path_of(std::string_view canonical, const WorkingDirectory& cwd,
-                      Lookup lookup);
+// The host path that typed names when every component is its own bytes,
+// where those are the only spelling that the exact step looks for: then an
+// open of it that finds the file is the whole lookup, and nothing needs to
+// be listed.  None where some component has other spellings, or the drive
+// is not C:.
+std::optional<std::string> direct_host_path(std::string_view canonical,
+                                            const TypedPath& typed);
 
-// The one of names (the entries of a directory, in any order) that the
-// component means: the same bytes; else equal but for the case of a to z;
-// else the same canonical form.  Where several fit on the same footing, the
-// first in byte order.  Empty when none fits.
-std::string match_entry(std::string_view component,
-                        const std::vector<std::string>& names);
+// The lookup, component by component.  3 when the drive is not C:, or a
+// folder on the way names nothing or several directories; 2 when the last
+// component names several entries, or nothing and lookup is kExisting.
+HostPath host_path_of(std::string_view canonical, const TypedPath& typed,
+                      Lookup lookup);
 
 }  // namespace quorvelt

@@ -34,9 +34,19 @@ PosixPlatform::~PosixPlatform() { give_back(); }
 
 Version PosixPlatform::version() { return {5, 0}; }
 
-// However the run ends, the terminal is given back first.
+// However the run ends, the terminal is given back first.  A failed run
+// whose report was about the image's path then says in plain words on
+// standard error which host path was tried and why it failed; standard
+// error going nowhere does not change the exit status.
 void PosixPlatform::end_process(std::uint8_t status) {
   give_back();
+  if (status != 0 && !path_note_.empty()) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+    write_all(2, path_note_.data(), path_note_.size());
+  }
   ::_exit(status);
 }
 

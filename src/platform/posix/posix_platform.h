@@ -32,8 +32,12 @@ class PosixPlatform : public Platform {
                     std::uint32_t count) override;
   DeviceInfoResult device_info(std::uint16_t handle) override;
   DosError set_device_info(std::uint16_t handle, std::uint16_t info) override;
-  HandleResult open(const std::string& path, AccessCode access) override;
-  HandleResult create(const std::string& path) override;
+  // The host file is found by the path as typed (posix_paths.h).  A path
+  // that leads nowhere, or is refused, leaves a note for the end.
+  HandleResult open(const std::string& path, const TypedPath& typed,
+                    AccessCode access) override;
+  HandleResult create(const std::string& path, const TypedPath& typed) override;
+  void name_refused(std::string_view name, NameRefusal why) override;
   DosError close(std::uint16_t handle) override;
   DosError seek(std::uint16_t handle, std::uint32_t offset) override;
   DosError extended_error() override;
@@ -74,8 +78,13 @@ class PosixPlatform : public Platform {
   // file, not a character device; writing: a write was under way.
   DosError refuse_file_call(int err, bool disk, bool writing);
   DosError refuse_write(int err, std::uint16_t handle);
+  void note_refused_path(const std::string& host_path, int err);
 
   std::string out_;
+  // The line for standard error about the last path that could not be used
+  // (posix_path_notes.h); written when the run ends with a failure, after
+  // the terminal is given back.
+  std::string path_note_;
   std::map<int, AccessCode> access_;  // the open files, by descriptor
   DosError last_extended_ = kDosOk;
   bool break_check_ = true;

@@ -253,7 +253,8 @@ std::string with_backslashes(std::string path) {
 
 }  // namespace
 
-HandleResult SimMachine::open(const std::string& given, AccessCode access) {
+HandleResult SimMachine::open(const std::string& given, const TypedPath&,
+                              AccessCode access) {
   const std::string path = with_backslashes(given);
   const SimFault* fault =
       enter(SimCall::kOpen,
@@ -275,7 +276,7 @@ HandleResult SimMachine::open(const std::string& given, AccessCode access) {
   return {handle, kDosOk};
 }
 
-HandleResult SimMachine::create(const std::string& given) {
+HandleResult SimMachine::create(const std::string& given, const TypedPath&) {
   const std::string path = with_backslashes(given);
   const SimFault* fault = enter(SimCall::kCreate, "create " + path);
   if (fault != nullptr) return {0, fault->error};
@@ -289,6 +290,10 @@ HandleResult SimMachine::create(const std::string& given) {
   while (handles_.count(handle) != 0) ++handle;
   handles_[handle] = Handle{path, AccessCode::kReadWrite, 0};
   return {handle, kDosOk};
+}
+
+void SimMachine::name_refused(std::string_view name, NameRefusal why) {
+  refused_name_ = RefusedName{std::string(name), why};
 }
 
 DosError SimMachine::close(std::uint16_t handle) {

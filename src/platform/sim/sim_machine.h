@@ -105,6 +105,12 @@ class SimMachine : public Platform {
   std::size_t open_handles() const { return handles_.size(); }
   CriticalErrorHandler* critical_handler() const { return handler_; }
   int exit_status() const { return exit_status_; }
+  // The last name that the path rules refused, with the rule, as told.
+  struct RefusedName {
+    std::string name;
+    NameRefusal why;
+  };
+  const std::optional<RefusedName>& refused_name() const { return refused_name_; }
   std::size_t keys_left() const;
 
   // -------- Platform
@@ -121,8 +127,11 @@ class SimMachine : public Platform {
                     std::uint32_t count) override;
   DeviceInfoResult device_info(std::uint16_t handle) override;
   DosError set_device_info(std::uint16_t handle, std::uint16_t info) override;
-  HandleResult open(const std::string& path, AccessCode access) override;
-  HandleResult create(const std::string& path) override;
+  // A DOS disk holds nothing but DOS names: the typed path is not needed.
+  HandleResult open(const std::string& path, const TypedPath& typed,
+                    AccessCode access) override;
+  HandleResult create(const std::string& path, const TypedPath& typed) override;
+  void name_refused(std::string_view name, NameRefusal why) override;
   DosError close(std::uint16_t handle) override;
   DosError seek(std::uint16_t handle, std::uint32_t offset) override;
   DosError extended_error() override;
@@ -175,6 +184,7 @@ class SimMachine : public Platform {
   DosError last_extended_ = kDosOk;
   int screen_beeps_ = 0;
   int exit_status_ = -2;
+  std::optional<RefusedName> refused_name_;
 };
 
 }  // namespace quorvelt

@@ -10,8 +10,10 @@
 #include <optional>
 #include <string>
 
+#include "files/path_rules.h"
 #include "platform/posix/posix_machine.h"
 #include "platform/posix/posix_paths.h"
+#include "platform/posix/posix_platform.h"
 #include "support/binary_run.h"
 
 namespace quorvelt {
@@ -38,9 +40,6 @@ class PosixFiles : public ::testing::Test {
     std::ofstream("Emulation/U4C-Brit.D64") << "image";
     std::ofstream("notes.txt") << "x";
     ASSERT_EQ(::mkfifo("fifo", 0600), 0);
-    const DirectoryResult cwd = platform_->current_directory(0);
-    ASSERT_EQ(cwd.error, kDosOk);
-    prefix_ = "C:\\" + cwd.path + (cwd.path.empty() ? "" : "\\");
   }
   void TearDown() override {
     platform_->set_critical_handler(nullptr);
@@ -48,21 +47,30 @@ class PosixFiles : public ::testing::Test {
   }
   testing::TempDir dir_;
   std::filesystem::path saved_;
+  // Opens and creates a name as typed, through the path rules.
+  HandleResult open(const std::string& name, AccessCode access) {
+    const CanonicalName canonical = canonicalize_path(*platform_, name);
+    return platform_->open(canonical.path, canonical.typed, access);
+  }
+  HandleResult create(const std::string& name) {
+    const CanonicalName canonical = canonicalize_path(*platform_, name);
+    return platform_->create(canonical.path, canonical.typed);
+  }
   std::unique_ptr<Platform> platform_ = make_posix_machine();
-  std::string prefix_;  // the canonical path of the working directory
 };
 
 TEST_F(PosixFiles, OpenGivesThePcsErrorNumbers) {
   struct Case {
-    std::string path;  // behind the working directory, unless it has a drive
+    std::string path;  // as typed
     AccessCode access;
     DosError error;
   };
   const Case cases[] = {
       {"EMULATIO.N\\U4C-BRIT.D64", AccessCode::kReadWrite, kDosOk},
-      {"NOTES.TXT.", AccessCode::kRead, kDosOk},
+      {"notes.txt", AccessCode::kRead, kDosOk},
       {"EMULATIO.N", AccessCode::kRead, kDosAccessDenied},  // a directory
-      {"", AccessCode::kRead, kDosAccessDenied},
+      {".", AccessCode::kRead, kDosAccessDenied},
+      {"Emulation\\", AccessCode::kReadWrite, kDosAccessDenied},
       {"NOTES.TXT\\X", AccessCode::kRead, kDosPathNotFound},
       {"MISSING\\X", AccessCode::kRead, kDosPathNotFound},
       {"MISSING", AccessCode::kRead, kDosFileNotFound},
@@ -70,8 +78,8 @@ TEST_F(PosixFiles, OpenGivesThePcsErrorNumbers) {
       {"Q:\\X", AccessCode::kRead, kDosPathNotFound},
   };
   for (const Case& c : cases) {
-    const std::string path = c.path.size() > 1 && c.path[1] == ':' ? c.path : prefix_ + c.path;
-    const HandleResult opened = platform_->open(path, c.access);
+    const std::string& path = c.path;
+    const HandleResult opened = open(path, c.access);
     EXPECT_EQ(opened.error, c.error) << path;
     if (opened.error == kDosOk) {
       EXPECT_EQ(platform_->close(opened.handle), kDosOk) << path;
@@ -80,20 +88,21 @@ TEST_F(PosixFiles, OpenGivesThePcsErrorNumbers) {
   EXPECT_EQ(platform_->current_directory(4).error, kDosInvalidDrive);
 }
 
-TEST_F(PosixFiles, CreateGivesTheNewFileItsCanonicalName) {
-  const std::string path = prefix_ + "EMULATIO.N\\NEW-IMAG.D64";
-  const HandleResult created = platform_->create(path);
+TEST_F(PosixFiles, CreateGivesTheNewFileItsTypedName) {
+  // The open that follows a create must find the new file by the same
+  // typed name, also one that the 8.3 cut changed.
+  const std::string path = "EMULATIO.N\\New Image File";
+  const HandleResult created = create(path);
   ASSERT_EQ(created.error, kDosOk);
   EXPECT_EQ(platform_->close(created.handle), kDosOk);
-  EXPECT_TRUE(std::filesystem::is_regular_file("Emulation/NEW-IMAG.D64"));
-  // And the open that follows finds it again.
-  const HandleResult opened = platform_->open(path, AccessCode::kReadWrite);
+  EXPECT_TRUE(std::filesystem::is_regular_file("Emulation/New Image File"));
+  const HandleResult opened = open(path, AccessCode::kReadWrite);
   ASSERT_EQ(opened.error, kDosOk);
   platform_->close(opened.handle);
 }
 
 TEST_F(PosixFiles, NullDeviceIsACharacterDeviceThatTakesBytes) {
-  const HandleResult opened = platform_->open("C:\\DEV\\NULL", AccessCode::kReadWrite);
+  const HandleResult opened = open("\\dev\\null", AccessCode::kReadWrite);
   ASSERT_EQ(opened.error, kDosOk);
   const DeviceInfoResult info = platform_->device_info(opened.handle);
   ASSERT_EQ(info.error, kDosOk);
@@ -109,9 +118,9 @@ TEST_F(PosixFiles, PipesAndSocketsAreCharacterDevicesButNotTheConsole) {
   ASSERT_EQ(::pipe(p), 0);
   int sv[2];
   ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
-  const HandleResult fifo = platform_->open(prefix_ + "FIFO", AccessCode::kReadWrite);
+  const HandleResult fifo = open("fifo", AccessCode::kReadWrite);
   ASSERT_EQ(fifo.error, kDosOk);
-  const HandleResult file = platform_->open(prefix_ + "NOTES.TXT", AccessCode::kRead);
+  const HandleResult file = open("notes.txt", AccessCode::kRead);
   ASSERT_EQ(file.error, kDosOk);
   struct Case {
     const char* what;
@@ -144,14 +153,14 @@ TEST_F(PosixFiles, PipesAndSocketsAreCharacterDevicesButNotTheConsole) {
 
 TEST_F(PosixFiles, UnitWithNobodyBehindItGoesToTheCriticalErrorCall) {
   // A pipe that nobody reads cannot be opened for writing alone: ENXIO.
-  const std::string fifo = prefix_ + "FIFO";
-  const HandleResult bare = platform_->open(fifo, AccessCode::kWrite);
+  const std::string fifo = "fifo";
+  const HandleResult bare = open(fifo, AccessCode::kWrite);
   EXPECT_NE(bare.error, kDosOk);
   EXPECT_EQ(platform_->extended_error(), 20);  // unit not recognised
 
   RecordingHandler handler;
   platform_->set_critical_handler(&handler);
-  const HandleResult reported = platform_->open(fifo, AccessCode::kWrite);
+  const HandleResult reported = open(fifo, AccessCode::kWrite);
   EXPECT_NE(reported.error, kDosOk);
   ASSERT_TRUE(handler.seen.has_value());
   EXPECT_EQ(handler.seen->failure, 1);
@@ -160,7 +169,7 @@ TEST_F(PosixFiles, UnitWithNobodyBehindItGoesToTheCriticalErrorCall) {
 
   // A refusal that is no drive-level failure does not go there.
   handler.seen.reset();
-  EXPECT_EQ(platform_->open(prefix_ + "MISSING", AccessCode::kRead).error,
+  EXPECT_EQ(open("missing", AccessCode::kRead).error,
             kDosFileNotFound);
   EXPECT_FALSE(handler.seen.has_value());
 }

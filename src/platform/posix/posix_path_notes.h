@@ -1,0 +1,30 @@
+// The line in plain English that a run ended by a report about the image's
+// path leaves on standard error, in the style of the host's own tools:
+//
+//   quorvelt: Disk Images/u4c-brit.d64: No such file
+//
+// It names the host path that was tried and why it failed, and where the
+// path rules refused a name that the host's files may well have, how to go
+// on.  The report on standard output stays as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/posix/component_lookup.h"
+#include "platform/platform.h"
+
+namespace quorvelt {
+
+// "quorvelt: HOST_PATH: WHY" and a line end; bytes that a terminal could
+// take for controls, or that are no UTF-8, are shown as "?".
+std::string path_note(std::string_view host_path, std::string_view why);
+
+// Why match found several entries for one component; canonical is the
+// component as the path rules made it.
+std::string why_ambiguous(const ComponentMatch& match, std::string_view canonical);
+
+// The note for a name, as typed, that the path rules refused with 64.
+std::string refused_name_note(std::string_view name, NameRefusal why);
+
+}  // namespace quorvelt
