@@ -81,6 +81,14 @@ bool WindowsPlatform::drive_exists(wchar_t drive) const {
   return (::GetLogicalDrives() >> (drive - L'A') & 1) != 0;
 }
 
+// On the PC a path on a drive that does not exist is a path not found.
+HandleResult WindowsPlatform::refuse_missing_drive(wchar_t drive, const TypedPath& typed) {
+  last_extended_ = kDosPathNotFound;
+  path_note_ = windows_path_note(typed_windows_path(drive, typed),
+                                 english_reason(ERROR_INVALID_DRIVE));
+  return {0, kDosPathNotFound};
+}
+
 HandleResult WindowsPlatform::add_file(HANDLE handle, AccessCode access) {
   for (std::uint16_t h = kFirstFileHandle; h <= kLastFileHandle; ++h) {
     if (files_.count(h) != 0) continue;
@@ -94,12 +102,7 @@ HandleResult WindowsPlatform::add_file(HANDLE handle, AccessCode access) {
 HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typed,
                                    AccessCode access) {
   const wchar_t drive = drive_of(path);
-  if (!drive_exists(drive)) {
-    // On the PC a path on a drive that does not exist is a path not found.
-    last_extended_ = kDosPathNotFound;
-    path_note_ = windows_path_note(std::wstring{drive, L':'}, english_reason(ERROR_INVALID_DRIVE));
-    return {0, kDosPathNotFound};
-  }
+  if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
   // The name as typed first: Windows ignores case itself and knows long and
   // short names alike.  The canonical name only where the cut to 8.3 left
   // every typed component as it was.
@@ -142,11 +145,7 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
 
 HandleResult WindowsPlatform::create(const std::string& path, const TypedPath& typed) {
   const wchar_t drive = drive_of(path);
-  if (!drive_exists(drive)) {
-    last_extended_ = kDosPathNotFound;
-    path_note_ = windows_path_note(std::wstring{drive, L':'}, english_reason(ERROR_INVALID_DRIVE));
-    return {0, kDosPathNotFound};
-  }
+  if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
   // A new file gets the name as typed.
   const std::wstring name = typed_windows_path(drive, typed);
   const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,

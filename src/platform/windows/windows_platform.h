@@ -80,6 +80,7 @@ class WindowsPlatform : public Platform {
   DosError refuse_file_call(DWORD error, bool disk, bool writing);
   void note_refused_path(const std::wstring& path, DWORD error);
   HandleResult add_file(HANDLE handle, AccessCode access);
+  HandleResult refuse_missing_drive(wchar_t drive, const TypedPath& typed);
   bool drive_exists(wchar_t drive) const;
 
   std::string out_;
