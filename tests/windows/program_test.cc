@@ -5,7 +5,9 @@
 // Linux binary, and both must say the same on standard output.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -136,6 +138,48 @@ TEST(WindowsProgram, AnswersReachTheFileTyped) {
     EXPECT_EQ(run.err, "") << c.answer;
     EXPECT_EQ(snapshot(dir.path()), expected) << c.answer;
   }
+}
+
+// The short name that wine gives the entry long in dir, as its command
+// shell's "dir /x" shows it ("ULTI~BBQ.D64": wine's are hashed, not ~1).
+std::string short_name_of(const fs::path& dir, const std::string& long_name) {
+  const std::string command = "cd '" + dir.string() + "' && " QUORVELT_LAUNCHER
+                              " cmd /c dir /x </dev/null 2>/dev/null";
+  std::string listing;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      listing.append(buffer, n);
+    ::pclose(pipe);
+  }
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.ends_with(" " + long_name)) continue;
+    std::istringstream words(line.substr(0, line.size() - long_name.size()));
+    std::string word;
+    std::string last;
+    while (words >> word) last = word;
+    return last;
+  }
+  return "";
+}
+
+// A long name that the DOS rules refuse reaches its file by its short name.
+TEST(WindowsProgram, ShortNameReachesTheFileOfALongName) {
+  TempDir dir;
+  const std::string long_name = "Ultima IV britannia.d64";
+  dir.write(long_name, sample_image());
+  dir.write("Ultima IV britannia copy.d64", sample_image());
+  const std::string short_name = short_name_of(dir.path(), long_name);
+  ASSERT_NE(short_name.find('~'), std::string::npos) << "no short name: '" << short_name << "'";
+  auto expected = snapshot(dir.path());
+  const auto bytes = patched();
+  expected[long_name].assign(bytes.begin(), bytes.end());
+  const BinaryResult run = run_binary(dir.path(), short_name + "\r");
+  EXPECT_EQ(run.status, 0) << short_name << "\n" << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(snapshot(dir.path()), expected) << short_name;
 }
 
 // Refused answers touch nothing; a report about the path says on standard
