@@ -56,15 +56,18 @@ struct Outcome {
   int status = 0;
 };
 
-Outcome on_sim(const Typed& typed, bool key_prompt, bool interrupted = false) {
+Outcome on_sim(const Typed& typed, bool key_prompt, bool interrupted = false,
+               ScreenGeometry geometry = {80, 25}) {
   SimMachine m;
+  m.geometry = geometry;
+  m.screen_geometry();  // the screen buffer at that size
   m.type(typed.keys);
   if (interrupted) m.type({KeyEvent::Named(Key::kBreak)});
   if (key_prompt) m.type_later({KeyEvent::Char('x')});
   m.add_file("C:\\U4C-BRIT.D64", testing::sample_image());
   Outcome o;
   o.status = testing::run_on(m);
-  for (std::uint8_t r = 0; r < 25; ++r) o.rows.push_back(m.screen_row(r));
+  for (std::uint8_t r = 0; r < geometry.rows; ++r) o.rows.push_back(m.screen_row(r));
   o.cursor_row = m.cursor().row;
   o.cursor_column = m.cursor().column;
   return o;
@@ -74,13 +77,17 @@ class WineConsoleSession : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!testing::pty_available()) GTEST_SKIP() << "no pseudo-terminals here";
+  }
+
+  // Until the screen shows shown: the dialogue's question is there.
+  void start(testing::PtyOptions options = {}, const std::string& shown = kPrompt) {
     dir_.write("u4c-brit.d64", testing::sample_image());
-    pty_ = std::make_unique<PtySession>();
+    pty_ = std::make_unique<PtySession>(std::move(options));
     modes_before_ = pty_->modes();
     props_before_ = pty_->props();
     pty_->start(dir_.path());
     // Wine's console takes a while to start: the prompt tells it is there.
-    ASSERT_TRUE(pty_->wait_for(kPrompt, 20000)) << "the dialogue never showed";
+    ASSERT_TRUE(pty_->wait_for(shown, 20000)) << "the dialogue never showed";
     pty_->pump(100);
   }
 
@@ -115,6 +122,8 @@ class WineConsoleSession : public ::testing::Test {
 };
 
 TEST_F(WineConsoleSession, DialogueMatchesTheSimulatedScreen) {
+  start();
+  if (HasFatalFailure()) return;
   // While the line is typed the cursor shows at the end of the prompt.
   EXPECT_TRUE(pty_->props().cursor_visible);
   EXPECT_EQ(pty_->cursor_row(), 4);
@@ -129,6 +138,8 @@ TEST_F(WineConsoleSession, DialogueMatchesTheSimulatedScreen) {
 }
 
 TEST_F(WineConsoleSession, EditWithLeftBackspaceAndInsMatchesTheSimulatedScreen) {
+  start();
+  if (HasFatalFailure()) return;
   // A digit too many rubbed out, then a letter put back in the middle.
   const Typed typed = text("u4c-brt.d644") + kBackspace + kLeft + kLeft + kLeft + kLeft +
                       kLeft + kInsert + text("i") + kEnter;
@@ -152,7 +163,46 @@ TEST_F(WineConsoleSession, EditWithLeftBackspaceAndInsMatchesTheSimulatedScreen)
   expect_given_back();
 }
 
+TEST_F(WineConsoleSession, AnswersAskedAgainScrollTheWindowAboveTheBottomRow) {
+  start();
+  if (HasFatalFailure()) return;
+  // Each answer that is no single item is asked for again, two rows lower,
+  // until the window's rows scroll by the console's own scrolling.
+  Typed typed;
+  for (int i = 0; i < 12; ++i) typed = typed + text("a,b") + kEnter;
+  typed = typed + kEnter;
+  pty_->type(typed.bytes);
+  const Outcome real = finish();
+  const Outcome sim = on_sim(typed, false);
+  expect_same_screen(real, sim);
+  EXPECT_EQ(real.status, 0);
+  EXPECT_NE(real.rows[0].substr(0, 9), "WARNING !");  // scrolled away
+  EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+  expect_given_back();
+}
+
+TEST_F(WineConsoleSession, SmallConsoleMatchesTheSimulatedScreenOfItsSize) {
+  // 40 columns: the warning lines and the report wrap; 10 rows: the window
+  // of rows 1 to 9 scrolls.
+  testing::PtyOptions options;
+  options.rows = 10;
+  options.columns = 40;
+  start(options, "brit.d64 )");
+  if (HasFatalFailure()) return;
+  const Typed typed = text("abc") + kEnter;
+  pty_->type(typed.bytes);
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
+  pty_->pump(100);
+  pty_->type("x");
+  const Outcome real = finish();
+  expect_same_screen(real, on_sim(typed, true, false, {40, 10}));
+  EXPECT_EQ(real.status, 53);
+  expect_given_back();
+}
+
 TEST_F(WineConsoleSession, ReportAndKeyPromptMatchTheSimulatedScreen) {
+  start();
+  if (HasFatalFailure()) return;
   const Typed typed = text("abc") + kEnter;
   pty_->type(typed.bytes);
   ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
@@ -167,6 +217,8 @@ TEST_F(WineConsoleSession, ReportAndKeyPromptMatchTheSimulatedScreen) {
 }
 
 TEST_F(WineConsoleSession, CtrlCWhileTheLineIsTypedInterrupts) {
+  start();
+  if (HasFatalFailure()) return;
   // Ctrl+C reaches wine as the terminal's SIGINT, and the program as the
   // console's Ctrl+C event: the break key while the line input waits, then
   // the key prompt.

@@ -145,9 +145,9 @@ void WindowsConsole::take() {
     attributes_ = info.wAttributes;
     const int row = info.dwCursorPosition.Y - origin_.Y;
     const int column = info.dwCursorPosition.X - origin_.X;
-    display_.row = static_cast<decltype(display_.row)>(
+    display_.row = static_cast<Row>(
         row < 0 ? 0 : row >= geometry_.rows ? geometry_.rows - 1 : row);
-    display_.column = static_cast<decltype(display_.column)>(
+    display_.column = static_cast<Column>(
         column < 0 ? 0 : column >= geometry_.columns ? geometry_.columns - 1 : column);
     shown_ = g_saved.cursor;
     shown_at_ = info.dwCursorPosition;
@@ -183,7 +183,7 @@ void WindowsConsole::set_display_cursor(CellPos pos) {
   display_wrap_ = false;
 }
 
-COORD WindowsConsole::cell(std::uint8_t row, std::uint8_t column) const {
+COORD WindowsConsole::cell(Row row, Column column) const {
   return {static_cast<SHORT>(origin_.X + column), static_cast<SHORT>(origin_.Y + row)};
 }
 
@@ -207,7 +207,7 @@ void WindowsConsole::put_cell(CellPos pos, std::uint8_t glyph) {
   run_.push_back(glyph_of(glyph));
 }
 
-void WindowsConsole::scroll_up(std::uint8_t top, std::uint8_t bottom) {
+void WindowsConsole::scroll_up(Row top, Row bottom) {
   if (screen_ == nullptr) return;
   flush_cells();
   if (top >= bottom) {
@@ -228,7 +228,7 @@ void WindowsConsole::scroll_up(std::uint8_t top, std::uint8_t bottom) {
   ::ScrollConsoleScreenBufferW(screen_, &moved, &clip, cell(top, 0), &blank);
 }
 
-void WindowsConsole::clear_row(std::uint8_t row) {
+void WindowsConsole::clear_row(Row row) {
   if (screen_ == nullptr || row >= geometry_.rows) return;
   flush_cells();
   DWORD done = 0;
@@ -237,9 +237,9 @@ void WindowsConsole::clear_row(std::uint8_t row) {
 }
 
 void WindowsConsole::next_row() {
-  const auto bottom = static_cast<std::uint8_t>(geometry_.rows - 1);
+  const auto bottom = static_cast<Row>(geometry_.rows - 1);
   if (display_.row + 1 == bottom) {
-    scroll_up(0, static_cast<std::uint8_t>(bottom - 1));
+    scroll_up(0, static_cast<Row>(bottom - 1));
   } else if (display_.row < bottom) {
     ++display_.row;
   }
@@ -298,8 +298,7 @@ void WindowsConsole::write_stream(std::string_view bytes) {
     const int row = info.dwCursorPosition.Y - origin_.Y;
     const int column = info.dwCursorPosition.X - origin_.X;
     if (row >= 0 && row < geometry_.rows && column >= 0 && column < geometry_.columns) {
-      display_ = {static_cast<decltype(display_.row)>(row),
-                  static_cast<decltype(display_.column)>(column)};
+      display_ = {static_cast<Row>(row), static_cast<Column>(column)};
     }
   }
 }

@@ -22,6 +22,10 @@ namespace quorvelt {
 
 class WindowsConsole {
  public:
+  // Rows and columns in the interface's own types.
+  using Row = decltype(CellPos::row);
+  using Column = decltype(CellPos::column);
+
   WindowsConsole();
   ~WindowsConsole();
   WindowsConsole(const WindowsConsole&) = delete;
@@ -40,8 +44,8 @@ class WindowsConsole {
   CellPos display_cursor();
   void set_display_cursor(CellPos pos);
   void put_cell(CellPos pos, std::uint8_t glyph);
-  void scroll_up(std::uint8_t top, std::uint8_t bottom);
-  void clear_row(std::uint8_t row);
+  void scroll_up(Row top, Row bottom);
+  void clear_row(Row row);
   CursorShape shape() const { return shape_; }
   void set_shape(CursorShape shape) { shape_ = shape; }
   // The console device's own output: CR, LF and BEL act, every other byte
@@ -68,7 +72,7 @@ class WindowsConsole {
  private:
   enum class Fill : std::uint8_t { kKeys, kTimeout, kBreak, kEnded };
   Fill fill(DWORD timeout_ms, bool let_break_in);
-  COORD cell(std::uint8_t row, std::uint8_t column) const;
+  COORD cell(Row row, Column column) const;
   void flush_cells();
   void next_row();
 
