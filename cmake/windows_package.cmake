@@ -6,13 +6,14 @@ install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION .)
 install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 # The manual page set as plain UTF-8 text, without the terminal's bold and
-# underline, where groff is at hand; else the page's source.
+# underline and without hyphenation (a word cut by U+2010 reads badly in a
+# text editor), where groff is at hand; else the page's source.
 set(QUORVELT_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/quorvelt.1)
 find_program(QUORVELT_GROFF groff)
 if(QUORVELT_GROFF)
   add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/quorvelt-manual.txt
-    COMMAND ${QUORVELT_GROFF} -man -Tutf8 -P-c -P-b -P-u -P-o ${QUORVELT_MAN_PAGE}
+    COMMAND ${QUORVELT_GROFF} -man -Tutf8 -rHY=0 -P-c -P-b -P-u -P-o ${QUORVELT_MAN_PAGE}
             > quorvelt-manual.txt
     DEPENDS ${QUORVELT_MAN_PAGE}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -216,6 +216,31 @@ TEST_F(WineConsoleSession, ReportAndKeyPromptMatchTheSimulatedScreen) {
   expect_given_back();
 }
 
+TEST_F(WineConsoleSession, PathNoteFollowsOnTheConsoleGivenBack) {
+  // Standard error on the console too: the screen is the simulated PC's up
+  // to the key prompt, and the note comes below it once all is given back.
+  testing::PtyOptions options;
+  options.stderr_on_terminal = true;
+  start(options);
+  if (HasFatalFailure()) return;
+  const Typed typed = text("abc") + kEnter;
+  pty_->type(typed.bytes);
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
+  pty_->pump(100);
+  pty_->type("x");
+  const Outcome real = finish();
+  const Outcome sim = on_sim(typed, true);
+  EXPECT_EQ(real.status, 53);
+  for (int r = 0; r < sim.cursor_row; ++r) EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
+  std::string note = "quorvelt: Z:" + dir_.path().string() + "\\abc: The system";
+  for (char& c : note)
+    if (c == '/') c = '\\';
+  EXPECT_EQ(real.rows[sim.cursor_row].substr(0, note.size()), note);
+  EXPECT_EQ(real.cursor_row, sim.cursor_row + 1);
+  EXPECT_EQ(real.cursor_column, 0);
+  expect_given_back();
+}
+
 TEST_F(WineConsoleSession, CtrlCWhileTheLineIsTypedInterrupts) {
   start();
   if (HasFatalFailure()) return;

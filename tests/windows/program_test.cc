@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -163,6 +166,34 @@ std::string short_name_of(const fs::path& dir, const std::string& long_name) {
     return last;
   }
   return "";
+}
+
+// Drive C: of the wine prefix beside Z: (the Linux root, the current drive):
+// a path on it, absolute or from its own current directory (its root, as
+// nothing set another), reaches the file there.
+TEST(WindowsProgram, AnotherDriveAndItsCurrentDirectory) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr) GTEST_SKIP() << "no WINEPREFIX: drive C: is not known here";
+  TempDir elsewhere;  // where the program runs: drive Z:
+  for (const std::string answer : {"c:\\@\\u4c-brit.d64", "C:@\\U4C-BRIT.D64"}) {
+    const fs::path folder = fs::path(prefix) / "drive_c" / elsewhere.path().filename();
+    fs::create_directories(folder);
+    {
+      std::ofstream out(folder / "u4c-brit.d64", std::ios::binary);
+      const auto image = sample_image();
+      out.write(reinterpret_cast<const char*>(image.data()),
+                static_cast<std::streamsize>(image.size()));
+    }
+    std::string typed = answer;
+    typed.replace(typed.find('@'), 1, elsewhere.path().filename().string());
+    const BinaryResult run = run_binary(elsewhere.path(), typed + "\r");
+    EXPECT_EQ(run.status, 0) << typed << "\n" << run.out << run.err;
+    std::ifstream in(folder / "u4c-brit.d64", std::ios::binary);
+    const std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, patched()) << typed;
+    fs::remove_all(folder);
+  }
 }
 
 // A long name that the DOS rules refuse reaches its file by its short name.
