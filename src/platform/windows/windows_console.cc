@@ -351,7 +351,10 @@ WindowsConsole::Fill WindowsConsole::fill(DWORD timeout_ms, bool let_break_in) {
   for (DWORD i = 0; i < count; ++i) {
     if (records[i].EventType != KEY_EVENT) continue;
     const KEY_EVENT_RECORD& k = records[i].Event.KeyEvent;
-    if (!k.bKeyDown) continue;
+    // A character composed on the numeric pad with Alt held comes with
+    // Alt's release; every other key counts when it goes down.
+    const bool composed = !k.bKeyDown && k.wVirtualKeyCode == VK_MENU && k.uChar.UnicodeChar != 0;
+    if (!k.bKeyDown && !composed) continue;
     const std::optional<KeyEvent> key =
         pc_key_of({k.wVirtualKeyCode, k.wVirtualScanCode,
                    static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState});

@@ -67,6 +67,8 @@ TEST(ConsoleKeys, RecordsGiveThePcsKeys) {
        KeyEvent::Named(Key::kPrintScreen, kModCtrl)},
       {"Ctrl+Break", {0x03, 0x46, u'\x03', kLeftCtrlState}, KeyEvent::Named(Key::kBreak, kModCtrl)},
       {"a key without a PC meaning", {0x5F, 0, 0, 0}, KeyEvent::Named(Key::kOther)},
+      {"Alt+0252 on the numeric pad, given with Alt's release", {0x12, 0x38, u'\u00fc', 0},
+       KeyEvent::Char(0x81)},
       // Keys of their own that are none: modifiers and locks pressed alone.
       {"Shift alone", {0x10, 0x2A, 0, kShiftState}, std::nullopt},
       {"Ctrl alone", {0x11, 0x1D, 0, kLeftCtrlState}, std::nullopt},
