@@ -27,10 +27,18 @@ fi
 wine64=/usr/lib/wine/wine64
 work="$(mktemp -d "${TMPDIR:-/tmp}/quorvelt-windows.XXXXXX")"
 export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES=winedbg.exe=d
+mkdir "$WINEPREFIX"
+# The wine server's socket lives in /tmp/wine-*/server-<device>-<inode>,
+# named after the prefix; it goes with the prefix.
+server="$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))"
 finish() {
   wineserver -k 2>/dev/null || true
   wineserver -w 2>/dev/null || true
   rm -rf "$work"
+  for dir in /tmp/wine-*; do
+    [ "$(ls -A "$dir" 2>/dev/null)" = "$server" ] && rm -rf "$dir"
+  done
+  return 0
 }
 trap finish EXIT
 
