@@ -1,11 +1,9 @@
 #include "command_line.h"
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <string_view>
 
-#include "platform/posix/posix_io.h"
+#include "standard_streams.h"
 
 namespace quorvelt {
 namespace {
@@ -43,12 +41,13 @@ bool names(std::string_view argument, std::string_view option) {
   return argument.size() > 2 && option.starts_with(argument);
 }
 
-int say(int fd, std::string_view text, int status) {
-  if (write_all(fd, text.data(), text.size())) return status;
-  if (fd == 2) return kUsageStatus;
-  const std::string error = std::string("quorvelt: cannot write to standard output: ") +
-                            std::strerror(errno) + "\n";
-  write_all(2, error.data(), error.size());
+int say(StandardStream stream, std::string_view text, int status) {
+  std::string why;
+  if (write_standard(stream, text, why)) return status;
+  if (stream == StandardStream::kError) return kUsageStatus;
+  std::string ignored;
+  write_standard(StandardStream::kError,
+                 "quorvelt: cannot write to standard output: " + why + "\n", ignored);
   return kUsageStatus;
 }
 
@@ -59,8 +58,8 @@ int answer_command_line(int argc, const char* const* argv) {
   if (argc > first && std::string_view(argv[first]) == "--") ++first;
   if (argc <= first) return -1;
   const std::string_view argument = argv[first];
-  if (argc == 2 && names(argument, "--help")) return say(1, kHelp, 0);
-  if (argc == 2 && names(argument, "--version")) return say(1, kVersion, 0);
+  if (argc == 2 && names(argument, "--help")) return say(StandardStream::kOutput, kHelp, 0);
+  if (argc == 2 && names(argument, "--version")) return say(StandardStream::kOutput, kVersion, 0);
   // The first argument that does not belong: an unknown one, else what
   // follows a known option.
   const std::string_view wrong =
@@ -69,7 +68,7 @@ int answer_command_line(int argc, const char* const* argv) {
           : std::string_view(argv[first + 1]);
   const std::string usage =
       "quorvelt: unexpected argument '" + std::string(wrong) + "' (see quorvelt --help)\n";
-  return say(2, usage, kUsageStatus);
+  return say(StandardStream::kError, usage, kUsageStatus);
 }
 
 }  // namespace quorvelt

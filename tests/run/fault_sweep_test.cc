@@ -21,7 +21,9 @@
 #include "base/message_table.h"
 #include "files/path_rules.h"
 #include "patch/procedure.h"
+#ifndef _WIN32
 #include "platform/posix/errno_map.h"
+#endif
 #include "platform/sim/sim_machine.h"
 #include "support/expected.h"
 #include "support/sim_run.h"
@@ -751,6 +753,7 @@ TEST(FaultSweep, DriveLevelFailuresOfAWriteAndItsCloseReportLikeRefusals) {
             << runs << " runs\n";
 }
 
+#ifndef _WIN32
 // The close of the written image flushes it to stable storage first; a
 // flush that fails (the host's EIO or a full disk) makes the close a
 // refused one: reported, and the entry released all the same.
@@ -768,6 +771,7 @@ TEST(FaultSweep, FailedFlushOfTheWrittenImageIsReportedAsARefusedClose) {
     EXPECT_EQ(m.open_handles(), 0u);
   }
 }
+#endif
 
 // The run's own memory running out: no room for a file's entry, no room
 // for the procedure's first text.

@@ -48,10 +48,18 @@ std::string take_errors(int fd) {
   return err;
 }
 
+std::vector<std::string>& program() {
+#ifdef QUORVELT_LAUNCHER
+  static std::vector<std::string> command = {QUORVELT_LAUNCHER, QUORVELT_BINARY};
+#else
+  static std::vector<std::string> command = {QUORVELT_BINARY};
+#endif
+  return command;
+}
+
 [[noreturn]] void exec_binary(const std::filesystem::path& dir) {
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
-  ::execl(QUORVELT_BINARY, QUORVELT_BINARY, static_cast<char*>(nullptr));
-  ::_exit(127);
+  exec_program_command();
 }
 
 // Everything until the end of file on each descriptor, read side by side so
@@ -77,6 +85,19 @@ void drain(int out_fd, std::string& out, int err_fd, std::string& err) {
 
 }  // namespace
 
+const std::vector<std::string>& program_command() { return program(); }
+
+void set_program_command(std::vector<std::string> command) { program() = std::move(command); }
+
+void exec_program_command(const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const std::string& arg : program()) argv.push_back(const_cast<char*>(arg.c_str()));
+  for (const std::string& arg : arguments) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  ::execv(argv[0], argv.data());
+  ::_exit(127);
+}
+
 void exec_program(const std::filesystem::path& dir,
                   const std::vector<std::string>& prefix,
                   const std::vector<std::string>& arguments) {
@@ -84,7 +105,7 @@ void exec_program(const std::filesystem::path& dir,
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
   std::vector<char*> argv;
   for (const std::string& arg : prefix) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(const_cast<char*>(QUORVELT_BINARY));
+  for (const std::string& arg : program()) argv.push_back(const_cast<char*>(arg.c_str()));
   for (const std::string& arg : arguments) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   ::execvp(argv[0], argv.data());

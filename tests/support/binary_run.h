@@ -10,6 +10,15 @@
 
 namespace quorvelt::testing {
 
+// The command that starts the program: the built binary, or the loader
+// and the program it runs (quorvelt.exe under wine, for the tests of the
+// Windows build).  set_program_command changes it for the runs that follow.
+const std::vector<std::string>& program_command();
+void set_program_command(std::vector<std::string> command);
+// Starts the program in place of the calling process, with these arguments
+// behind its command; exits with 127 when it cannot.
+[[noreturn]] void exec_program_command(const std::vector<std::string>& arguments = {});
+
 // A fresh directory below the system's temporary one, removed at the end.
 class TempDir {
  public:

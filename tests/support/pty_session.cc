@@ -16,6 +16,7 @@
 #include <iterator>
 
 #include "base/cp437.h"
+#include "support/binary_run.h"
 
 namespace quorvelt::testing {
 namespace {
@@ -126,8 +127,7 @@ namespace {
   ::unsetenv("LC_CTYPE");
   ::setenv("LANG", options.lang.c_str(), 1);
   ::setenv("TERM", "xterm", 1);
-  ::execl(QUORVELT_BINARY, QUORVELT_BINARY, static_cast<char*>(nullptr));
-  ::_exit(127);
+  exec_program_command();
 }
 
 int status_code(int status) {

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The Windows build: quorvelt.exe cross-built with mingw-w64 and tested under
+# wine.  Installs what it needs when missing (as root), then in a directory
+# of its own, with a private wine prefix:
+#   - builds the Windows tree with warnings as errors and runs its suite (the
+#     tests on the simulated machine, under wine, through ctest);
+#   - checks that quorvelt.exe needs no DLL beyond Windows' own;
+#   - runs the built quorvelt.exe under wine on files, pipes and a
+#     pseudo-terminal, by the helpers of the Linux tests (tests/windows/);
+#   - makes the ZIP with cpack and checks what it holds.
+# Everything it made goes at the end, the wine server included.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs="${JOBS:-8}"
+
+packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest cmake make g++ pkg-config
+          libgtest-dev libvterm-dev groff-base unzip)
+missing=()
+for p in "${packages[@]}"; do
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
+done
+if [ "${#missing[@]}" -gt 0 ]; then
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+wine64=/usr/lib/wine/wine64
+work="$(mktemp -d "${TMPDIR:-/tmp}/quorvelt-windows.XXXXXX")"
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES=winedbg.exe=d
+mkdir "$WINEPREFIX"
+# The wine server's socket lives in /tmp/wine-*/server-<device>-<inode>,
+# named after the prefix; it goes with the prefix.
+server="$(printf 'server-%x-%x' $(stat -c '%d %i' "$WINEPREFIX"))"
+finish() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+  rm -rf "$work"
+  for dir in /tmp/wine-*; do
+    [ "$(ls -A "$dir" 2>/dev/null)" = "$server" ] && rm -rf "$dir"
+  done
+  return 0
+}
+trap finish EXIT
+
+# The prefix, set up before any test: a fresh one says so on standard
+# error.  Then a wine server that lives until the end, started with its
+# standard streams on /dev/null, and wine's services started by a first
+# program: the helper processes of a later start would inherit ctest's
+# pipes, and ctest would wait for them.
+start=$SECONDS
+wineboot -i </dev/null >/dev/null 2>&1
+wineserver -w
+wineserver -p </dev/null >/dev/null 2>&1
+"$wine64" cmd /c exit 0 </dev/null >/dev/null 2>&1
+echo "check_windows: wine prefix ready in $((SECONDS - start)) s"
+
+windows="$work/build-windows"
+cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+      -DQUORVELT_WERROR=ON -DBUILD_TESTING=ON >/dev/null
+cmake --build "$windows" -j"$jobs" >/dev/null
+ctest --test-dir "$windows" -j"$jobs" --output-on-failure
+
+# One program that needs nothing but Windows.
+dlls="$(x86_64-w64-mingw32-objdump -p "$windows/quorvelt.exe" | sed -n 's/^\s*DLL Name: //p' | sort)"
+for dll in $dlls; do
+  case "${dll,,}" in
+    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
+    *) echo "check_windows: quorvelt.exe needs $dll" >&2; exit 1 ;;
+  esac
+done
+echo "check_windows: quorvelt.exe imports" $dlls
+
+# The built program under wine, judged as the Linux binary is.
+linux="$work/build-linux"
+cmake -S . -B "$linux" -DQUORVELT_WERROR=ON -DBUILD_TESTING=ON \
+      -DQUORVELT_WINDOWS_EXE="$windows/quorvelt.exe" >/dev/null
+cmake --build "$linux" -j"$jobs" --target quorvelt_windows_tests >/dev/null
+ctest --test-dir "$linux" -R '^wine\.' -j4 --output-on-failure
+
+# The ZIP: the program, the README, the licence and the manual, in one
+# folder; the program in it runs.
+(cd "$windows" && cpack -G ZIP >/dev/null)
+zip_file="$(ls "$windows"/quorvelt-*-windows-x86_64.zip)"
+folder="$(basename "$zip_file" .zip)"
+listing="$(unzip -Z1 "$zip_file" | sort)"
+expected="$(printf '%s\n' "$folder/LICENSE.txt" "$folder/README.md" "$folder/quorvelt-manual.txt" \
+                           "$folder/quorvelt.exe" | sort)"
+if [ "$listing" != "$expected" ]; then
+  echo "check_windows: the ZIP holds" $listing >&2
+  exit 1
+fi
+unzip -q "$zip_file" -d "$work/unpacked"
+grep -q "quorvelt" "$work/unpacked/$folder/quorvelt-manual.txt"
+version="$("$wine64" "$work/unpacked/$folder/quorvelt.exe" --version </dev/null | head -1)"
+[ "$version" = "quorvelt $(sed -n 's/^project(quorvelt VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] || {
+  echo "check_windows: the ZIP's program says '$version'" >&2
+  exit 1
+}
+echo "check_windows: $(basename "$zip_file") holds the program, README, licence and manual"
+echo "check_windows: passed in $((SECONDS - start)) s"

@@ -1,0 +1,28 @@
+// Windows' error numbers (GetLastError) as the platform's error numbers, and
+// beside them the errors that mean a failing medium or device: one table for
+// both.  Most of Windows' numbers below 36 are the PC's own already.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/platform.h"
+
+namespace quorvelt {
+
+// The error number and extended error that a refusal with error gives.
+struct Win32Refusal {
+  DosError error = kDosAccessDenied;
+  DosError extended = kDosAccessDenied;
+};
+
+Win32Refusal map_win32_error(std::uint32_t error);
+
+// The failure number the critical-error call reports for error (0 medium
+// write-protected, 1 unknown unit, 2 not ready, 4 CRC, 6 seek, 7 unknown
+// medium, 8 sector not found, 9 out of paper, 10 write fault, 11 read
+// fault, 12 general failure, 15 invalid disk change); none for an error
+// that is no drive-level failure.
+std::optional<std::uint8_t> drive_failure_of_win32(std::uint32_t error);
+
+}  // namespace quorvelt

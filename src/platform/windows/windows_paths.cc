@@ -1,0 +1,159 @@
+#include "platform/windows/windows_paths.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "base/cp437.h"
+#include "base/dos_names.h"
+
+namespace quorvelt {
+namespace {
+
+using Rule = NameRefusal::Rule;
+
+// The components behind "C:\", empty ones included.
+std::vector<std::string_view> split(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || is_separator(static_cast<std::uint8_t>(path[i]))) {
+      parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
+std::string raised(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(raise_letter(static_cast<std::uint8_t>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::wstring wide_of_cp437(std::string_view bytes) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  for (const char ch : bytes) {
+    const auto byte = static_cast<std::uint8_t>(ch);
+    out.push_back(byte < 0x80 ? static_cast<wchar_t>(byte)
+                              : static_cast<wchar_t>(cp437_glyph(byte)));
+  }
+  return out;
+}
+
+std::optional<std::string> raised_cp437_of(std::wstring_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const wchar_t c : text) {
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(raise_letter(static_cast<std::uint8_t>(c))));
+      continue;
+    }
+    const std::optional<std::uint8_t> byte = cp437_byte(static_cast<char32_t>(c));
+    if (!byte) return std::nullopt;
+    out.push_back(static_cast<char>(*byte));
+  }
+  return out;
+}
+
+std::string utf8_of(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                      nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
+                          n, nullptr, nullptr);
+  return out;
+}
+
+wchar_t drive_of(std::string_view canonical) {
+  return canonical.empty()
+             ? L'C'
+             : static_cast<wchar_t>(raise_letter(static_cast<std::uint8_t>(canonical[0])));
+}
+
+std::wstring typed_windows_path(wchar_t drive, const TypedPath& typed) {
+  std::wstring path{drive, L':'};
+  if (!typed.relative) path.push_back(L'\\');
+  for (std::uint16_t i = 0; i < typed.up; ++i) path += L"..\\";
+  bool first = true;
+  for (const std::string& component : typed.components) {
+    if (component.empty()) continue;  // two separators in a row
+    if (!first) path.push_back(L'\\');
+    path += wide_of_cp437(component);
+    first = false;
+  }
+  // A path that ends with its separator names a directory, and says so.
+  if (!typed.components.empty() && typed.components.back().empty() && !first)
+    path.push_back(L'\\');
+  return path;
+}
+
+std::optional<std::wstring> canonical_windows_path(std::string_view canonical,
+                                                   const TypedPath& typed) {
+  if (canonical.size() < 3) return std::nullopt;
+  const std::vector<std::string_view> parts = split(canonical.substr(3));
+  const std::vector<std::string>& components = typed.components;
+  if (components.size() > parts.size()) return std::nullopt;
+  const std::size_t first = parts.size() - components.size();
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    if (raised(components[i]) != parts[first + i]) return std::nullopt;
+  }
+  return wide_of_cp437(canonical);
+}
+
+std::string windows_path_note(std::wstring_view path, std::string_view why) {
+  return "quorvelt: " + utf8_of(path) + ": " + std::string(why) + "\n";
+}
+
+std::string windows_refused_name_note(std::string_view name, NameRefusal why) {
+  const std::wstring path = wide_of_cp437(name);
+  const std::string short_name = "; type its short name, which dir /x shows, or rename it";
+  const bool absolute = (!name.empty() && is_separator(static_cast<std::uint8_t>(name[0]))) ||
+                        (name.size() >= 3 && name[1] == ':' &&
+                         is_separator(static_cast<std::uint8_t>(name[2])));
+  std::string text;
+  switch (why.rule) {
+    case Rule::kLongName:
+      text = "Not a DOS name (8 characters, a dot and 3 more at most)" + short_name;
+      break;
+    case Rule::kSecondDot:
+      text = "Not a DOS name (one dot at most)" + short_name;
+      break;
+    case Rule::kLeadingDot:
+      text = "Not a DOS name (it may not begin with a dot)" + short_name;
+      break;
+    case Rule::kCharacter: {
+      const auto c = why.at < name.size() ? static_cast<std::uint8_t>(name[why.at]) : 0;
+      text = c < 0x20 ? std::string("Not a DOS name (no control characters)")
+                      : "Not a DOS name (" + cp437_to_utf8(std::string(1, static_cast<char>(c))) +
+                            " may not stand in one)";
+      text += short_name;
+      break;
+    }
+    case Rule::kWildcard:
+      text = "* and ? cannot name the image";
+      break;
+    case Rule::kAboveRoot:
+      text = ".. would rise above the root";
+      break;
+    case Rule::kTooLong:
+      text = !absolute ? "Longer than the 129 characters of a DOS path with the current "
+                           "directory in front; run quorvelt from a shorter directory"
+                         : "Longer than the 129 characters of a DOS path; type the short "
+                           "names, which dir /x shows";
+      break;
+  }
+  // Control characters of the name are shown as "?", as a terminal would
+  // take them for controls.
+  std::wstring shown(path);
+  for (wchar_t& c : shown)
+    if (c < 0x20 || c == 0x7F) c = L'?';
+  return windows_path_note(shown, text);
+}
+
+}  // namespace quorvelt

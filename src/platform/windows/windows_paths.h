@@ -1,0 +1,47 @@
+// From a path, canonical and as typed, to a path for CreateFileW, and the
+// English line on standard error about a path that could not be used.
+//
+// Windows keeps what the PC's file system only imitates: drive letters
+// with a current directory each, names that ignore case, short 8.3 names
+// beside the long ones.  So the name as typed goes to Windows as it is,
+// relative to its drive's current directory (which Windows resolves as the
+// command shell keeps it); the canonical name only where the 8.3 cut did
+// not change a component, when the typed one found nothing.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace quorvelt {
+
+// Code page 437 bytes as UTF-16, each byte above 7Fh its glyph.
+std::wstring wide_of_cp437(std::string_view bytes);
+// UTF-16 as code page 437, letters a to z raised; none where some character
+// has no byte there.
+std::optional<std::string> raised_cp437_of(std::wstring_view text);
+std::string utf8_of(std::wstring_view text);
+
+// The drive letter of canonical ("C:\..."), raised.
+wchar_t drive_of(std::string_view canonical);
+
+// The typed path on its drive: "C:..\\NAME" for a relative path, "C:\\A\\B"
+// for an absolute one.
+std::wstring typed_windows_path(wchar_t drive, const TypedPath& typed);
+
+// The canonical path as a Windows path, where the cut to 8.3 changed none
+// of the typed components (only their case): then it names what the typed
+// path names, and Windows may find it by its short name.
+std::optional<std::wstring> canonical_windows_path(std::string_view canonical,
+                                                   const TypedPath& typed);
+
+// "quorvelt: PATH: WHY" and a line end, UTF-8.
+std::string windows_path_note(std::wstring_view path, std::string_view why);
+
+// The note for a name, as typed, that the path rules refused with 64.
+std::string windows_refused_name_note(std::string_view name, NameRefusal why);
+
+}  // namespace quorvelt

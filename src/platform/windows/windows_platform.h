@@ -1,0 +1,98 @@
+// The platform on Windows: files on the Win32 file calls, the handles a
+// table of Windows handles, the screen and keyboard the console.  Seen only
+// inside this folder; the program gets it from make_windows_machine
+// (windows_machine.h).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "platform/platform.h"
+#include "platform/windows/windows_console.h"
+
+namespace quorvelt {
+
+class WindowsPlatform : public Platform {
+ public:
+  WindowsPlatform();
+  ~WindowsPlatform() override;
+
+  Version version() override;
+  [[noreturn]] void end_process(std::uint8_t status) override;
+  [[noreturn]] void terminate_at_once() override;
+  bool break_check() override;
+  void set_break_check(bool on) override;
+  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override;
+  CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override;
+  CountResult write(std::uint16_t handle, const std::uint8_t* data,
+                    std::uint32_t count) override;
+  DeviceInfoResult device_info(std::uint16_t handle) override;
+  DosError set_device_info(std::uint16_t handle, std::uint16_t info) override;
+  // The file is opened by the path as typed (windows_paths.h).  A path that
+  // leads nowhere, or is refused, leaves a note for the end.
+  HandleResult open(const std::string& path, const TypedPath& typed,
+                    AccessCode access) override;
+  HandleResult create(const std::string& path, const TypedPath& typed) override;
+  void name_refused(std::string_view name, NameRefusal why) override;
+  DosError close(std::uint16_t handle) override;
+  DosError seek(std::uint16_t handle, std::uint32_t offset) override;
+  DosError extended_error() override;
+  std::uint8_t current_drive() override;
+  DirectoryResult current_directory(std::uint8_t drive) override;
+  void disk_reset() override;
+  void console_output(std::uint8_t byte) override;
+  bool key_waiting() override;
+  KeyEvent read_key() override;
+  void flush_keyboard() override;
+  std::uint8_t flush_and_read_char() override;
+  ScreenGeometry screen_geometry() override;
+  CellPos cursor_position() override;
+  void set_cursor_position(CellPos pos) override;
+  void put_cell(CellPos pos, std::uint8_t glyph) override;
+  void scroll_up(std::uint8_t top, std::uint8_t bottom) override;
+  void clear_row(std::uint8_t row) override;
+  CursorShape cursor_shape() override;
+  void set_cursor_shape(CursorShape shape) override;
+
+ private:
+  struct OpenFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    AccessCode access = AccessCode::kRead;
+  };
+
+  // Standard output is collected and written out in few calls: before every
+  // read of input, every wait and the end, and when full.
+  void out(const std::uint8_t* data, std::size_t n);
+  void flush_out();
+  void before_wait();
+  // The three ends: everything written, the console given back, the error
+  // mode as it was.
+  void give_back();
+  // The Windows handle behind a platform handle; none for no open handle.
+  HANDLE handle_of(std::uint16_t handle) const;
+  DosError refuse(DWORD error);
+  // A refused file call (windows_files.cc).  An error that means a failing
+  // medium or device goes to the installed critical-error handler first,
+  // which may leave the call by throwing.
+  DosError refuse_file_call(DWORD error, bool disk, bool writing);
+  void note_refused_path(const std::wstring& path, DWORD error);
+  HandleResult add_file(HANDLE handle, AccessCode access);
+  HandleResult refuse_missing_drive(wchar_t drive, const TypedPath& typed);
+  bool drive_exists(wchar_t drive) const;
+
+  std::string out_;
+  std::string path_note_;
+  std::map<std::uint16_t, OpenFile> files_;
+  HANDLE standard_[3] = {nullptr, nullptr, nullptr};
+  DosError last_extended_ = kDosOk;
+  bool break_check_ = true;
+  CriticalErrorHandler* handler_ = nullptr;
+  UINT saved_error_mode_ = 0;
+  bool given_back_ = false;
+  WindowsConsole console_;
+};
+
+}  // namespace quorvelt

@@ -1,0 +1,17 @@
+#include "standard_streams.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/posix/posix_io.h"
+
+namespace quorvelt {
+
+bool write_standard(StandardStream stream, std::string_view text, std::string& why) {
+  const int fd = stream == StandardStream::kOutput ? 1 : 2;
+  if (write_all(fd, text.data(), text.size())) return true;
+  why = std::strerror(errno);
+  return false;
+}
+
+}  // namespace quorvelt

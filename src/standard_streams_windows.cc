@@ -1,0 +1,18 @@
+#include "standard_streams.h"
+
+#include <windows.h>
+
+#include "platform/windows/windows_io.h"
+
+namespace quorvelt {
+
+bool write_standard(StandardStream stream, std::string_view text, std::string& why) {
+  const HANDLE handle =
+      ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+  const DWORD error = write_whole(handle, text);
+  if (error == ERROR_SUCCESS) return true;
+  why = english_reason(error);
+  return false;
+}
+
+}  // namespace quorvelt

@@ -1,0 +1,128 @@
+// Windows' error numbers as the machine reports them: the error number and
+// extended error of a refusal, the drive-level failures with the code each
+// one ends the run with, and a failed flush of the written image.
+#include "platform/windows/win32_errors.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "files/drive_failures.h"
+#include "files/file_services.h"
+#include "files/path_rules.h"
+#include "patch/procedure.h"
+#include "platform/sim/sim_machine.h"
+#include "support/expected.h"
+#include "support/sim_run.h"
+
+namespace quorvelt {
+namespace {
+
+TEST(Win32Errors, RefusalsGiveThePcsErrorAndExtendedError) {
+  struct Row {
+    std::uint32_t error;  // GetLastError
+    DosError code;
+    DosError extended;
+  };
+  const Row rows[] = {
+      {2, kDosFileNotFound, kDosFileNotFound},        // ERROR_FILE_NOT_FOUND
+      {3, kDosPathNotFound, kDosPathNotFound},        // ERROR_PATH_NOT_FOUND
+      {123, kDosPathNotFound, kDosPathNotFound},      // ERROR_INVALID_NAME
+      {161, kDosPathNotFound, kDosPathNotFound},      // ERROR_BAD_PATHNAME
+      {206, kDosPathNotFound, kDosPathNotFound},      // ERROR_FILENAME_EXCED_RANGE
+      {267, kDosPathNotFound, kDosPathNotFound},      // ERROR_DIRECTORY
+      {4, kDosTooManyOpenFiles, kDosTooManyOpenFiles},
+      {5, kDosAccessDenied, kDosAccessDenied},
+      {6, kDosInvalidHandle, kDosInvalidHandle},
+      {8, kDosInsufficientMemory, kDosInsufficientMemory},
+      {14, kDosInsufficientMemory, kDosInsufficientMemory},  // ERROR_OUTOFMEMORY
+      {15, kDosInvalidDrive, kDosInvalidDrive},
+      {32, kDosAccessDenied, kDosSharingViolation},
+      {33, kDosAccessDenied, kDosLockViolation},
+      {112, kDosAccessDenied, kDosCannotMake},        // ERROR_DISK_FULL
+      {39, kDosAccessDenied, kDosCannotMake},         // ERROR_HANDLE_DISK_FULL
+      {80, kDosAccessDenied, kDosCannotMake},         // ERROR_FILE_EXISTS
+      {109, kDosAccessDenied, kDosAccessDenied},      // ERROR_BROKEN_PIPE
+      {21, kDosAccessDenied, kDosAccessDenied},       // a drive-level failure
+  };
+  for (const Row& r : rows) {
+    const Win32Refusal mapped = map_win32_error(r.error);
+    EXPECT_EQ(mapped.error, r.code) << "error " << r.error;
+    EXPECT_EQ(mapped.extended, r.extended) << "error " << r.error;
+  }
+}
+
+// The code the run's handler raises for failure on a disk file or on a
+// character device.
+int code_for(std::uint8_t failure, bool disk, bool writing) {
+  SimMachine m;
+  FileServices files(m);
+  DriveFailureHandler handler(m, files);
+  return testing::code_of(
+      [&] { handler.on_critical_error(CriticalFailure{failure, disk, writing}); });
+}
+
+// Windows' numbers 19 to 31 are the PC's extended errors of the failures
+// 0 to 12; its wrong-disk error is the invalid disk change.
+TEST(Win32Errors, DriveLevelFailuresAndTheCodesTheyEndWith) {
+  struct Row {
+    std::uint32_t error;
+    std::optional<std::uint8_t> failure;
+    int disk_code;
+    int device_code;
+  };
+  const Row rows[] = {
+      {19, 0, 70, 70},   // ERROR_WRITE_PROTECT
+      {20, 1, 68, 68},   // ERROR_BAD_UNIT
+      {21, 2, 71, 24},   // ERROR_NOT_READY
+      {23, 4, 57, 57},   // ERROR_CRC
+      {25, 6, 57, 57},   // ERROR_SEEK
+      {26, 7, 72, 57},   // ERROR_NOT_DOS_DISK
+      {27, 8, 57, 57},   // ERROR_SECTOR_NOT_FOUND
+      {28, 9, 27, 27},   // ERROR_OUT_OF_PAPER
+      {29, 10, 25, 25},  // ERROR_WRITE_FAULT
+      {30, 11, 57, 57},  // ERROR_READ_FAULT
+      {31, 12, 57, 57},  // ERROR_GEN_FAILURE
+      {34, 15, 57, 57},  // ERROR_WRONG_DISK
+      // Refusals, and the disk merely full: no drive-level failure.
+      {2, std::nullopt, 0, 0},
+      {5, std::nullopt, 0, 0},
+      {32, std::nullopt, 0, 0},
+      {112, std::nullopt, 0, 0},
+      {18, std::nullopt, 0, 0},
+      {35, std::nullopt, 0, 0},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE("error " + std::to_string(r.error));
+    const std::optional<std::uint8_t> failure = drive_failure_of_win32(r.error);
+    ASSERT_EQ(failure, r.failure);
+    if (!failure) continue;
+    EXPECT_EQ(code_for(*failure, true, false), r.disk_code);
+    EXPECT_EQ(code_for(*failure, false, false), r.device_code);
+  }
+}
+
+// The close of the written image flushes it first (FlushFileBuffers); a
+// flush refused for a full disk makes the close a refused one: reported,
+// and the entry released all the same.
+TEST(Win32Errors, FailedFlushOfTheWrittenImageIsReportedAsARefusedClose) {
+  for (const std::uint32_t error : {112u, 5u}) {
+    const Win32Refusal mapped = map_win32_error(error);
+    SimMachine scratch;  // asked for the image's name, so that m's log stays as it is
+    SimMachine m;
+    m.redirect_stdin("\r");
+    m.redirect_stdout();
+    m.add_file(canonicalize_path(scratch, kDefaultImagePath).path, testing::sample_image());
+    m.faults.push_back(testing::fault(SimCall::kClose, 2, mapped.error, mapped.extended));
+    const testing::RunOutcome out = testing::run_observed(m);
+    EXPECT_EQ(out.status, 75) << "error " << error;
+    const std::string line = testing::report_line(75, CallSite::kCloseBinary);
+    EXPECT_NE(m.stdout_bytes().find(line), std::string::npos) << m.stdout_bytes();
+    EXPECT_EQ(out.files_left, 0u);
+    EXPECT_EQ(m.open_handles(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace quorvelt

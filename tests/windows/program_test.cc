@@ -1,0 +1,302 @@
+// quorvelt.exe under wine with its standard streams on files and pipes,
+// judged by the expectations of the Linux binary's tests: the dialogue's
+// bytes, the three bytes and nothing else, the codes of the reports, the
+// line on standard error.  Beside them the same answers are given to the
+// Linux binary, and both must say the same on standard output.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/binary_run.h"
+#include "support/expected.h"
+
+namespace quorvelt {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BinaryOptions;
+using testing::BinaryResult;
+using testing::dialogue_head;
+using testing::run_binary;
+using testing::run_binary_with;
+using testing::run_binary_with_files;
+using testing::sample_image;
+using testing::snapshot;
+using testing::TempDir;
+
+const char* const kImage = "u4c-brit.d64";
+
+std::vector<std::uint8_t> patched() { return testing::patched(sample_image()); }
+
+// dir as wine names it: drive Z: is the Linux root.
+std::string windows_path(const fs::path& dir) {
+  std::string path = "Z:" + dir.string();
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+TEST(WindowsProgram, PatchesOnlyTheThreeBytes) {
+  TempDir dir;
+  dir.write(kImage, sample_image());
+  const BinaryResult r = run_binary_with_files(dir.path(), "\r");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, dialogue_head() + "\r\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.read(kImage), patched());
+}
+
+TEST(WindowsProgram, TypedPathIsWrittenOnceBehindThePromptOnAPipe) {
+  TempDir dir;
+  dir.write("disk.d64", sample_image());
+  const BinaryResult r = run_binary(dir.path(), "  disk.d64 \r");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, dialogue_head() + "  disk.d64 \r\n");
+  EXPECT_EQ(dir.read("disk.d64"), patched());
+}
+
+TEST(WindowsProgram, ShortFileGrowsTo73218Bytes) {
+  TempDir dir;
+  const std::vector<std::uint8_t> before(100, 0x55);
+  dir.write(kImage, before);
+  EXPECT_EQ(run_binary(dir.path(), "\r").status, 0);
+  EXPECT_EQ(dir.read(kImage), testing::patched(before));
+}
+
+TEST(WindowsProgram, EndsOfTheInputAsOnLinux) {
+  TempDir dir;
+  dir.write(kImage, sample_image());
+  const BinaryResult empty = run_binary(dir.path(), "");
+  EXPECT_EQ(empty.status, 62);
+  EXPECT_NE(empty.out.find(dialogue_head() + "\r\nEingabe nach Dateiende in Modul QUORVELT"),
+            std::string::npos)
+      << empty.out;
+  const BinaryResult interrupted = run_binary(dir.path(), "abc\x03" "def\r");
+  EXPECT_EQ(interrupted.status, 130);
+  EXPECT_EQ(interrupted.out, dialogue_head() + "*Unterbrochen*");
+  EXPECT_EQ(dir.read(kImage), sample_image());
+}
+
+struct Tree {
+  TempDir dir;
+  Tree() {
+    fs::create_directories(dir.path() / "Emulation");
+    fs::create_directories(dir.path() / "work");
+    dir.write("Emulation/U4C-Brit.D64", sample_image());
+    dir.write("U4C-Brit.D64", sample_image());
+    dir.write("x.d64", sample_image());
+    dir.write("notes.txt", {'x'});
+  }
+};
+
+// Windows ignores case itself; the typed name goes to it as it is, and the
+// file typed is the file patched even where another one shares its 8.3
+// form.
+TEST(WindowsProgram, AnswersReachTheFileTyped) {
+  struct Case {
+    std::vector<std::string> files;
+    std::string answer;
+    std::string run_in;
+    std::string patched;
+  };
+  const Case cases[] = {
+      {{"U4C-Brit.D64"}, "u4c-brit.d64", "", "U4C-Brit.D64"},
+      {{"U4C-Brit.D64"}, "", "", "U4C-Brit.D64"},
+      {{"Emulation/U4C-Brit.D64"}, "EMULATION/U4C-BRIT.D64", "", "Emulation/U4C-Brit.D64"},
+      {{"x.d64", "work/y.d64"}, "..\\x.d64", "work", "x.d64"},
+      {{"Emulation/U4C-Brit.D64", "work/y"}, "..\\emulation\\.\\u4c-brit.d64", "work",
+       "Emulation/U4C-Brit.D64"},
+      // Twins that the cut to 8.3 makes one name.
+      {{"u4c-brit.d64", "u4c-brit.d64_copy"}, "u4c-brit.d64_copy", "", "u4c-brit.d64_copy"},
+      {{"u4c-brit.d64", "u4c-brit.d64_copy"}, "u4c-brit.d64", "", "u4c-brit.d64"},
+      {{"u4c-britannia", "u4c-brit.ann"}, "u4c-britannia", "", "u4c-britannia"},
+      {{"u4c-britannia", "u4c-brit.ann"}, "U4C-BRIT.ANN", "", "u4c-brit.ann"},
+      {{"Disk Images/u4c-brit.d64", "Disk Images Backup/u4c-brit.d64"},
+       "Disk Images Backup\\u4c-brit.d64", "", "Disk Images Backup/u4c-brit.d64"},
+      {{"Disk Images/u4c-brit.d64", "Disk Images Backup/u4c-brit.d64"},
+       "disk images/u4c-brit.d64", "", "Disk Images/u4c-brit.d64"},
+      // A folder with a non-ASCII letter, typed in code page 437.
+      {{"j\xc3\xbcrgen/u4c-brit.d64", "jurgen/u4c-brit.d64"}, "j\x81rgen\\u4c-brit.d64", "",
+       "j\xc3\xbcrgen/u4c-brit.d64"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const std::string& file : c.files) {
+      fs::create_directories((dir.path() / file).parent_path());
+      dir.write(file, sample_image());
+    }
+    fs::create_directories(dir.path() / c.run_in);
+    auto expected = snapshot(dir.path());
+    const auto bytes = patched();
+    expected[c.patched].assign(bytes.begin(), bytes.end());
+    const BinaryResult run = run_binary(dir.path() / c.run_in, c.answer + "\r");
+    EXPECT_EQ(run.status, 0) << c.answer << "\n" << run.out;
+    EXPECT_EQ(run.err, "") << c.answer;
+    EXPECT_EQ(snapshot(dir.path()), expected) << c.answer;
+  }
+}
+
+// The short name that wine gives the entry long in dir, as its command
+// shell's "dir /x" shows it ("ULTI~BBQ.D64": wine's are hashed, not ~1).
+std::string short_name_of(const fs::path& dir, const std::string& long_name) {
+  const std::string command = "cd '" + dir.string() + "' && " QUORVELT_LAUNCHER
+                              " cmd /c dir /x </dev/null 2>/dev/null";
+  std::string listing;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      listing.append(buffer, n);
+    ::pclose(pipe);
+  }
+  std::istringstream lines(listing);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.ends_with(" " + long_name)) continue;
+    std::istringstream words(line.substr(0, line.size() - long_name.size()));
+    std::string word;
+    std::string last;
+    while (words >> word) last = word;
+    return last;
+  }
+  return "";
+}
+
+// Drive C: of the wine prefix beside Z: (the Linux root, the current drive):
+// a path on it, absolute or from its own current directory (its root, as
+// nothing set another), reaches the file there.
+TEST(WindowsProgram, AnotherDriveAndItsCurrentDirectory) {
+  const char* prefix = std::getenv("WINEPREFIX");
+  if (prefix == nullptr) GTEST_SKIP() << "no WINEPREFIX: drive C: is not known here";
+  TempDir elsewhere;  // where the program runs: drive Z:
+  for (const std::string answer : {"c:\\@\\u4c-brit.d64", "C:@\\U4C-BRIT.D64"}) {
+    const fs::path folder = fs::path(prefix) / "drive_c" / elsewhere.path().filename();
+    fs::create_directories(folder);
+    {
+      std::ofstream out(folder / "u4c-brit.d64", std::ios::binary);
+      const auto image = sample_image();
+      out.write(reinterpret_cast<const char*>(image.data()),
+                static_cast<std::streamsize>(image.size()));
+    }
+    std::string typed = answer;
+    typed.replace(typed.find('@'), 1, elsewhere.path().filename().string());
+    const BinaryResult run = run_binary(elsewhere.path(), typed + "\r");
+    EXPECT_EQ(run.status, 0) << typed << "\n" << run.out << run.err;
+    std::ifstream in(folder / "u4c-brit.d64", std::ios::binary);
+    const std::vector<std::uint8_t> after((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
+    EXPECT_EQ(after, patched()) << typed;
+    fs::remove_all(folder);
+  }
+}
+
+// A long name that the DOS rules refuse reaches its file by its short name.
+TEST(WindowsProgram, ShortNameReachesTheFileOfALongName) {
+  TempDir dir;
+  const std::string long_name = "Ultima IV britannia.d64";
+  dir.write(long_name, sample_image());
+  dir.write("Ultima IV britannia copy.d64", sample_image());
+  const std::string short_name = short_name_of(dir.path(), long_name);
+  ASSERT_NE(short_name.find('~'), std::string::npos) << "no short name: '" << short_name << "'";
+  auto expected = snapshot(dir.path());
+  const auto bytes = patched();
+  expected[long_name].assign(bytes.begin(), bytes.end());
+  const BinaryResult run = run_binary(dir.path(), short_name + "\r");
+  EXPECT_EQ(run.status, 0) << short_name << "\n" << run.out;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(snapshot(dir.path()), expected) << short_name;
+}
+
+// Refused answers touch nothing; a report about the path says on standard
+// error which path Windows was given and what it answered.
+TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
+  struct Case {
+    std::string answer;
+    int status;
+    std::string err;  // behind "quorvelt: "; "@" stands for the directory
+  };
+  const std::string short_name = "; type its short name, which dir /x shows, or rename it\n";
+  const Case cases[] = {
+      {"*.d64", 64, "*.d64: * and ? cannot name the image\n"},
+      {"a;b", 64, "a;b: Not a DOS name (; may not stand in one)" + short_name},
+      {"u4c-britannia.d64", 64,
+       "u4c-britannia.d64: Not a DOS name (8 characters, a dot and 3 more at most)" +
+           short_name},
+      {"Ultima IV - Britannia.d64", 64,
+       "Ultima IV - Britannia.d64: Not a DOS name (8 characters, a dot and 3 more at most)" +
+           short_name},
+      {"\\..", 64, "\\..: .. would rise above the root\n"},
+      {"nul", 0, ""},
+      {"kybd:", 54, ""},
+      {"PIPE:", 68, ""},
+      {"q:x", 68, ""},
+      {"q:\\x", 76, "Q:\\x: The system cannot find the drive specified\n"},
+      {"emulation", 75, "@\\emulation: Access is denied\n"},
+      {"missing\\x.d64", 76, "@\\missing\\x.d64: The system cannot find the path specified\n"},
+      {"nothere.d64", 53, "@\\nothere.d64: The system cannot find the file specified\n"},
+      {"emulation\\nothere.d64", 53,
+       "@\\emulation\\nothere.d64: The system cannot find the file specified\n"},
+      {"notes.txt\\x", 76, "@\\notes.txt\\x: The system cannot find the path specified\n"},
+  };
+  for (const Case& c : cases) {
+    Tree tree;
+    const auto before = snapshot(tree.dir.path());
+    const BinaryResult run = run_binary(tree.dir.path(), c.answer + "\r");
+    EXPECT_EQ(run.status, c.status) << c.answer << "\n" << run.out;
+    std::string err = c.err;
+    if (!err.empty() && err[0] == '@') err = windows_path(tree.dir.path()) + err.substr(1);
+    EXPECT_EQ(run.err, err.empty() ? "" : "quorvelt: " + err) << c.answer;
+    EXPECT_EQ(snapshot(tree.dir.path()), before) << c.answer;
+  }
+}
+
+// The same answers to both builds: the same bytes on standard output, the
+// same exit status, the same files afterwards.
+TEST(WindowsProgram, SaysWhatTheLinuxBinarySays) {
+  const std::vector<std::string> answers = {
+      "\r", "u4c-brit.d64\r", "x.d64\r", "nothere.d64\r", "missing\\x.d64\r", "a;b\r",
+      "emulation\r", "q:x\r", "\x1b" "x.d64\r", "u4c-brit.d6\xfe\x1c\x1d" "4\r",
+      "abc\x03", "", "x.d64\n", std::string(300, 'A') + "\r",
+  };
+  const std::vector<std::string> windows = testing::program_command();
+  for (const std::string& answer : answers) {
+    Tree on_windows;
+    Tree on_linux;
+    testing::set_program_command({QUORVELT_LINUX_BINARY});
+    const BinaryResult linux_run = run_binary(on_linux.dir.path(), answer);
+    testing::set_program_command(windows);
+    const BinaryResult windows_run = run_binary(on_windows.dir.path(), answer);
+    EXPECT_EQ(windows_run.status, linux_run.status) << answer;
+    EXPECT_EQ(windows_run.out, linux_run.out) << answer;
+    EXPECT_EQ(snapshot(on_windows.dir.path()), snapshot(on_linux.dir.path())) << answer;
+  }
+}
+
+TEST(WindowsProgram, CommandLineAnswersAsOnLinux) {
+  const std::vector<std::vector<std::string>> command_lines = {
+      {"--help"}, {"--version"}, {"--vers"}, {"--"}, {"-x"}, {"--help", "x"}, {"image.d64"},
+  };
+  const std::vector<std::string> windows = testing::program_command();
+  for (const std::vector<std::string>& arguments : command_lines) {
+    TempDir dir;
+    dir.write(kImage, sample_image());
+    BinaryOptions options;
+    options.arguments = arguments;
+    testing::set_program_command({QUORVELT_LINUX_BINARY});
+    const BinaryResult linux_run = run_binary_with(dir.path(), "", options);
+    testing::set_program_command(windows);
+    const BinaryResult windows_run = run_binary_with(dir.path(), "", options);
+    EXPECT_EQ(windows_run.status, linux_run.status) << arguments[0];
+    EXPECT_EQ(windows_run.out, linux_run.out) << arguments[0];
+    EXPECT_EQ(windows_run.err, linux_run.err) << arguments[0];
+  }
+}
+
+}  // namespace
+}  // namespace quorvelt
