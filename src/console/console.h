@@ -45,6 +45,12 @@ class Console {
   // The display cursor at the console cursor (the pending wrap shows on the
   // row's last cell).
   void show_cursor_position();
+  // The function-key line on the bottom row, shown or taken away: for each
+  // key from 1 to columns / 8 its number in a field of 8 cells.  A screen
+  // of 1 or 2 rows has no row for it outside the window, and no such line.
+  bool has_key_line_row() const;
+  void draw_key_line(bool shown);
+
   // The first access to the screen in the run: the screen counts as used,
   // the display cursor is hidden, and a start on the bottom row scrolls the
   // window once.
@@ -57,6 +63,7 @@ class Console {
  private:
   void screen_put(std::uint8_t c);
   void screen_next_line();
+  void scroll_window();
   void stream_put(std::uint8_t c);
 
   Platform& platform_;

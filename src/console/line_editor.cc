@@ -137,7 +137,9 @@ void LineEditor::act(std::uint8_t code) {
       ConsoleState& state = console_.state();
       state.echo_to_screen = false;
       const CursorPos noted = state.cursor;
-      if (state.stdout_redirected) console_.write_text(line_.text());
+      // A terminal of lines shows the line it let the user type already.
+      if (state.stdout_redirected && !state.line_terminal)
+        console_.write_text(line_.text());
       line_.set_cursor(line_.length());
       state.cursor = noted;
       state.input_active = false;
@@ -249,24 +251,15 @@ void LineEditor::settle() {
   console_.cursor_left();
 }
 
+// The line is drawn and taken away by its cells alone, without the console
+// cursor.  Without a bottom row outside the window there is nothing to
+// show it on, and Ctrl+T does nothing.
 void LineEditor::toggle_key_line() {
   ConsoleState& state = console_.state();
-  Platform& platform = console_.platform();
+  if (!console_.has_key_line_row()) return;
   console_.touch_screen();  // so that the end of the run takes the line away
   state.key_line_shown = !state.key_line_shown;
-  const CursorPos saved = state.cursor;
-  const auto bottom = static_cast<std::uint8_t>(state.rows - 1);
-  platform.clear_row(bottom);
-  if (state.key_line_shown) {
-    for (int key = 1; key <= state.columns / 8; ++key) {
-      const std::string number = std::to_string(key);
-      for (std::size_t i = 0; i < number.size(); ++i)
-        platform.put_cell(
-            CellPos{bottom, static_cast<std::uint8_t>((key - 1) * 8 + i)},
-            static_cast<std::uint8_t>(number[i]));
-    }
-  }
-  state.cursor = saved;
+  console_.draw_key_line(state.key_line_shown);
 }
 
 void LineEditor::leave_input() {

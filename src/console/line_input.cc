@@ -48,7 +48,10 @@ void LineInput::line_input(std::string_view prompt,
       console_.put_char(' ');
     }
     const std::string line = editor_.edit_line();
-    if (!request.keep_line) {
+    if (state.line_terminal) {
+      // The terminal's Enter ended the row.
+      state.stream_column = 1;
+    } else if (!request.keep_line) {
       console_.line_end();
       if (state.stdout_redirected && !state.stdin_redirected) {
         // The echo of the typed line stands on the screen: end it there too.
