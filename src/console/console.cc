@@ -30,10 +30,7 @@ void Console::console_init() {
     state_.stdout_redirected = true;
     state_.stdin_redirected = true;
   }
-  state_.columns = std::clamp<std::uint16_t>(g.columns, 1, kMaxColumns);
-  state_.rows = std::max<std::uint16_t>(g.rows, 1);
-  state_.window_top = 1;
-  state_.window_bottom = window_rows({state_.columns, state_.rows});
+  take_geometry(g);
 
   const CellPos at = platform_.cursor_position();
   state_.cursor.row = static_cast<std::uint16_t>(
@@ -48,6 +45,7 @@ void Console::console_init() {
 }
 
 void Console::console_shutdown() {
+  refresh_geometry();
   if (state_.key_line_shown) {
     state_.key_line_shown = false;
     draw_key_line(false);
@@ -60,12 +58,21 @@ bool Console::has_key_line_row() const {
   return !state_.lines_only && state_.window_bottom < state_.rows;
 }
 
-// Writes the cells of the fields and no others: a cell right of the last
-// field (column 81 of an 81-column screen) keeps what it shows.
 void Console::draw_key_line(bool shown) {
   if (!has_key_line_row()) return;
-  const auto row = static_cast<std::uint16_t>(state_.rows - 1);
-  for (int key = 1; key <= state_.columns / 8; ++key) {
+  draw_key_fields(static_cast<std::uint16_t>(state_.rows - 1), state_.columns, shown);
+}
+
+void Console::wipe_key_line(int row, std::uint16_t columns) {
+  if (state_.lines_only || row < 0 || row >= state_.rows) return;
+  draw_key_fields(static_cast<std::uint16_t>(row),
+                  std::min(columns, state_.columns), false);
+}
+
+// Writes the cells of the fields and no others: a cell right of the last
+// field (column 81 of an 81-column screen) keeps what it shows.
+void Console::draw_key_fields(std::uint16_t row, std::uint16_t columns, bool shown) {
+  for (int key = 1; key <= columns / 8; ++key) {
     const std::string number = shown ? std::to_string(key) : std::string();
     for (std::size_t i = 0; i < 8; ++i)
       platform_.put_cell(
@@ -122,21 +129,51 @@ void Console::raw_line_end() {
   if (state_.stdout_redirected) return;
   // The platform's own output has moved the screen, and a text longer than
   // the rest of its row wrapped there: go on from where it stands.
+  refresh_geometry();
   const int row = platform_.cursor_position().row + 1;
   state_.cursor.column = 1;
   state_.cursor.row = static_cast<std::uint16_t>(
       std::clamp<int>(row, state_.window_top, state_.window_bottom));
 }
 
-void Console::cursor_left() {
+void Console::take_geometry(ScreenGeometry geometry) {
+  state_.columns = std::clamp<std::uint16_t>(geometry.columns, 1, kMaxColumns);
+  state_.rows = std::max<std::uint16_t>(geometry.rows, 1);
+  state_.window_top = 1;
+  state_.window_bottom = window_rows({state_.columns, state_.rows});
+}
+
+bool Console::refresh_geometry() {
+  if (state_.lines_only) return false;
+  const ScreenGeometry g = platform_.screen_geometry();
+  if (g.columns == state_.columns && g.rows == state_.rows) return false;
+  take_geometry(g);
   CursorPos& at = state_.cursor;
-  if (at.column > 1) {
-    --at.column;
-  } else if (at.row > state_.window_top) {
-    --at.row;
-    at.column = state_.columns;
-  }
+  at.row = std::clamp(at.row, state_.window_top, state_.window_bottom);
+  at.column = std::min<std::uint16_t>(at.column,
+                                      static_cast<std::uint16_t>(state_.columns + 1));
   display_behind_ = true;
+  return true;
+}
+
+long Console::window_offset() const {
+  return static_cast<long>(state_.cursor.row - state_.window_top) * state_.columns +
+         (state_.cursor.column - 1);
+}
+
+long Console::window_cells() const {
+  return static_cast<long>(state_.window_bottom - state_.window_top + 1) * state_.columns;
+}
+
+void Console::set_window_offset(long offset) {
+  state_.cursor.row = static_cast<std::uint16_t>(state_.window_top + offset / state_.columns);
+  state_.cursor.column = static_cast<std::uint16_t>(offset % state_.columns + 1);
+  display_behind_ = true;
+}
+
+bool Console::at_window_end() const {
+  return state_.cursor.row == state_.window_bottom &&
+         state_.cursor.column > state_.columns;
 }
 
 void Console::show_cursor_position() {

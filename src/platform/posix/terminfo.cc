@@ -28,6 +28,9 @@ std::string without_padding(std::string s) {
 bool available() { return true; }
 
 bool load(const char* name) {
+  // A later entry takes the place of the one before (the strings taken
+  // from it are copies).
+  if (cur_term != nullptr) del_curterm(cur_term);
   int status = 0;
   // No descriptor: the library is not to look at the terminal's modes or
   // size, the run's own code does that.

@@ -47,7 +47,38 @@ void SimMachine::type_text(std::string_view text) {
 }
 
 void SimMachine::type_later(const std::vector<KeyEvent>& keys) {
-  later_keys_.push_back(keys);
+  later_keys_.push_back({keys, std::nullopt});
+}
+
+void SimMachine::resize_later(ScreenGeometry size) {
+  later_keys_.push_back({{KeyEvent::Named(Key::kResized)}, size});
+}
+
+void SimMachine::resize(ScreenGeometry size) {
+  const ScreenGeometry old = geometry;
+  auto blank_row = [&](int row) {
+    for (int c = 0; c < old.columns; ++c)
+      if (screen_[static_cast<std::size_t>(row) * old.columns + c] != 0x20) return false;
+    return true;
+  };
+  int keep_below = cursor_.row + 1;  // the first row that may go
+  for (int r = old.rows - 1; r > cursor_.row; --r)
+    if (!blank_row(r)) {
+      keep_below = r + 1;
+      break;
+    }
+  const int up = std::max(0, keep_below - size.rows);
+  std::vector<std::uint8_t> cells(std::size_t{size.rows} * size.columns, 0x20);
+  for (int r = 0; r < size.rows && r + up < old.rows; ++r)
+    for (int c = 0; c < size.columns && c < old.columns; ++c)
+      cells[static_cast<std::size_t>(r) * size.columns + c] =
+          screen_[static_cast<std::size_t>(r + up) * old.columns + c];
+  screen_ = std::move(cells);
+  geometry = size;
+  cursor_.row = static_cast<std::uint16_t>(std::clamp(cursor_.row - up, 0, size.rows - 1));
+  cursor_.column = std::min<std::uint16_t>(cursor_.column,
+                                           static_cast<std::uint16_t>(size.columns - 1));
+  tty_wrap_ = false;
 }
 
 void SimMachine::add_file(const std::string& path,
@@ -90,7 +121,7 @@ std::uint8_t SimMachine::cell(std::uint16_t row, std::uint16_t column) const {
 
 std::size_t SimMachine::keys_left() const {
   std::size_t n = keys_.size();
-  for (const auto& batch : later_keys_) n += batch.size();
+  for (const Later& batch : later_keys_) n += batch.keys.size();
   return n;
 }
 
@@ -392,7 +423,9 @@ void SimMachine::tty_put(std::uint8_t byte) {
 
 bool SimMachine::release_later_keys() {
   if (later_keys_.empty()) return false;
-  keys_.insert(keys_.end(), later_keys_.front().begin(), later_keys_.front().end());
+  const Later& later = later_keys_.front();
+  if (later.size) resize(*later.size);
+  keys_.insert(keys_.end(), later.keys.begin(), later.keys.end());
   later_keys_.pop_front();
   return true;
 }

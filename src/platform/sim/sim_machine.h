@@ -88,6 +88,15 @@ class SimMachine : public Platform {
   void type_text(std::string_view text);
   // Keys typed only once the program waits with nothing left to read.
   void type_later(const std::vector<KeyEvent>& keys);
+  // The screen takes a new size, as a terminal emulator that does not
+  // reflow its lines does: each cell keeps its row and column where they
+  // still exist, new cells are blank; with fewer rows, rows go off the top
+  // as far as needed to keep the cursor's row and every row below it that
+  // is not blank; the cursor stays in its cell, held inside the screen.
+  void resize(ScreenGeometry size);
+  // The same once the program waits with nothing left to read (after the
+  // keys typed later before it); the wait gives Key::kResized.
+  void resize_later(ScreenGeometry size);
   void add_file(const std::string& path, std::vector<std::uint8_t> data,
                 bool read_only = false);
 
@@ -167,7 +176,12 @@ class SimMachine : public Platform {
   std::string stdout_;
   std::string raw_output_;
   std::deque<KeyEvent> keys_;
-  std::deque<std::vector<KeyEvent>> later_keys_;
+  // A batch of keys typed later, or a new size.
+  struct Later {
+    std::vector<KeyEvent> keys;
+    std::optional<ScreenGeometry> size;
+  };
+  std::deque<Later> later_keys_;
   std::vector<std::uint8_t> screen_;
   CellPos cursor_;
   bool tty_wrap_ = false;  // direct output filled a row's last cell
