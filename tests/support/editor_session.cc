@@ -249,11 +249,20 @@ Shot EditorSession::now(bool ended) {
         s.cursor_shape != VTERM_PROP_CURSORSHAPE_BLOCK)
       s.cursor_shape = 0;
   }
+  if (!setting_.cursor_states) {
+    s.cursor_visible = true;
+    s.cursor_shape = 0;
+  }
   return s;
 }
 
 Shot EditorSession::expected(bool answer_key_prompt) {
-  return on_sim(setting_, pc_steps_, answer_key_prompt);
+  Shot s = on_sim(setting_, pc_steps_, answer_key_prompt);
+  if (!setting_.cursor_states) {
+    s.cursor_visible = true;
+    s.cursor_shape = 0;
+  }
+  return s;
 }
 
 void EditorSession::send(const std::string& bytes, const Batch& batch,

@@ -72,6 +72,9 @@ struct Setting {
   bool utf8 = true;  // the emulator's encoding, else ISO 8859-1
   std::string term = "xterm";
   std::string terminfo = "";  // the program's TERMINFO; empty: unset
+  // The terminal can hide and shape its cursor (its entry says how); else
+  // the cursor's visibility and shape are not compared.
+  bool cursor_states = true;
 };
 
 // What the simulated PC gets for one step: keys, or a new size.
