@@ -107,9 +107,10 @@ void single(sigset_t* set, int sig) {
   sigaddset(set, sig);
 }
 
-// The mask of a wait: the current mask without the signals held.
-void make_wait_mask() {
-  ::sigprocmask(SIG_BLOCK, nullptr, &g_wait_mask);
+// The mask of a wait: the process's mask (as holding and releasing left
+// it) without the signals held.
+void make_wait_mask(const sigset_t& process_mask) {
+  g_wait_mask = process_mask;
   for (const Held* h : {&g_interrupt_hold, &g_resize_hold})
     if (h->held) sigdelset(&g_wait_mask, h->sig);
 }
@@ -130,10 +131,11 @@ void hold(Held& h) {
   }
   sigset_t only;
   single(&only, h.sig);
-  sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &only, &before);
-  h.was_blocked = sigismember(&before, h.sig) == 1;
-  make_wait_mask();
+  sigset_t mask;
+  ::sigprocmask(SIG_BLOCK, &only, &mask);
+  h.was_blocked = sigismember(&mask, h.sig) == 1;
+  sigaddset(&mask, h.sig);
+  make_wait_mask(mask);
 }
 
 // Drops what came of the signal while it was held.
@@ -149,14 +151,14 @@ void release(Held& h) {
   if (!h.held) return;
   drop(h.sig);
   if (h.installed) ::sigaction(h.sig, &h.saved, nullptr);
-  if (!h.was_blocked) {
-    sigset_t only;
-    single(&only, h.sig);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  }
+  sigset_t only;
+  single(&only, h.sig);
+  sigset_t mask;
+  ::sigprocmask(h.was_blocked ? SIG_BLOCK : SIG_UNBLOCK, &only, &mask);
+  if (!h.was_blocked) sigdelset(&mask, h.sig);
   h.held = false;
   h.installed = false;
-  make_wait_mask();
+  make_wait_mask(mask);
 }
 
 }  // namespace
