@@ -56,12 +56,13 @@ Scene marked_scene(int columns, int rows) {
   return scene;
 }
 
-// Whether bytes hold a scrolling region: CSI, digits and ';', then r.
+// Whether bytes set a scrolling region: CSI, its rows, then r (CSI r alone
+// is the whole screen again).
 bool sets_a_region(const std::string& bytes) {
   for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
        at = bytes.find("\x1b[", at + 1)) {
     const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-    if (end != std::string::npos && bytes[end] == 'r') return true;
+    if (end != std::string::npos && end > at + 2 && bytes[end] == 'r') return true;
   }
   return false;
 }
@@ -135,12 +136,18 @@ TEST_F(TerminalSizes, ResizedToFewerRowsTheLineMovesWithTheRowsTheTerminalMoved)
   // rows up to keep the cursor's row (and the function-key line) in view.
   Setting setting{testing::shell_scene(12)};
   s_.start(setting);
+  // Two rows keep no bottom row: the function-key line goes, and stays
+  // gone when the rows come back.
   const Shot end = s_.session({
       typed("<^T>"), typed("abcdefgh"),
       resized(80, 20),
       typed("<Home><Del>"), typed("ij"),
       resized(60, 12),
-      typed("<End>kl<Enter>"),
+      typed("<End>kl"),
+      resized(40, 2),
+      typed("mn<Left><^T>o"),
+      resized(60, 12),
+      typed("<End>pq<Enter>"),
   });
   EXPECT_EQ(end.status, 53);
   s_.expect_given_back();

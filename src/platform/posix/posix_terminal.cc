@@ -78,17 +78,24 @@ ScreenGeometry PosixTerminal::read_geometry(std::uint16_t& real_columns) const {
   return geometry;
 }
 
-// The window's region (rows 1 to rows - 1; a screen of 1 or 2 rows has no
-// region smaller than itself) and auto-wrap off, where the terminal can:
-// the console's own cursor model decides every wrap.  Setting a region
-// sends the cursor home, hence the save and restore around it.
+// The window's region (rows 1 to rows - 1) and auto-wrap off, where the
+// terminal can: the console's own cursor model decides every wrap.  A
+// screen of 1 or 2 rows gets no region smaller than itself, only DEC's
+// reset of one left from a larger size.  Setting a region sends the cursor
+// home, hence the save and restore around it.
 void PosixTerminal::keep_set_up(ScreenGeometry geometry) {
+  const std::string reset = caps_.region_reset(geometry.rows);
+  std::string region;
+  if (geometry.rows >= 3) {
+    region = caps_.region(0, geometry.rows - 2);
+  } else if (reset == "\x1b[r") {
+    region = reset;
+  }
   std::string set_up;
   std::string undo;
-  if (geometry.rows >= 3) {
-    const std::string region = caps_.region(0, geometry.rows - 2);
+  if (!region.empty()) {
     set_up = caps_.save_cursor() + region + caps_.restore_cursor();
-    undo = caps_.save_cursor() + caps_.region_reset(geometry.rows) + caps_.restore_cursor();
+    undo = caps_.save_cursor() + reset + caps_.restore_cursor();
   }
   set_up += caps_.autowrap_off();
   undo += caps_.autowrap_on();
