@@ -16,9 +16,11 @@ jobs="${JOBS:-$(nproc)}"
 
 # Package, and the command it brings where a command tells (a tool from
 # elsewhere will do as well).  strace is for the test that a patched image
-# is flushed to the disk before it is closed.
+# is flushed to the disk before it is closed; libncurses-dev brings libtinfo,
+# so that the program is built with the terminal descriptions and their
+# tests run.
 needed=(cmake:cmake g++:g++ make:make pkg-config:pkg-config strace:strace
-        libgtest-dev: libgmock-dev: libvterm-dev:)
+        libncurses-dev: libgtest-dev: libgmock-dev: libvterm-dev:)
 missing=()
 if command -v dpkg-query >/dev/null; then
   for entry in "${needed[@]}"; do

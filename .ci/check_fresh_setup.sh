@@ -26,11 +26,12 @@ else
   tar --exclude='./build*' -cf - . | tar -xf - -C "$src"
 fi
 
-# Nothing optional to be found: GoogleTest and Google Benchmark hidden from
-# find_package, pkg-config looking in an empty folder.
+# Nothing optional to be found: GoogleTest, Google Benchmark and libtinfo
+# hidden from find_package, pkg-config looking in an empty folder.
 mkdir -p "$tmp/no-pkgconfig"
 hidden=(env -u PKG_CONFIG_PATH PKG_CONFIG_LIBDIR="$tmp/no-pkgconfig")
-hide=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+hide=(-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON
+      -DCMAKE_DISABLE_FIND_PACKAGE_Tinfo=ON)
 
 # The README's build command.
 build="$tmp/build"
@@ -39,7 +40,8 @@ build="$tmp/build"
 summary="$(grep '^-- quorvelt:' "$tmp/configure.txt" || true)"
 [ "$(printf '%s\n' "$summary" | grep -c .)" = 1 ] ||
   fail "configuring should say in one line what is left out, not: $summary"
-for word in tests GoogleTest libvterm ./run-tests.sh benchmarks -DQUORVELT_BENCH=ON; do
+for word in terminfo libtinfo libncurses-dev tests GoogleTest libvterm ./run-tests.sh \
+            benchmarks -DQUORVELT_BENCH=ON; do
   [[ "$summary" == *"$word"* ]] || fail "the configure line does not name $word: $summary"
 done
 ! grep -qi 'warning' "$tmp/configure.txt" || fail "configuring warns: $(cat "$tmp/configure.txt")"
@@ -76,8 +78,8 @@ fi
 grep -q GTest "$tmp/asked.txt" || fail "the stopped configure does not name GTest: $(cat "$tmp/asked.txt")"
 # The same build folder, asked again once the packages are there, takes them.
 if [ -n "$(pkg-config --list-all 2>/dev/null | grep '^vterm')" ] &&
-   cmake -S "$src" -B "$build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF -DBUILD_TESTING=ON \
-     > "$tmp/later.txt" 2>&1; then
+   cmake -S "$src" -B "$build" -DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF \
+     -DCMAKE_DISABLE_FIND_PACKAGE_Tinfo=OFF -DBUILD_TESTING=ON > "$tmp/later.txt" 2>&1; then
   grep -q '^-- quorvelt: .*leaves out the benchmarks' "$tmp/later.txt" &&
     ! grep -q 'leaves out the tests' "$tmp/later.txt" ||
     fail "once there, the packages are not taken: $(grep quorvelt "$tmp/later.txt")"
@@ -94,7 +96,7 @@ if command -v setpriv >/dev/null && [ "$(id -u)" = 0 ]; then
   setpriv --reuid=65534 --regid=65534 --clear-groups env PATH="$tmp/bin:$PATH" \
     BUILD_DIR="$tmp/user-build" "$src/run-tests.sh" > "$tmp/user.txt" 2>&1 || status=$?
   [ "$status" != 0 ] || fail "run-tests.sh went on without the packages"
-  grep -q '^  sudo apt-get install .*libgtest-dev libgmock-dev libvterm-dev$' "$tmp/user.txt" ||
+  grep -q '^  sudo apt-get install .*libncurses-dev libgtest-dev libgmock-dev libvterm-dev$' "$tmp/user.txt" ||
     fail "run-tests.sh did not print the apt-get line: $(cat "$tmp/user.txt")"
   [ ! -e "$tmp/user-build" ] || fail "run-tests.sh configured without the packages"
 fi

@@ -66,8 +66,8 @@ class NullPlatform : public Platform {
     benchmark::DoNotOptimize(pos);
     benchmark::DoNotOptimize(glyph);
   }
-  void scroll_up(std::uint8_t, std::uint8_t) override {}
-  void clear_row(std::uint8_t) override {}
+  void scroll_up(std::uint16_t, std::uint16_t) override {}
+  void clear_row(std::uint16_t) override {}
   CursorShape cursor_shape() override { return CursorShape::kStartUp; }
   void set_cursor_shape(CursorShape) override {}
 };

@@ -30,6 +30,27 @@ set(quorvelt_holder "${CMAKE_MATCH_1}")
 string(STRIP "${CMAKE_MATCH_2}" quorvelt_terms)
 string(REPLACE "\n\n" "\n.\n" quorvelt_terms "${quorvelt_terms}")
 string(REPLACE "\n" "\n " quorvelt_terms "${quorvelt_terms}")
+# A program with libtinfo linked into it carries its notice too, taken from
+# the library's own copyright file.
+set(quorvelt_embedded "")
+set(quorvelt_tinfo_copyright /usr/share/doc/libtinfo6/copyright)
+if(QUORVELT_TINFO STREQUAL "Tinfo::static" AND EXISTS ${quorvelt_tinfo_copyright})
+  file(READ ${quorvelt_tinfo_copyright} quorvelt_tinfo_text)
+  if(quorvelt_tinfo_text MATCHES "\nFiles: \\*\n(Copyright: [^\n]*(\n [^\n]*)*)\nLicense: ([^\n]*)\n")
+    set(quorvelt_tinfo_holders "${CMAKE_MATCH_1}")
+    set(quorvelt_tinfo_licence "${CMAKE_MATCH_3}")
+    string(REGEX REPLACE "[][.*+?^$()]" "\\\\\\0" quorvelt_escaped "${quorvelt_tinfo_licence}")
+    if(quorvelt_tinfo_text MATCHES "\nLicense: ${quorvelt_escaped}\n(( [^\n]*\n)+)")
+      set(quorvelt_embedded "
+Files: ncurses/*
+Comment: usr/bin/quorvelt has the terminfo library of ncurses (libtinfo)
+ linked into it.
+${quorvelt_tinfo_holders}
+License: ${quorvelt_tinfo_licence}
+${CMAKE_MATCH_1}")
+    endif()
+  endif()
+endif()
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/copyright CONTENT
 "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
 Upstream-Name: quorvelt
@@ -38,7 +59,7 @@ Files: *
 Copyright: ${quorvelt_holder}
 License: Expat
  ${quorvelt_terms}
-")
+${quorvelt_embedded}")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # Only in the Debian package: its changelog and the lintian overrides.  The

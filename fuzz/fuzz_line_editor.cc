@@ -34,8 +34,8 @@ class CheckedMachine : public quorvelt::SimMachine {
 
   void snapshot() {
     before.clear();
-    for (std::uint8_t r = 0; r < geometry.rows; ++r)
-      for (std::uint8_t c = 0; c < geometry.columns; ++c)
+    for (std::uint16_t r = 0; r < geometry.rows; ++r)
+      for (std::uint16_t c = 0; c < geometry.columns; ++c)
         before.push_back(cell(r, c));
   }
 
@@ -49,7 +49,7 @@ class CheckedMachine : public quorvelt::SimMachine {
     if (state.stdin_redirected && state.stdout_redirected) return;
     const std::size_t columns = geometry.columns;
     std::string screen;
-    for (std::uint8_t r = 0; r + 1 < geometry.rows; ++r) screen += screen_row(r);
+    for (std::uint16_t r = 0; r + 1 < geometry.rows; ++r) screen += screen_row(r);
     for (std::size_t at = 0; at < screen.size(); ++at) {
       const auto now = static_cast<std::uint8_t>(screen[at]);
       if (at >= start && at < start + line.length()) {
@@ -111,10 +111,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   const bool stdout_redirected = (mode & 2) != 0;
 
   CheckedMachine m;
-  m.geometry = {static_cast<std::uint8_t>((mode & 4) ? 40 : 80), 25};
+  m.geometry = {static_cast<std::uint16_t>((mode & 4) ? 40 : 80), 25};
   // Far enough from the bottom that a whole line never scrolls the window.
-  const auto row = static_cast<std::uint8_t>((mode >> 3) % 15);
-  const auto column = static_cast<std::uint8_t>(data[1] % m.geometry.columns);
+  const auto row = static_cast<std::uint16_t>((mode >> 3) % 15);
+  const auto column = static_cast<std::uint16_t>(data[1] % m.geometry.columns);
   m.set_cursor(row, column);
   if (stdin_redirected) {
     m.redirect_stdin(std::string(reinterpret_cast<const char*>(data + 2), size - 2));
@@ -126,9 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   quorvelt::Console console(m);
   console.console_init();
   std::string pattern;
-  for (std::uint8_t r = 0; r + 1 < m.geometry.rows; ++r) {
+  for (std::uint16_t r = 0; r + 1 < m.geometry.rows; ++r) {
     pattern.clear();
-    for (std::uint8_t c = 0; c < m.geometry.columns; ++c)
+    for (std::uint16_t c = 0; c < m.geometry.columns; ++c)
       pattern.push_back(static_cast<char>(0xB0 + (r * 7 + c) % 40));
     m.fill_row(r, pattern);
   }

@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <string>
 
 #include "base/message_table.h"
 
@@ -22,17 +23,21 @@ void Console::console_init() {
   platform_.set_break_check(false);
 
   const ScreenGeometry g = platform_.screen_geometry();
-  state_.columns = std::max<std::uint8_t>(g.columns, 1);
-  state_.rows = std::max<std::uint8_t>(g.rows, 2);
-  state_.window_top = 1;
-  state_.window_bottom = static_cast<std::uint8_t>(state_.rows - 1);
+  if (g.lines_only) {
+    // Plain lines through the handles, and the terminal's own line input.
+    state_.lines_only = true;
+    state_.line_terminal = !state_.stdout_redirected && !state_.stdin_redirected;
+    state_.stdout_redirected = true;
+    state_.stdin_redirected = true;
+  }
+  take_geometry(g);
 
   const CellPos at = platform_.cursor_position();
-  state_.cursor.row = static_cast<std::uint8_t>(
+  state_.cursor.row = static_cast<std::uint16_t>(
       std::min<int>(at.row + 1, state_.rows));
-  state_.cursor.column = static_cast<std::uint8_t>(
+  state_.cursor.column = static_cast<std::uint16_t>(
       std::min<int>(at.column + 1, state_.columns));
-  if (state_.cursor.row == state_.rows) {
+  if (state_.cursor.row > state_.window_bottom) {
     state_.cursor.row = state_.window_bottom;
     state_.scroll_pending = true;
   }
@@ -40,12 +45,40 @@ void Console::console_init() {
 }
 
 void Console::console_shutdown() {
+  refresh_geometry();
   if (state_.key_line_shown) {
     state_.key_line_shown = false;
-    platform_.clear_row(static_cast<std::uint8_t>(state_.rows - 1));
+    draw_key_line(false);
   }
   show_cursor_position();
   platform_.set_cursor_shape(CursorShape::kStartUp);
+}
+
+bool Console::has_key_line_row() const {
+  return !state_.lines_only && state_.window_bottom < state_.rows;
+}
+
+void Console::draw_key_line(bool shown) {
+  if (!has_key_line_row()) return;
+  draw_key_fields(static_cast<std::uint16_t>(state_.rows - 1), state_.columns, shown);
+}
+
+void Console::wipe_key_line(int row, std::uint16_t columns) {
+  if (state_.lines_only || row < 0 || row >= state_.rows) return;
+  draw_key_fields(static_cast<std::uint16_t>(row),
+                  std::min(columns, state_.columns), false);
+}
+
+// Writes the cells of the fields and no others: a cell right of the last
+// field (column 81 of an 81-column screen) keeps what it shows.
+void Console::draw_key_fields(std::uint16_t row, std::uint16_t columns, bool shown) {
+  for (int key = 1; key <= columns / 8; ++key) {
+    const std::string number = shown ? std::to_string(key) : std::string();
+    for (std::size_t i = 0; i < 8; ++i)
+      platform_.put_cell(
+          CellPos{row, static_cast<std::uint16_t>((key - 1) * 8 + static_cast<int>(i))},
+          i < number.size() ? static_cast<std::uint8_t>(number[i]) : std::uint8_t{0x20});
+  }
 }
 
 void Console::restore_break_check() {
@@ -96,28 +129,58 @@ void Console::raw_line_end() {
   if (state_.stdout_redirected) return;
   // The platform's own output has moved the screen, and a text longer than
   // the rest of its row wrapped there: go on from where it stands.
+  refresh_geometry();
   const int row = platform_.cursor_position().row + 1;
   state_.cursor.column = 1;
-  state_.cursor.row = static_cast<std::uint8_t>(
+  state_.cursor.row = static_cast<std::uint16_t>(
       std::clamp<int>(row, state_.window_top, state_.window_bottom));
 }
 
-void Console::cursor_left() {
+void Console::take_geometry(ScreenGeometry geometry) {
+  state_.columns = std::clamp<std::uint16_t>(geometry.columns, 1, kMaxColumns);
+  state_.rows = std::max<std::uint16_t>(geometry.rows, 1);
+  state_.window_top = 1;
+  state_.window_bottom = window_rows({state_.columns, state_.rows});
+}
+
+bool Console::refresh_geometry() {
+  if (state_.lines_only) return false;
+  const ScreenGeometry g = platform_.screen_geometry();
+  if (g.columns == state_.columns && g.rows == state_.rows) return false;
+  take_geometry(g);
   CursorPos& at = state_.cursor;
-  if (at.column > 1) {
-    --at.column;
-  } else if (at.row > state_.window_top) {
-    --at.row;
-    at.column = state_.columns;
-  }
+  at.row = std::clamp(at.row, state_.window_top, state_.window_bottom);
+  at.column = std::min<std::uint16_t>(at.column,
+                                      static_cast<std::uint16_t>(state_.columns + 1));
   display_behind_ = true;
+  return true;
+}
+
+long Console::window_offset() const {
+  return static_cast<long>(state_.cursor.row - state_.window_top) * state_.columns +
+         (state_.cursor.column - 1);
+}
+
+long Console::window_cells() const {
+  return static_cast<long>(state_.window_bottom - state_.window_top + 1) * state_.columns;
+}
+
+void Console::set_window_offset(long offset) {
+  state_.cursor.row = static_cast<std::uint16_t>(state_.window_top + offset / state_.columns);
+  state_.cursor.column = static_cast<std::uint16_t>(offset % state_.columns + 1);
+  display_behind_ = true;
+}
+
+bool Console::at_window_end() const {
+  return state_.cursor.row == state_.window_bottom &&
+         state_.cursor.column > state_.columns;
 }
 
 void Console::show_cursor_position() {
   const CursorPos& at = state_.cursor;
   const int column = std::min<int>(at.column, state_.columns);
-  platform_.set_cursor_position(CellPos{static_cast<std::uint8_t>(at.row - 1),
-                                        static_cast<std::uint8_t>(column - 1)});
+  platform_.set_cursor_position(CellPos{static_cast<std::uint16_t>(at.row - 1),
+                                        static_cast<std::uint16_t>(column - 1)});
   display_behind_ = false;
 }
 
@@ -127,8 +190,7 @@ void Console::touch_screen() {
   platform_.set_cursor_shape(CursorShape::kHidden);
   if (state_.scroll_pending) {
     state_.scroll_pending = false;
-    platform_.scroll_up(static_cast<std::uint8_t>(state_.window_top - 1),
-                        static_cast<std::uint8_t>(state_.window_bottom - 1));
+    scroll_window();
   }
 }
 
@@ -139,8 +201,8 @@ void Console::screen_put(std::uint8_t c) {
     return;
   }
   if (state_.cursor.column > state_.columns) screen_next_line();
-  platform_.put_cell(CellPos{static_cast<std::uint8_t>(state_.cursor.row - 1),
-                             static_cast<std::uint8_t>(state_.cursor.column - 1)},
+  platform_.put_cell(CellPos{static_cast<std::uint16_t>(state_.cursor.row - 1),
+                             static_cast<std::uint16_t>(state_.cursor.column - 1)},
                      c);
   ++state_.cursor.column;
   display_behind_ = true;
@@ -151,12 +213,16 @@ void Console::screen_next_line() {
   at.column = 1;
   if (at.row >= state_.window_bottom) {
     at.row = state_.window_bottom;
-    platform_.scroll_up(static_cast<std::uint8_t>(state_.window_top - 1),
-                        static_cast<std::uint8_t>(state_.window_bottom - 1));
+    scroll_window();
   } else {
     ++at.row;
   }
   display_behind_ = true;
+}
+
+void Console::scroll_window() {
+  platform_.scroll_up(static_cast<std::uint16_t>(state_.window_top - 1),
+                      static_cast<std::uint16_t>(state_.window_bottom - 1));
 }
 
 void Console::stream_put(std::uint8_t c) {
@@ -168,7 +234,7 @@ void Console::stream_put(std::uint8_t c) {
   }
   if (c == 0x00) return;
   platform_.write(kStdoutHandle, &c, 1);
-  if (state_.stream_column < 255) ++state_.stream_column;
+  if (state_.stream_column < 0xFFFF) ++state_.stream_column;
 }
 
 }  // namespace quorvelt

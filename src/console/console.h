@@ -40,11 +40,33 @@ class Console {
   // cursor, the window's bottom at most.
   void raw_line_end();
 
-  // One cell left, from column 1 to the last column of the row above.
-  void cursor_left();
+  // The console cursor as a cell of the text window: 0 at its top left,
+  // counted along the rows (the pending wrap is the next row's first
+  // cell).
+  long window_offset() const;
+  long window_cells() const;
+  // The console cursor to the cell at offset, 0 to window_cells() - 1.
+  void set_window_offset(long offset);
+  // The cursor is in the pending wrap of the window's last row: the next
+  // printable byte scrolls the window.
+  bool at_window_end() const;
+  // The window up by one row, as a line end on its last row does.
+  void scroll_window();
+  // Takes the screen's size from the platform again: columns, rows and
+  // window set anew, the cursor held inside; false when nothing changed.
+  bool refresh_geometry();
   // The display cursor at the console cursor (the pending wrap shows on the
   // row's last cell).
   void show_cursor_position();
+  // The function-key line on the bottom row, shown or taken away: for each
+  // key from 1 to columns / 8 its number in a field of 8 cells.  A screen
+  // of 1 or 2 rows has no row for it outside the window, and no such line.
+  bool has_key_line_row() const;
+  void draw_key_line(bool shown);
+  // Blanks the fields of a line drawn for a screen of columns, where that
+  // line now stands (the screen took a new size).
+  void wipe_key_line(int row, std::uint16_t columns);
+
   // The first access to the screen in the run: the screen counts as used,
   // the display cursor is hidden, and a start on the bottom row scrolls the
   // window once.
@@ -57,6 +79,8 @@ class Console {
  private:
   void screen_put(std::uint8_t c);
   void screen_next_line();
+  void take_geometry(ScreenGeometry geometry);
+  void draw_key_fields(std::uint16_t row, std::uint16_t columns, bool shown);
   void stream_put(std::uint8_t c);
 
   Platform& platform_;

@@ -7,22 +7,32 @@ namespace quorvelt {
 
 // 1-based.  column runs to columns + 1: the last cell of the row has been
 // written and the next printable character goes to column 1 of the next row
-// (the pending wrap).
+// (the pending wrap).  16 bits, so that the pending wrap of a terminal wider
+// than 255 columns fits.
 struct CursorPos {
-  std::uint8_t row = 1;
-  std::uint8_t column = 1;
+  std::uint16_t row = 1;
+  std::uint16_t column = 1;
   friend bool operator==(const CursorPos&, const CursorPos&) = default;
 };
 
 struct ConsoleState {
+  // The stream path and the reading of handle 0 are taken: the handle is
+  // not the console, or the console is a terminal of lines.
   bool stdout_redirected = false;
   bool stdin_redirected = false;
-  std::uint8_t columns = 80;
-  std::uint8_t rows = 25;
-  std::uint8_t window_top = 1;
-  std::uint8_t window_bottom = 24;
+  // The console is a terminal of lines (no cells: nothing is drawn).
+  bool lines_only = false;
+  // ... and both standard handles are it: it echoes the typed line and
+  // ends its row at Enter itself, and the key prompt is shown there.
+  bool line_terminal = false;
+  std::uint16_t columns = 80;
+  std::uint16_t rows = 25;
+  // The text window: rows 1 to rows - 1, the bottom row kept outside it for
+  // the function-key line; on a screen of 1 or 2 rows, the whole screen.
+  std::uint16_t window_top = 1;
+  std::uint16_t window_bottom = 24;
   CursorPos cursor;
-  std::uint8_t stream_column = 1;
+  std::uint16_t stream_column = 1;
   bool scroll_pending = false;
   bool screen_used = false;
   bool input_active = false;

@@ -39,6 +39,7 @@ EditKey translate_named(const KeyEvent& key) {
   }
   switch (key.key) {
     case Key::kBreak: return EditKey::Code(kEditBreak);
+    case Key::kResized: return EditKey::Resized();
     case Key::kHome: return EditKey::Code(ctrl ? kEditCtrlHome : kEditHome);
     case Key::kEnd: return EditKey::Code(ctrl ? kEditDeleteToEnd : kEditEnd);
     case Key::kLeft: return EditKey::Code(ctrl ? kEditWordLeft : kEditLeft);

@@ -15,6 +15,7 @@ struct EditKey {
     kFunctionKey,  // value: 1..12
     kRefused,      // beeps
     kDropped,      // nothing at all, not even a beep
+    kResized,      // no key: the screen has a new size
   };
   Kind kind = Kind::kDropped;
   std::uint8_t value = 0;
@@ -26,6 +27,7 @@ struct EditKey {
   }
   static constexpr EditKey Refused() { return {Kind::kRefused, 0}; }
   static constexpr EditKey Dropped() { return {Kind::kDropped, 0}; }
+  static constexpr EditKey Resized() { return {Kind::kResized, 0}; }
   friend bool operator==(const EditKey&, const EditKey&) = default;
 };
 

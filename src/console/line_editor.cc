@@ -14,10 +14,13 @@ bool is_word_byte(std::uint8_t c) {
 
 }  // namespace
 
-std::string LineEditor::edit_line() {
+std::string LineEditor::edit_line(std::string_view before) {
   line_ = LineBuffer();
+  before_ = before;
   done_ = false;
   ConsoleState& state = console_.state();
+  // A new size that came before the line starts holds from here on.
+  console_.refresh_geometry();
   state.input_active = true;
   state.echo_to_screen = true;
   // The line's echo, or at least the display cursor, is on the screen.
@@ -94,6 +97,10 @@ void LineEditor::handle(const EditKey& key) {
       break;
     case EditKey::Kind::kDropped:
       break;
+    case EditKey::Kind::kResized:
+      put_pending();
+      resized();
+      break;
   }
 }
 
@@ -137,7 +144,9 @@ void LineEditor::act(std::uint8_t code) {
       ConsoleState& state = console_.state();
       state.echo_to_screen = false;
       const CursorPos noted = state.cursor;
-      if (state.stdout_redirected) console_.write_text(line_.text());
+      // A terminal of lines shows the line it let the user type already.
+      if (state.stdout_redirected && !state.line_terminal)
+        console_.write_text(line_.text());
       line_.set_cursor(line_.length());
       state.cursor = noted;
       state.input_active = false;
@@ -211,14 +220,95 @@ void LineEditor::put_group(std::string_view group) {
 
 // The screen stands at index first.  Writes the line from there to its end,
 // wipes lost cells of a tail that went away, and goes back to the cursor.
+// Past the cursor, what lies below the window is not written: the window
+// does not scroll for it.
 void LineEditor::echo_from(std::size_t first, std::size_t lost) {
   const std::size_t length = line_.length();
-  for (std::size_t i = first; i < length; ++i) console_.put_char(line_.at(i));
-  for (std::size_t i = 0; i < lost; ++i) console_.put_char(0x20);
+  const std::size_t cursor = line_.cursor();
+  std::size_t at = first;  // the index whose cell the console cursor is on
+  for (; at < length + lost; ++at) {
+    if (at > cursor && console_.at_window_end()) break;
+    console_.put_char(at < length ? line_.at(at) : std::uint8_t{0x20});
+  }
   if (both_redirected()) return;
-  for (std::size_t i = length + lost; i > line_.cursor(); --i)
-    console_.cursor_left();
+  back(at - cursor);
   settle();
+}
+
+void LineEditor::back(std::size_t cells) {
+  if (cells == 0) return;  // the cursor may stand in the pending wrap
+  const long at = console_.window_offset() - static_cast<long>(cells);
+  if (at >= 0) {
+    console_.set_window_offset(at);
+    return;
+  }
+  // The cursor's cell lies above the window: the window shows the line
+  // from the cursor's row, each cell in its column.
+  const long width = console_.state().columns;
+  const long shown = (at % width + width) % width;
+  draw_window(shown - static_cast<long>(line_.cursor()), 0);
+  console_.set_window_offset(shown);
+}
+
+void LineEditor::draw_window(long origin, long from) {
+  const long length = static_cast<long>(line_.length());
+  const long before = static_cast<long>(before_.size());
+  console_.set_window_offset(from);
+  for (long cell = from; cell < console_.window_cells(); ++cell) {
+    const long i = cell - origin;
+    std::uint8_t byte = 0x20;
+    if (i >= 0 && i < length) {
+      byte = line_.at(static_cast<std::size_t>(i));
+    } else if (i < 0 && -i <= before) {
+      byte = static_cast<std::uint8_t>(before_[static_cast<std::size_t>(before + i)]);
+    }
+    console_.put_char(byte);
+  }
+}
+
+// The line's first cell stays in its row and column, moved by as many rows
+// as the terminal moved the cursor's; then the line is drawn from its row
+// down to the window's end.
+void LineEditor::resized() {
+  ConsoleState& state = console_.state();
+  const long old_width = state.columns;
+  const long cursor = static_cast<long>(line_.cursor());
+  const long start = console_.window_offset() - cursor;
+  long row = start >= 0 ? start / old_width : -((-start + old_width - 1) / old_width);
+  long column = start - row * old_width;
+  const int shown_row = state.cursor.row;
+  const int old_rows = state.rows;
+  if (!console_.refresh_geometry()) return;
+  if (both_redirected()) return;
+  const int moved = console_.platform().cursor_position().row + 1 - shown_row;
+  row += moved;
+  // The function-key line went where the terminal moved the old bottom row.
+  if (state.key_line_shown)
+    console_.wipe_key_line(old_rows - 1 + moved, static_cast<std::uint16_t>(old_width));
+  const long width = state.columns;
+  if (column >= width) {
+    ++row;
+    column = 0;
+  }
+  long origin = row * width + column;
+  const long at = origin + cursor;
+  const long rows = console_.window_cells() / width;
+  if (at < 0) {
+    origin += (-at + width - 1) / width * width;
+  } else if (at / width >= rows) {
+    for (long up = at / width - rows + 1; up > 0; --up) console_.scroll_window();
+    origin -= (at / width - rows + 1) * width;
+  }
+  const long first_row = origin >= 0 ? origin / width : 0;
+  draw_window(origin, first_row * width);
+  console_.set_window_offset(origin + cursor);
+  if (state.key_line_shown) {
+    if (console_.has_key_line_row()) {
+      console_.draw_key_line(true);
+    } else {
+      state.key_line_shown = false;
+    }
+  }
 }
 
 // Moves the cursor index, and the screen cursor with it: left without echo,
@@ -227,8 +317,7 @@ void LineEditor::move_to(std::size_t index) {
   const std::size_t from = line_.cursor();
   line_.set_cursor(index);
   if (index < from) {
-    if (!both_redirected())
-      for (std::size_t i = index; i < from; ++i) console_.cursor_left();
+    if (!both_redirected()) back(from - index);
   } else if (index > from) {
     for (std::size_t i = from; i < index; ++i) console_.put_char(line_.at(i));
     settle();
@@ -246,27 +335,18 @@ void LineEditor::settle() {
   if (state.cursor.column <= state.columns) return;
   const std::size_t at = line_.cursor();
   console_.put_char(at < line_.length() ? line_.at(at) : 0x20);
-  console_.cursor_left();
+  back(1);
 }
 
+// The line is drawn and taken away by its cells alone, without the console
+// cursor.  Without a bottom row outside the window there is nothing to
+// show it on, and Ctrl+T does nothing.
 void LineEditor::toggle_key_line() {
   ConsoleState& state = console_.state();
-  Platform& platform = console_.platform();
+  if (!console_.has_key_line_row()) return;
   console_.touch_screen();  // so that the end of the run takes the line away
   state.key_line_shown = !state.key_line_shown;
-  const CursorPos saved = state.cursor;
-  const auto bottom = static_cast<std::uint8_t>(state.rows - 1);
-  platform.clear_row(bottom);
-  if (state.key_line_shown) {
-    for (int key = 1; key <= state.columns / 8; ++key) {
-      const std::string number = std::to_string(key);
-      for (std::size_t i = 0; i < number.size(); ++i)
-        platform.put_cell(
-            CellPos{bottom, static_cast<std::uint8_t>((key - 1) * 8 + i)},
-            static_cast<std::uint8_t>(number[i]));
-    }
-  }
-  state.cursor = saved;
+  console_.draw_key_line(state.key_line_shown);
 }
 
 void LineEditor::leave_input() {

@@ -21,8 +21,19 @@ class LineEditor {
 
   // The typed line, 0 to 255 bytes, when Enter ends it.  Ctrl+C, Ctrl+Break
   // and a byte 03h end the run through break_run; the end of a redirected
-  // input raises 62.  Neither comes back.
-  std::string edit_line();
+  // input raises 62.  Neither comes back.  before: the text written in
+  // front of the line on its row (the prompt), which a redraw of that row
+  // shows again.
+  //
+  // The line's cells always include the cursor's: a line taller than the
+  // window scrolls it as the cursor goes down; when the cursor goes back
+  // above the window's top, the window shows the line again from the
+  // cursor's row.  An echo writes no cell below the window past the
+  // cursor.  When the screen takes a new size, the line is drawn again
+  // for the new width from its first cell, which stays where it stood,
+  // moved as the terminal moved its rows; a first cell past the new width
+  // goes to the start of the next row.
+  std::string edit_line(std::string_view before = {});
 
   // The line as the editor holds it: after edit_line, or while it waits
   // for a key.
@@ -41,6 +52,14 @@ class LineEditor {
   void echo_from(std::size_t first, std::size_t lost);
   void move_to(std::size_t index);
   void settle();
+  // The console cursor cells back along the line; above the window's top,
+  // the window shows the line from the cursor's row.
+  void back(std::size_t cells);
+  // Draws the window's cells from offset from on, for a line whose first
+  // cell is at window offset origin: the line, the text before it on its
+  // row, blanks behind it.
+  void draw_window(long origin, long from);
+  void resized();
   void toggle_key_line();
   void leave_input();
   [[noreturn]] void end_of_input();
@@ -54,6 +73,7 @@ class LineEditor {
   Console& console_;
   std::function<void()> break_run_;
   LineBuffer line_;
+  std::string before_;
   bool done_ = false;
 };
 

@@ -43,12 +43,17 @@ void LineInput::line_input(std::string_view prompt,
   ConsoleState& state = console_.state();
   for (;;) {
     console_.write_text(prompt);
+    std::string before(prompt);
     if (!request.no_question_mark) {
       console_.put_char('?');
       console_.put_char(' ');
+      before += "? ";
     }
-    const std::string line = editor_.edit_line();
-    if (!request.keep_line) {
+    const std::string line = editor_.edit_line(before);
+    if (state.line_terminal) {
+      // The terminal's Enter ended the row.
+      state.stream_column = 1;
+    } else if (!request.keep_line) {
       console_.line_end();
       if (state.stdout_redirected && !state.stdin_redirected) {
         // The echo of the typed line stands on the screen: end it there too.

@@ -142,6 +142,8 @@ enum class Key : std::uint8_t {
   kSymbol,  // a letter, digit, '-' or '=' key pressed without a character
             // byte (Alt+A, Alt+1, Ctrl+2 ...): see KeyEvent::symbol
   kOther,   // any key that is none of the above
+  kResized,  // no key: the screen has a new size (screen_geometry), and
+             // nothing it showed can be counted on to stand where it stood
 };
 
 inline constexpr std::uint8_t kModShift = 0x01;
@@ -164,15 +166,34 @@ struct KeyEvent {
 
 // ------------------------------------------------------------------ screen
 
+// Rows and columns are 16 bits wide: a terminal may be wider than 255
+// columns, and the console's cursor needs one column more than the widest
+// row for its pending wrap.  A machine holds its width at kMaxColumns.
 struct ScreenGeometry {
-  std::uint8_t columns = 80;
-  std::uint8_t rows = 25;
+  std::uint16_t columns = 80;
+  std::uint16_t rows = 25;
+  // A terminal of lines only (one that cannot place its cursor or keep a
+  // window): the screen calls do nothing there.  The console writes it
+  // plain lines through handle 1 and console_output, and reads the answer
+  // through handle 0, where the terminal lets the user edit the line
+  // itself (see read).
+  bool lines_only = false;
+  friend bool operator==(const ScreenGeometry&, const ScreenGeometry&) = default;
 };
+inline constexpr std::uint16_t kMaxColumns = 0xFFFE;
+
+// The rows of the text window, from the top: all but the bottom row, which
+// stays outside it for the function-key line; a screen of 1 or 2 rows keeps
+// no bottom row, and its window is the whole screen.
+inline constexpr std::uint16_t window_rows(ScreenGeometry geometry) {
+  return geometry.rows >= 3 ? static_cast<std::uint16_t>(geometry.rows - 1)
+                            : geometry.rows;
+}
 
 // A screen cell, 0-based as the video services count.
 struct CellPos {
-  std::uint8_t row = 0;
-  std::uint8_t column = 0;
+  std::uint16_t row = 0;
+  std::uint16_t column = 0;
   friend bool operator==(const CellPos&, const CellPos&) = default;
 };
 
@@ -249,6 +270,10 @@ class Platform {
 
   // Reads up to count bytes into buffer; a count of 0 is the end of the
   // input.  5 for a handle not open for reading, 6 for no open handle.
+  // Standard input on a terminal of lines (ScreenGeometry::lines_only)
+  // gives the line the user edits and ends with Enter, then CR in place of
+  // the terminal's line end; the break key during the wait gives the
+  // byte 03h.
   virtual CountResult read(std::uint16_t handle, std::uint8_t* buffer,
                            std::uint32_t count) = 0;
   // Writes count bytes at the handle's position and moves it on.  A full
@@ -317,7 +342,8 @@ class Platform {
   // Whether a key is waiting; it stays waiting.
   virtual bool key_waiting() = 0;
   // The next key, waited for; Key::kBreak for the break key, and when the
-  // keyboard has gone (the terminal hung up).
+  // keyboard has gone (the terminal hung up); Key::kResized when the screen
+  // took a new size during the wait.
   virtual KeyEvent read_key() = 0;
   // Drops every key typed ahead.
   virtual void flush_keyboard() = 0;
@@ -327,10 +353,11 @@ class Platform {
 
   // ---- text screen (rows and columns 0-based)
 
-  // The screen's columns and rows (80 by 25 where the host does not say).
+  // The screen's columns and rows (80 by 25 where the host does not say),
+  // as they are now: a screen that took a new size has it from here on.
   virtual ScreenGeometry screen_geometry() = 0;
-  // Where the display cursor stands; at the start of the run, where the
-  // host's cursor stood.
+  // Where the display cursor stands; at the start of the run, and after
+  // the screen took a new size, where the host's cursor stood then.
   virtual CellPos cursor_position() = 0;
   // Moves the display cursor; the host's cursor follows by the next wait
   // for input.
@@ -339,9 +366,9 @@ class Platform {
   // stays.
   virtual void put_cell(CellPos pos, std::uint8_t glyph) = 0;
   // Rows top..bottom (inclusive, full width) move up one; bottom is blanked.
-  virtual void scroll_up(std::uint8_t top, std::uint8_t bottom) = 0;
+  virtual void scroll_up(std::uint16_t top, std::uint16_t bottom) = 0;
   // Blanks the whole row.
-  virtual void clear_row(std::uint8_t row) = 0;
+  virtual void clear_row(std::uint16_t row) = 0;
   // The shape last set; kStartUp until one is.
   virtual CursorShape cursor_shape() = 0;
   // The shape shows from the next wait for input on; kStartUp gives the

@@ -109,7 +109,7 @@ void Run::finish() {
 void Run::key_prompt() {
   if (end_reason_ == kEndNormal || end_reason_ >= kEndStartUpFailure) return;
   const ConsoleState& state = console_.state();
-  if (state.stdin_redirected || state.stdout_redirected) return;
+  if (!state.line_terminal && (state.stdin_redirected || state.stdout_redirected)) return;
   console_.raw_line_end();
   put_raw_message(kKeyPromptMessageId);
   // A short busy pause, as the PC's runtime made: no clock is read.

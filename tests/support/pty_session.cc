@@ -126,13 +126,29 @@ namespace {
   ::unsetenv("LC_ALL");
   ::unsetenv("LC_CTYPE");
   ::setenv("LANG", options.lang.c_str(), 1);
-  ::setenv("TERM", "xterm", 1);
+  if (options.term.empty()) {
+    ::unsetenv("TERM");
+  } else {
+    ::setenv("TERM", options.term.c_str(), 1);
+  }
+  if (options.terminfo.empty()) {
+    ::unsetenv("TERMINFO");
+  } else {
+    ::setenv("TERMINFO", options.terminfo.c_str(), 1);
+  }
+  ::unsetenv("TERMINFO_DIRS");
   exec_program_command();
 }
 
 int status_code(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// The shell's terminal, for its SIGUSR1: the test asks it to take the
+// terminal back.
+int g_shell_terminal = -1;
+
+void take_terminal_back(int) { ::tcsetpgrp(g_shell_terminal, ::getpgrp()); }
 
 }  // namespace
 
@@ -170,6 +186,8 @@ void PtySession::start(const std::filesystem::path& dir) {
   ::setpgid(program, program);
   ::signal(SIGTTOU, SIG_IGN);
   ::tcsetpgrp(slave_, program);
+  g_shell_terminal = slave_;
+  ::signal(SIGUSR1, take_terminal_back);
   ::close(go[0]);
   if (::write(go[1], "g", 1) != 1) ::_exit(125);
   if (::write(report[1], &program, sizeof program) != sizeof program) ::_exit(125);
@@ -307,6 +325,29 @@ bool PtySession::wait_stopped(int timeout_ms) {
 
 void PtySession::send_signal(int sig) { ::kill(program_, sig); }
 
+void PtySession::resize(int rows, int columns) {
+  options_.rows = rows;
+  options_.columns = columns;
+  vterm_set_size(vt_, rows, columns);
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(columns);
+  ::ioctl(master_, TIOCSWINSZ, &ws);
+  // The terminal device signals its foreground; a program in a session of
+  // its own gets it from there, and once more from here, as some
+  // terminals send it.
+  ::kill(program_, SIGWINCH);
+}
+
+bool PtySession::shell_takes_terminal(int timeout_ms) {
+  if (!options_.job_control || pid_ <= 0) return false;
+  ::kill(pid_, SIGUSR1);
+  return wait_until([&] {
+    pid_t group = -1;
+    return ::ioctl(master_, TIOCGPGRP, &group) == 0 && group == pid_;
+  }, timeout_ms);
+}
+
 std::string PtySession::row(int r) const {
   std::string out;
   for (int c = 0; c < options_.columns; ++c) {
@@ -353,7 +394,8 @@ bool PtySession::probe_full_screen_scrolls() {
 bool PtySession::probe_autowrap() {
   const std::string probe = "\x1b[1;" + std::to_string(options_.columns) + "HAB";
   vterm_input_write(vt_, probe.data(), probe.size());
-  return row(1)[0] == 'B';
+  // A screen of one row scrolls the wrapped B into its only row.
+  return row(options_.rows > 1 ? 1 : 0)[0] == 'B';
 }
 
 void PtySession::set_modes(const termios& modes) {

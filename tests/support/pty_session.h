@@ -46,6 +46,9 @@ struct PtyOptions {
   // Started as a shell with job control starts it: in a process group of
   // its own, in the terminal's foreground, so that SIGTSTP stops it.
   bool job_control = false;
+  // The program's TERM (empty: unset), and TERMINFO (empty: unset).
+  std::string term = "xterm";
+  std::string terminfo;
 };
 
 struct TerminalProps {
@@ -82,7 +85,17 @@ class PtySession {
   int wait_exit(int timeout_ms = 5000);
   bool wait_stopped(int timeout_ms = 5000);
   void send_signal(int sig);
+  // The window gets a new size, as a terminal emulator's does: its cells
+  // first, then the terminal device's size, which tells the program
+  // (SIGWINCH).
+  void resize(int rows, int columns);
+  // With job_control: the shell takes the terminal back, as one does when
+  // the job's first command dies, and the program is a background process
+  // group from now on.  Whether the shell had it in time.
+  bool shell_takes_terminal(int timeout_ms = 5000);
 
+  int rows() const { return options_.rows; }
+  int columns() const { return options_.columns; }
   // The screen as code page 437 bytes, one string per row.
   std::vector<std::string> screen() const;
   std::string row(int r) const;

@@ -66,7 +66,11 @@ class KeyDecoder {
   // Until the answer comes, or expecting is switched off, the first CSI
   // sequence of two numbers with the final byte R is the terminal's cursor
   // position report and no key (Ctrl+F3 sends the same bytes for row 1).
-  void expect_cursor_report(bool on) { expect_report_ = on; }
+  // Expecting a report forgets the one before.
+  void expect_cursor_report(bool on) {
+    expect_report_ = on;
+    if (on) report_.reset();
+  }
   // The report, once it came.
   std::optional<CursorReport> cursor_report() const { return report_; }
 

@@ -20,7 +20,12 @@ bool PosixPlatform::key_waiting() { return terminal_.keyboard().key_waiting(); }
 // that keeps what is typed once they show.
 KeyEvent PosixPlatform::read_key() {
   flush_stream();
-  return terminal_.keyboard().read_key();
+  // A new size that came during the wait is taken before the run hears of
+  // it; one that changed nothing is no event.
+  for (;;) {
+    const KeyEvent key = terminal_.keyboard().read_key();
+    if (key.key != Key::kResized || terminal_.take_resize()) return key;
+  }
 }
 
 void PosixPlatform::flush_keyboard() { terminal_.keyboard().flush(); }
@@ -41,11 +46,11 @@ void PosixPlatform::put_cell(CellPos pos, std::uint8_t glyph) {
   terminal_.screen().put_cell(pos, glyph);
 }
 
-void PosixPlatform::scroll_up(std::uint8_t top, std::uint8_t bottom) {
+void PosixPlatform::scroll_up(std::uint16_t top, std::uint16_t bottom) {
   terminal_.screen().scroll_up(top, bottom);
 }
 
-void PosixPlatform::clear_row(std::uint8_t row) {
+void PosixPlatform::clear_row(std::uint16_t row) {
   terminal_.screen().clear_row(row);
 }
 

@@ -8,6 +8,7 @@
 #include <ctime>
 
 #include "platform/posix/posix_signals.h"
+#include "platform/posix/posix_terminal_state.h"
 
 namespace quorvelt {
 namespace {
@@ -79,6 +80,7 @@ KeyEvent TerminalKeyboard::read_key() {
         break;
       case Fill::kInterrupted:
         if (posix_signals::take_interrupt()) return KeyEvent::Named(Key::kBreak);
+        if (posix_signals::resize_came()) return KeyEvent::Named(Key::kResized);
         screen_.prepare_wait();  // after a stop the cursor has to be shown again
         break;
       case Fill::kEnded:
@@ -89,10 +91,69 @@ KeyEvent TerminalKeyboard::read_key() {
 
 void TerminalKeyboard::flush() {
   decoder_ = KeyDecoder(erase_, latin1_);
+  line_.clear();
   if (present_) ::tcflush(0, TCIFLUSH);
 }
 
+// The terminal's line discipline edits the line and gives it whole; its
+// bytes go through the key decoder, so that UTF-8 (or ISO 8859-1) becomes
+// code page 437.  A key that sends a sequence and reached the line as it
+// was typed (an arrow in a terminal of lines) is no character and is
+// dropped.
+std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t count) {
+  screen_.prepare_wait();
+  while (line_.empty()) {
+    if (ended_) return 0;
+    pollfd p{0, POLLIN, 0};
+    const int ready = ::ppoll(&p, 1, nullptr, posix_signals::wait_mask());
+    if (ready < 0) {
+      if (errno != EINTR) return 0;
+      if (posix_signals::take_interrupt()) {
+        line_.push_back(0x03);
+        break;
+      }
+      continue;
+    }
+    std::uint8_t chunk[256];
+    const ssize_t n = ::read(0, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      ended_ = true;
+      return 0;
+    }
+    if (n == 0) return 0;  // the end of the input; a later read may go on
+    for (ssize_t i = 0; i < n; ++i) {
+      if (chunk[i] == '\n') {
+        decoder_.timeout();
+      } else {
+        decoder_.feed(chunk[i]);
+      }
+      while (decoder_.has_key()) {
+        const KeyEvent key = decoder_.next();
+        if (key.key == Key::kCharacter) line_.push_back(key.character);
+      }
+      if (chunk[i] == '\n') line_.push_back(0x0D);
+    }
+  }
+  std::uint32_t got = 0;
+  while (got < count && !line_.empty()) {
+    buffer[got++] = line_.front();
+    line_.pop_front();
+  }
+  return got;
+}
+
 std::uint8_t TerminalKeyboard::flush_and_read_char() {
+  // A keyboard of lines reads this one key as a single key.
+  struct SingleKeys {
+    explicit SingleKeys(bool on) : on_(on) {
+      if (on_) TerminalState::instance().read_single_keys(true);
+    }
+    ~SingleKeys() {
+      if (on_) TerminalState::instance().read_single_keys(false);
+    }
+    bool on_;
+  } single_keys(screen_.lines_only() && present_);
   // The keyboard is emptied before the waiting text is shown, so that a
   // key pressed once it shows is never thrown away.
   flush();

@@ -1,9 +1,11 @@
 // The PC's keyboard on the terminal: the bytes of standard input through
 // the key decoder, a short wait for the rest of an escape sequence, SIGINT
-// as Ctrl+Break.
+// as Ctrl+Break, SIGWINCH during a wait as Key::kResized.  On a terminal of
+// lines, the lines that the terminal lets the user edit.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 
 #include "platform/platform.h"
 #include "platform/posix/key_decoder.h"
@@ -30,6 +32,11 @@ class TerminalKeyboard {
   KeyEvent read_key();
   void flush();
   std::uint8_t flush_and_read_char();
+  // A terminal of lines: up to count bytes of the line being read, code
+  // page 437, its end a CR; waits for the terminal to give the line
+  // (Enter).  The break key during the wait is the byte 03h; a count of 0
+  // is the end of the input (Ctrl+D on an empty line, or a hang-up).
+  std::uint32_t read_line(std::uint8_t* buffer, std::uint32_t count);
 
  private:
   enum class Fill : std::uint8_t { kBytes, kTimeout, kInterrupted, kEnded };
@@ -41,6 +48,7 @@ class TerminalKeyboard {
   bool present_;
   TerminalScreen& screen_;
   KeyDecoder decoder_;
+  std::deque<std::uint8_t> line_;  // the line's bytes not yet read
   std::uint8_t erase_ = 0x7F;
   bool latin1_ = false;
   bool ended_ = false;

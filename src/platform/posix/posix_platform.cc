@@ -135,6 +135,8 @@ DosError PosixPlatform::refuse(int err) {
 CountResult PosixPlatform::read(std::uint16_t handle, std::uint8_t* buffer,
                                 std::uint32_t count) {
   before_wait();
+  if (handle == kStdinHandle && terminal_.keyboard_reads_lines())
+    return {terminal_.keyboard().read_line(buffer, count), kDosOk};
   for (;;) {
     const ssize_t r = ::read(handle, buffer, count);
     if (r >= 0) return {static_cast<std::uint32_t>(r), kDosOk};

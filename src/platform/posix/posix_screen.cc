@@ -7,28 +7,49 @@
 #include "platform/posix/posix_terminal_state.h"
 
 namespace quorvelt {
-namespace {
-
-std::string csi(int n, char final) {
-  return "\x1b[" + std::to_string(n) + final;
-}
-
-}  // namespace
 
 void TerminalScreen::start(ScreenGeometry geometry, std::uint16_t real_columns,
-                           TerminalCharset charset, bool linux_console) {
+                           TerminalCharset charset, const TerminalCaps& caps) {
   geometry_ = geometry;
   real_columns_ = real_columns;
   charset_ = charset;
-  linux_console_ = linux_console;
+  caps_ = caps;
+  lines_ = false;
+  started_ = true;
+}
+
+void TerminalScreen::start_lines(ScreenGeometry geometry, TerminalCharset charset,
+                                 bool lf_returns) {
+  geometry_ = geometry;
+  real_columns_ = geometry.columns;
+  charset_ = charset;
+  lf_returns_ = lf_returns;
+  lines_ = true;
   started_ = true;
 }
 
 void TerminalScreen::finish() {
   if (!started_) return;
-  sync_cursor_state(true);
+  if (lines_) {
+    if (pending_cr_) emit("\r");
+    pending_cr_ = false;
+  } else {
+    sync_cursor_state(true);
+  }
   flush();
   started_ = false;
+}
+
+void TerminalScreen::resize(ScreenGeometry geometry, std::uint16_t real_columns) {
+  geometry_ = geometry;
+  real_columns_ = real_columns;
+  shown_.clear();
+  terminal_.known = false;
+  display_.row = std::min<std::uint16_t>(display_.row,
+                                         static_cast<std::uint16_t>(geometry.rows - 1));
+  display_.column = std::min<std::uint16_t>(
+      display_.column, static_cast<std::uint16_t>(geometry.columns - 1));
+  display_wrap_ = false;
 }
 
 void TerminalScreen::emit(std::string_view bytes) {
@@ -38,6 +59,10 @@ void TerminalScreen::emit(std::string_view bytes) {
 }
 
 void TerminalScreen::emit_untracked(std::string_view bytes) {
+  if (lines_) {
+    for (char c : bytes) line_output(static_cast<std::uint8_t>(c));
+    return;
+  }
   emit(bytes);
   lose_track();
 }
@@ -48,63 +73,91 @@ void TerminalScreen::flush() {
   buffer_.clear();
 }
 
-void TerminalScreen::emit_cup(std::uint8_t row, std::uint8_t column) {
-  std::string s = "\x1b[";
-  s.append(std::to_string(row + 1));
-  if (column != 0) {
-    s.push_back(';');
-    s.append(std::to_string(column + 1));
+// A CR LF pair (the console's line end) becomes the terminal's own line
+// end: LF alone where the output processing returns the carriage itself
+// (a shell buffer such as Emacs' wants no CR), else CR LF.
+void TerminalScreen::line_output(std::uint8_t byte) {
+  if (fd_ < 0) return;
+  switch (byte) {
+    case 0x0D:
+      if (pending_cr_) emit("\r");
+      pending_cr_ = true;
+      return;
+    case 0x0A:
+      emit(pending_cr_ && !lf_returns_ ? "\r\n" : "\n");
+      pending_cr_ = false;
+      return;
+    default:
+      break;
   }
-  s.push_back('H');
-  emit(s);
+  if (pending_cr_) emit("\r");
+  pending_cr_ = false;
+  if (byte == 0x07) {
+    emit("\a");
+    return;
+  }
+  append_glyph(buffer_, byte, charset_);
+  if (buffer_.size() >= kBufferLimit) flush();
 }
 
-std::uint16_t& TerminalScreen::shown_cell(std::uint8_t row, std::uint8_t column) {
+std::uint16_t& TerminalScreen::shown_cell(std::uint16_t row, std::uint16_t column) {
   const std::size_t cells = std::size_t{geometry_.rows} * geometry_.columns;
+  if (cells > kMaxCachedCells) {
+    uncached_ = kUnknownCell;
+    return uncached_;
+  }
   if (shown_.size() != cells) shown_.assign(cells, kUnknownCell);
   return shown_[std::size_t{row} * geometry_.columns + column];
 }
 
-bool TerminalScreen::rewrite_to(std::uint8_t column) {
-  const std::size_t move = csi(column + 1, 'G').size();
+std::string TerminalScreen::column_move(std::uint16_t row, std::uint16_t column) const {
+  std::string to_column = caps_.column_to(column);
+  return to_column.empty() ? caps_.cursor_to(row, column) : to_column;
+}
+
+bool TerminalScreen::rewrite_to(std::uint16_t column) {
+  const std::string move = column_move(terminal_.row, column);
   std::string glyphs;
-  for (std::uint8_t c = terminal_.column; c < column; ++c) {
+  for (std::uint16_t c = terminal_.column; c < column; ++c) {
     const std::uint16_t shown = shown_cell(terminal_.row, c);
     if (shown == kUnknownCell) return false;
     append_glyph(glyphs, static_cast<std::uint8_t>(shown), charset_);
-    if (glyphs.size() >= move) return false;
+    if (glyphs.size() >= move.size()) return false;
   }
   emit(glyphs);
   return true;
 }
 
-void TerminalScreen::move_to(std::uint8_t row, std::uint8_t column) {
+void TerminalScreen::move_to(std::uint16_t row, std::uint16_t column) {
   Cursor& at = terminal_;
   if (at.known && at.row == row && at.column == column) return;
   if (!at.known) {
-    emit_cup(row, column);
+    emit(caps_.cursor_to(row, column));
   } else if (at.row == row) {
+    const std::size_t back = column < at.column ? at.column - column : 0;
     if (column > at.column && rewrite_to(column)) {
       // The cells on the way show what they showed.
     } else if (column == 0) {
       emit("\r");
-    } else if (const std::size_t back = column < at.column ? at.column - column : 0;
-               back > 0 && back < csi(column + 1, 'G').size()) {
+    } else if (const std::string move = column_move(row, column);
+               back > 0 && caps_.backspace_moves_left() && back < move.size()) {
       emit(std::string(back, '\b'));
     } else {
-      emit(csi(column + 1, 'G'));
+      emit(move);
     }
-  } else if (row == at.row + 1 && column == 0 && row + 1 < geometry_.rows) {
-    // A line feed inside the window, above its bottom row: no scroll.
+  } else if (row == at.row + 1 && column == 0 && at.row != window_last()) {
+    // A line feed that does not scroll: inside the window, above its last
+    // row (and not on the bottom row, where it would stay).
     emit("\r\n");
   } else {
-    emit_cup(row, column);
+    emit(caps_.cursor_to(row, column));
   }
   at = {true, row, column};
 }
 
 void TerminalScreen::put_cell(CellPos pos, std::uint8_t byte) {
-  if (fd_ < 0) return;
+  if (fd_ < 0 || lines_) return;
+  if (pos.row >= geometry_.rows || pos.column >= geometry_.columns) return;
   if (posix_signals::take_continued()) lose_track();
   std::uint16_t& shown = shown_cell(pos.row, pos.column);
   if (shown == byte) return;
@@ -112,29 +165,37 @@ void TerminalScreen::put_cell(CellPos pos, std::uint8_t byte) {
   append_glyph(buffer_, byte, charset_);
   shown = byte;
   if (buffer_.size() >= kBufferLimit) flush();
-  // Auto-wrap is off: on the terminal's last column the cursor stays.
-  if (pos.column + 1 < real_columns_)
-    terminal_.column = static_cast<std::uint8_t>(pos.column + 1);
+  if (pos.column + 1 < real_columns_) {
+    terminal_.column = static_cast<std::uint16_t>(pos.column + 1);
+  } else if (caps_.keeps_autowrap()) {
+    // The last column with auto-wrap on: the next glyph would go to the
+    // next row, so the next one is placed afresh.
+    terminal_.known = false;
+  }
+  // Auto-wrap off: on the terminal's last column the cursor stays.
 }
 
-void TerminalScreen::shift_rows_up(std::uint8_t top, std::uint8_t bottom) {
-  for (std::uint8_t r = top; r <= bottom; ++r)
-    for (std::uint8_t c = 0; c < geometry_.columns; ++c)
-      shown_cell(r, c) = r < bottom ? shown_cell(static_cast<std::uint8_t>(r + 1), c)
+void TerminalScreen::shift_rows_up(std::uint16_t top, std::uint16_t bottom) {
+  if (std::size_t{geometry_.rows} * geometry_.columns > kMaxCachedCells) return;
+  for (std::uint16_t r = top; r <= bottom; ++r)
+    for (std::uint16_t c = 0; c < geometry_.columns; ++c)
+      shown_cell(r, c) = r < bottom ? shown_cell(static_cast<std::uint16_t>(r + 1), c)
                                     : std::uint16_t{0x20};
 }
 
-// A line feed on the window's bottom row scrolls the window, and only it.
+// A line feed on the window's last row scrolls the window, and only it (a
+// screen of 1 or 2 rows has no region: its window is the whole screen).
 void TerminalScreen::scroll_window() {
-  const auto bottom = static_cast<std::uint8_t>(geometry_.rows - 2);
-  if (!(terminal_.known && terminal_.row == bottom)) move_to(bottom, 0);
+  const std::uint16_t last = window_last();
+  if (!(terminal_.known && terminal_.row == last)) move_to(last, 0);
   emit("\n");
-  shift_rows_up(0, bottom);
+  shift_rows_up(0, last);
 }
 
-void TerminalScreen::scroll_up(std::uint8_t top, std::uint8_t bottom) {
-  if (fd_ < 0) return;
-  if (top == 0 && bottom + 2 == geometry_.rows) {
+void TerminalScreen::scroll_up(std::uint16_t top, std::uint16_t bottom) {
+  if (fd_ < 0 || lines_) return;
+  bottom = std::min<std::uint16_t>(bottom, static_cast<std::uint16_t>(geometry_.rows - 1));
+  if (top == 0 && bottom == window_last()) {
     scroll_window();
     return;
   }
@@ -143,20 +204,26 @@ void TerminalScreen::scroll_up(std::uint8_t top, std::uint8_t bottom) {
     return;
   }
   // Any other block: a region of its own for one line feed, then the
-  // window's again (setting a region sends the cursor home).
-  emit("\x1b[" + std::to_string(top + 1) + ";" + std::to_string(bottom + 1) + "r");
+  // window's again (setting a region may send the cursor home).
+  emit(caps_.region(top, bottom));
   terminal_.known = false;
   move_to(bottom, 0);
-  emit("\n\x1b[1;" + std::to_string(geometry_.rows - 1) + "r");
+  emit("\n");
+  emit(geometry_.rows >= 3 ? caps_.region(0, window_last())
+                           : caps_.region_reset(geometry_.rows));
   terminal_.known = false;
   shift_rows_up(top, bottom);
 }
 
-void TerminalScreen::clear_row(std::uint8_t row) {
-  if (fd_ < 0) return;
+void TerminalScreen::clear_row(std::uint16_t row) {
+  if (fd_ < 0 || lines_ || row >= geometry_.rows) return;
+  if (caps_.clear_to_end().empty()) {
+    for (std::uint16_t c = 0; c < geometry_.columns; ++c) put_cell(CellPos{row, c}, 0x20);
+    return;
+  }
   move_to(row, 0);
-  emit("\x1b[2K");
-  for (std::uint8_t c = 0; c < geometry_.columns; ++c) shown_cell(row, c) = 0x20;
+  emit(caps_.clear_to_end());
+  for (std::uint16_t c = 0; c < geometry_.columns; ++c) shown_cell(row, c) = 0x20;
 }
 
 void TerminalScreen::set_display_cursor(CellPos pos) {
@@ -169,11 +236,14 @@ void TerminalScreen::cursor_is_at(CellPos pos) {
 }
 
 void TerminalScreen::direct_output(std::uint8_t byte) {
-  const auto bottom = static_cast<std::uint8_t>(geometry_.rows - 1);
+  if (lines_) {
+    line_output(byte);
+    return;
+  }
   auto next_row = [&] {
-    if (display_.row + 1 == bottom) {
+    if (display_.row == window_last()) {
       scroll_window();
-    } else if (display_.row < bottom) {
+    } else if (display_.row + 1 < geometry_.rows) {
       ++display_.row;
     }
   };
@@ -217,37 +287,51 @@ void TerminalScreen::lose_track() {
 void TerminalScreen::sync_cursor_state(bool final) {
   if (posix_signals::take_continued()) lose_track();
   const bool visible = shape_ != CursorShape::kHidden;
-  if (visible || final)
-    move_to(display_.row,
-            std::min<std::uint8_t>(display_.column,
-                                   static_cast<std::uint8_t>(geometry_.columns - 1)));
+  if (visible || final || caps_.hide_cursor().empty()) {
+    move_to(std::min<std::uint16_t>(display_.row,
+                                    static_cast<std::uint16_t>(geometry_.rows - 1)),
+            std::min<std::uint16_t>(display_.column,
+                                    static_cast<std::uint16_t>(geometry_.columns - 1)));
+    // Without a saved cursor, the end of the run places it here again once
+    // the region is reset.
+    if (caps_.save_cursor().empty())
+      TerminalState::instance().keep_cursor_return(
+          caps_.cursor_to(terminal_.row, terminal_.column));
+  }
   if (visible) {
     int style = 0;
-    if (shape_ == CursorShape::kUnderline) style = linux_console_ ? 2 : 3;
-    if (shape_ == CursorShape::kHalfBlock) style = linux_console_ ? 4 : 1;
+    if (shape_ == CursorShape::kUnderline) style = caps_.linux_console() ? 2 : 3;
+    if (shape_ == CursorShape::kHalfBlock) style = caps_.linux_console() ? 4 : 1;
+    if (!caps_.has_cursor_styles()) style = 0;
     if (!shown_known_ || style != shown_style_) {
-      const std::string reset = linux_console_ ? "\x1b[?0c" : "\x1b[0 q";
+      const std::string reset = caps_.cursor_style(0);
       if (style == 0) {
         if (shown_known_ ? shown_style_ != 0 : shape_changed_) emit(reset);
         TerminalState::instance().keep_shape_undo("");
       } else {
-        emit(linux_console_ ? "\x1b[?" + std::to_string(style) + "c"
-                            : "\x1b[" + std::to_string(style) + " q");
+        emit(caps_.cursor_style(style));
         TerminalState::instance().keep_shape_undo(reset);
         shape_changed_ = true;
       }
       shown_style_ = style;
     }
-    if (!shown_known_ || !shown_visible_) emit("\x1b[?25h");
+    if (!shown_known_ || !shown_visible_) emit(caps_.show_cursor());
   } else if (!shown_known_ || shown_visible_) {
-    emit("\x1b[?25l");
+    emit(caps_.hide_cursor());
   }
   shown_visible_ = visible;
   shown_known_ = true;
 }
 
 void TerminalScreen::prepare_wait() {
-  if (started_) sync_cursor_state();
+  if (started_) {
+    if (lines_) {
+      if (pending_cr_) emit("\r");
+      pending_cr_ = false;
+    } else {
+      sync_cursor_state();
+    }
+  }
   flush();
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_interrupt = 0;
+volatile sig_atomic_t g_resized = 0;
 
 // Killed from outside, and crashes: give back, then die by the signal.
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,
@@ -25,10 +26,16 @@ bool g_stop_installed = false;
 bool g_continue_installed = false;
 bool g_handlers = false;
 
-struct sigaction g_saved_interrupt {};
-bool g_interrupt_held = false;
-bool g_interrupt_installed = false;
-bool g_interrupt_was_blocked = false;
+// A signal that is held: blocked but for the keyboard's waits.
+struct Held {
+  int sig;
+  void (*handler)(int);
+  int flags;
+  bool held = false;
+  bool installed = false;
+  bool was_blocked = false;
+  struct sigaction saved {};
+};
 sigset_t g_wait_mask;
 
 void set_default_and_raise(int sig) {
@@ -88,6 +95,71 @@ void on_continue(int) {
 }
 
 void on_interrupt(int) { g_interrupt = 1; }
+void on_resize(int) { g_resized = 1; }
+
+// SA_RESTART for SIGWINCH: a wait ends by it (a poll is never restarted),
+// any other call goes on.
+Held g_interrupt_hold{SIGINT, on_interrupt, 0};
+Held g_resize_hold{SIGWINCH, on_resize, SA_RESTART};
+
+void single(sigset_t* set, int sig) {
+  sigemptyset(set);
+  sigaddset(set, sig);
+}
+
+// The mask of a wait: the process's mask (as holding and releasing left
+// it) without the signals held.
+void make_wait_mask(const sigset_t& process_mask) {
+  g_wait_mask = process_mask;
+  for (const Held* h : {&g_interrupt_hold, &g_resize_hold})
+    if (h->held) sigdelset(&g_wait_mask, h->sig);
+}
+
+void hold(Held& h) {
+  if (h.held) return;
+  h.held = true;
+  struct sigaction now {};
+  ::sigaction(h.sig, nullptr, &now);
+  h.installed = false;
+  if (now.sa_handler != SIG_IGN) {
+    struct sigaction ours {};
+    ours.sa_handler = h.handler;
+    sigemptyset(&ours.sa_mask);
+    ours.sa_flags = h.flags;
+    ::sigaction(h.sig, &ours, &h.saved);
+    h.installed = true;
+  }
+  sigset_t only;
+  single(&only, h.sig);
+  sigset_t mask;
+  ::sigprocmask(SIG_BLOCK, &only, &mask);
+  h.was_blocked = sigismember(&mask, h.sig) == 1;
+  sigaddset(&mask, h.sig);
+  make_wait_mask(mask);
+}
+
+// Drops what came of the signal while it was held.
+void drop(int sig) {
+  sigset_t only;
+  single(&only, sig);
+  const timespec zero{0, 0};
+  while (::sigtimedwait(&only, nullptr, &zero) > 0) {
+  }
+}
+
+void release(Held& h) {
+  if (!h.held) return;
+  drop(h.sig);
+  if (h.installed) ::sigaction(h.sig, &h.saved, nullptr);
+  sigset_t only;
+  single(&only, h.sig);
+  sigset_t mask;
+  ::sigprocmask(h.was_blocked ? SIG_BLOCK : SIG_UNBLOCK, &only, &mask);
+  if (!h.was_blocked) sigdelset(&mask, h.sig);
+  h.held = false;
+  h.installed = false;
+  make_wait_mask(mask);
+}
 
 }  // namespace
 
@@ -119,55 +191,57 @@ bool take_continued() {
 }
 
 void hold_interrupt() {
-  if (g_interrupt_held) return;
-  g_interrupt_held = true;
-  install_handler(SIGINT, on_interrupt, &g_saved_interrupt,
-                  &g_interrupt_installed);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, SIGINT);
-  sigset_t before;
-  ::sigprocmask(SIG_BLOCK, &only, &before);
-  g_interrupt_was_blocked = sigismember(&before, SIGINT) == 1;
-  g_wait_mask = before;
-  sigdelset(&g_wait_mask, SIGINT);
+  hold(g_interrupt_hold);
   g_interrupt = 0;
 }
 
 void release_interrupt() {
-  if (!g_interrupt_held) return;
-  drop_interrupt();
-  if (g_interrupt_installed) ::sigaction(SIGINT, &g_saved_interrupt, nullptr);
-  if (!g_interrupt_was_blocked) {
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, SIGINT);
-    ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
-  }
-  g_interrupt_held = false;
-  g_interrupt_installed = false;
+  if (!g_interrupt_hold.held) return;
+  g_interrupt = 0;
+  release(g_interrupt_hold);
 }
 
-bool interrupt_held() { return g_interrupt_held && g_interrupt_installed; }
+bool interrupt_held() { return g_interrupt_hold.held && g_interrupt_hold.installed; }
 
 void drop_interrupt() {
-  if (!g_interrupt_held) return;
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, SIGINT);
-  const timespec zero{0, 0};
-  while (::sigtimedwait(&only, nullptr, &zero) > 0) {
-  }
+  if (!g_interrupt_hold.held) return;
+  drop(SIGINT);
   g_interrupt = 0;
 }
 
 const sigset_t* wait_mask() {
-  return interrupt_held() ? &g_wait_mask : nullptr;
+  const bool any = interrupt_held() || (g_resize_hold.held && g_resize_hold.installed);
+  return any ? &g_wait_mask : nullptr;
 }
 
 bool take_interrupt() {
   if (!g_interrupt) return false;
   g_interrupt = 0;
+  return true;
+}
+
+void hold_resize() {
+  hold(g_resize_hold);
+  g_resized = 0;
+}
+
+void release_resize() {
+  release(g_resize_hold);
+  g_resized = 0;
+}
+
+bool resize_came() { return g_resized != 0; }
+
+bool take_resized() {
+  if (g_resized) {
+    g_resized = 0;
+    return true;
+  }
+  if (!g_resize_hold.held) return false;
+  sigset_t pending;
+  if (::sigpending(&pending) != 0 || sigismember(&pending, SIGWINCH) != 1) return false;
+  drop(SIGWINCH);
+  g_resized = 0;
   return true;
 }
 

@@ -8,6 +8,10 @@
 // SIGINT stands for the PC's break key: while it is held, it is blocked and
 // lets in only during a keyboard wait (wait_mask), where it counts as
 // Ctrl+Break; one that comes at any other time is dropped.
+//
+// SIGWINCH tells of a new terminal size: while it is held, it is blocked
+// too and lets in during a keyboard wait, which it ends; one that comes at
+// any other time waits until take_resized asks for it.
 #pragma once
 
 #include <signal.h>
@@ -27,9 +31,18 @@ void release_interrupt();
 bool interrupt_held();
 // Drops a SIGINT that came outside a keyboard wait.
 void drop_interrupt();
-// The signal mask for a keyboard wait: the current one with SIGINT let in.
+// The signal mask for a keyboard wait: the current one with SIGINT and
+// SIGWINCH let in, as far as they are held; nullptr when neither is.
 const sigset_t* wait_mask();
 // A SIGINT arrived during a wait; clears it.
 bool take_interrupt();
+
+// SIGWINCH as a resize.
+void hold_resize();
+void release_resize();
+// A SIGWINCH came during a wait (and was not taken yet).
+bool resize_came();
+// A SIGWINCH came since the last call, during a wait or since; clears it.
+bool take_resized();
 
 }  // namespace quorvelt::posix_signals

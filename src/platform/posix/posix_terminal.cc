@@ -1,18 +1,18 @@
-// Finding, taking and giving back the terminal; the start-up cursor.
+// Finding, taking and giving back the terminal; the start-up cursor; a new
+// size.
 #include "platform/posix/posix_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <optional>
 #include <string>
 
 #include "platform/posix/posix_signals.h"
@@ -29,13 +29,6 @@ bool same_device(int a, int b) {
   struct stat sa {};
   struct stat sb {};
   return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_rdev == sb.st_rdev;
-}
-
-// The screen's set-up: rows 1 to rows - 1 a scrolling region (setting it
-// homes the cursor, hence the save and restore around it), auto-wrap off
-// (the console's own cursor model decides every wrap).
-std::string set_up_sequence(int rows) {
-  return "\x1b" "7\x1b[1;" + std::to_string(rows - 1) + "r\x1b" "8\x1b[?7l";
 }
 
 }  // namespace
@@ -70,48 +63,109 @@ PosixTerminal::Devices PosixTerminal::find_devices() {
   return d;
 }
 
+ScreenGeometry PosixTerminal::read_geometry(std::uint16_t& real_columns) const {
+  ScreenGeometry geometry{80, 25};
+  real_columns = 80;
+  winsize ws{};
+  if (::ioctl(devices_.screen_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
+      ws.ws_row > 0) {
+    real_columns = ws.ws_col;
+    geometry = {std::min<std::uint16_t>(ws.ws_col, kMaxColumns), ws.ws_row};
+  }
+  // A last column that moves the cursor on at once would scroll the
+  // window: the screen stops one column short of it.
+  if (caps_.last_column_wraps() && geometry.columns > 1) --geometry.columns;
+  return geometry;
+}
+
+// The window's region (rows 1 to rows - 1) and auto-wrap off, where the
+// terminal can: the console's own cursor model decides every wrap.  A
+// screen of 1 or 2 rows gets no region smaller than itself, only DEC's
+// reset of one left from a larger size.  Setting a region sends the cursor
+// home, hence the save and restore around it.
+void PosixTerminal::keep_set_up(ScreenGeometry geometry) {
+  const std::string reset = caps_.region_reset(geometry.rows);
+  std::string region;
+  if (geometry.rows >= 3) {
+    region = caps_.region(0, geometry.rows - 2);
+  } else if (reset == "\x1b[r") {
+    region = reset;
+  }
+  std::string set_up;
+  std::string undo;
+  if (!region.empty()) {
+    set_up = caps_.save_cursor() + region + caps_.restore_cursor();
+    undo = caps_.save_cursor() + reset + caps_.restore_cursor();
+  }
+  set_up += caps_.autowrap_off();
+  undo += caps_.autowrap_on();
+  undo += caps_.show_cursor();
+  TerminalState::instance().keep_set_up(devices_.screen_fd, set_up, undo);
+}
+
 void PosixTerminal::take() {
   if (taken_ || devices_.screen_fd < 0) return;
   taken_ = true;
-  const char* term = std::getenv("TERM");
-  const bool linux_console = term != nullptr && std::strncmp(term, "linux", 5) == 0;
+  caps_ = TerminalCaps::for_terminal(std::getenv("TERM"));
   const TerminalCharset charset = terminal_charset_from_locale();
-
-  ScreenGeometry geometry{80, 25};
-  std::uint16_t real_columns = 80;
-  winsize ws{};
-  if (::ioctl(devices_.screen_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
-      ws.ws_row > 1) {
-    real_columns = ws.ws_col;
-    geometry = {static_cast<std::uint8_t>(std::min<int>(ws.ws_col, 255)),
-                static_cast<std::uint8_t>(std::min<int>(ws.ws_row, 255))};
+  if (caps_.path() == TerminalCaps::Path::kLines) {
+    take_lines(charset);
+    return;
   }
-  screen_.start(geometry, real_columns, charset, linux_console);
+
+  std::uint16_t real_columns = 80;
+  const ScreenGeometry geometry = read_geometry(real_columns);
+  screen_.start(geometry, real_columns, charset, caps_);
 
   posix_signals::install_fatal_handlers();
+  posix_signals::hold_resize();
   TerminalState& state = TerminalState::instance();
   if (devices_.keyboard) state.keep_keyboard(0);
   if (!devices_.keyboard_is_screen) state.keep_screen(devices_.screen_fd);
   keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1);
-  state.keep_set_up(devices_.screen_fd, set_up_sequence(geometry.rows));
+  keep_set_up(geometry);
   // TCSADRAIN: output already written is shown first, typed-ahead input is
   // kept for the line input.
   state.enter_modes(TCSADRAIN);
-  screen_.set_display_cursor(query_cursor());
+  // A terminal that does not answer costs the wait once, and the cursor is
+  // then taken to stand at the start of the bottom row.
+  const std::optional<CellPos> at = query_cursor();
+  answers_query_ = at.has_value();
+  screen_.set_display_cursor(at.value_or(CellPos{static_cast<std::uint16_t>(geometry.rows - 1), 0}));
   screen_.flush();
   state.enter_screen();
+  if (caps_.save_cursor().empty()) screen_.cursor_unknown();
+}
+
+// A terminal of lines: nothing is set up and no sequence is sent; only the
+// keyboard edits its own lines.  A screen that is another device than the
+// keyboard keeps its modes.
+void PosixTerminal::take_lines(TerminalCharset charset) {
+  lines_ = true;
+  posix_signals::install_fatal_handlers();
+  TerminalState& state = TerminalState::instance();
+  if (devices_.keyboard) state.keep_keyboard(0, true);
+  keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1);
+  std::uint16_t real_columns = 80;
+  ScreenGeometry geometry = read_geometry(real_columns);
+  geometry.lines_only = true;
+  // A line feed returns the carriage where the terminal's own output
+  // processing makes it do so.
+  termios modes{};
+  const bool lf_returns = ::tcgetattr(devices_.screen_fd, &modes) != 0 ||
+                          ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0);
+  screen_.start_lines(geometry, charset, lf_returns);
+  state.enter_modes(TCSADRAIN);
 }
 
 // Asks the terminal where its cursor stands.  The key decoder reads the
 // answer, and the keys typed around it stay there for the line input; a
 // screen that is not the keyboard answers through a descriptor of its own,
-// and what is typed there is dropped.  A terminal that does not answer
-// costs the wait once, and the cursor is then taken to stand at the start
-// of the bottom row.
-CellPos PosixTerminal::query_cursor() {
+// and what is typed there is dropped.
+std::optional<CellPos> PosixTerminal::query_cursor() {
   const ScreenGeometry geometry = screen_.geometry();
-  const CellPos fallback{static_cast<std::uint8_t>(geometry.rows - 1), 0};
   screen_.cursor_unknown();
+  if (caps_.cursor_query().empty()) return std::nullopt;
   int fd = devices_.keyboard_is_screen ? 0 : -1;
   bool own = false;
   if (fd < 0) {
@@ -120,11 +174,11 @@ CellPos PosixTerminal::query_cursor() {
       own = fd >= 0;
     }
   }
-  if (fd < 0) return fallback;
+  if (fd < 0) return std::nullopt;
   KeyDecoder screen_keys;
   KeyDecoder& decoder = own ? screen_keys : keyboard_.decoder();
   decoder.expect_cursor_report(true);
-  screen_.emit("\x1b[6n");
+  screen_.emit(caps_.cursor_query());
   screen_.flush();
 
   using Clock = std::chrono::steady_clock;
@@ -146,25 +200,44 @@ CellPos PosixTerminal::query_cursor() {
   decoder.expect_cursor_report(false);
   if (own) ::close(fd);
   const std::optional<CursorReport> report = decoder.cursor_report();
-  if (!report || report->row < 1 || report->column < 1) return fallback;
+  if (!report || report->row < 1 || report->column < 1) return std::nullopt;
   const int row = report->row;
   const int column = report->column;
-  const CellPos at{static_cast<std::uint8_t>(std::min(row - 1, geometry.rows - 1)),
-                   static_cast<std::uint8_t>(std::min(column - 1, geometry.columns - 1))};
+  const CellPos at{static_cast<std::uint16_t>(std::min(row - 1, geometry.rows - 1)),
+                   static_cast<std::uint16_t>(std::min(column - 1, geometry.columns - 1))};
   if (row <= geometry.rows && column <= geometry.columns) screen_.cursor_is_at(at);
   return at;
+}
+
+bool PosixTerminal::take_resize() {
+  if (!posix_signals::take_resized() || !taken_ || lines_) return false;
+  std::uint16_t real_columns = 80;
+  const ScreenGeometry geometry = read_geometry(real_columns);
+  if (geometry == screen_.geometry()) return false;
+  screen_.resize(geometry, real_columns);
+  keep_set_up(geometry);
+  screen_.flush();
+  TerminalState::instance().enter_screen();
+  // Where the terminal put its cursor with the new size (one that moved
+  // its rows up to keep the cursor in view moved the cursor with them).
+  if (answers_query_) {
+    if (const std::optional<CellPos> at = query_cursor()) screen_.set_display_cursor(*at);
+  }
+  return true;
 }
 
 void PosixTerminal::give_back() {
   if (!taken_) return;
   screen_.finish();
   TerminalState::instance().release(TCSADRAIN);
+  posix_signals::release_resize();
   posix_signals::uninstall_fatal_handlers();
   taken_ = false;
 }
 
 ScreenGeometry PosixTerminal::geometry() {
   take();
+  take_resize();
   return screen_.geometry();
 }
 

@@ -4,13 +4,19 @@
 // input when only the output is redirected; the keyboard is standard input
 // when that is a terminal.  While the run lasts the terminal is "taken":
 // its modes and set-up are those of TerminalState (posix_terminal_state.h),
-// and the fatal and stop signals give it back.  The cells and cursor are
-// TerminalScreen's, the keys TerminalKeyboard's.
+// and the fatal and stop signals give it back.  What the terminal can do
+// comes from TerminalCaps (terminal_caps.h): a screen of cells, or a
+// terminal of lines.  The cells and cursor are TerminalScreen's, the keys
+// TerminalKeyboard's.  A new size (SIGWINCH) is taken when the run waits
+// for a key or asks for the geometry.
 #pragma once
+
+#include <optional>
 
 #include "platform/platform.h"
 #include "platform/posix/posix_keyboard.h"
 #include "platform/posix/posix_screen.h"
+#include "platform/posix/terminal_caps.h"
 
 namespace quorvelt {
 
@@ -23,14 +29,21 @@ class PosixTerminal {
 
   // The screen is standard output: its bytes share standard output's order.
   bool screen_is_stdout() const { return devices_.screen_fd == 1; }
+  // Standard input is the keyboard of a terminal of lines: reading it gives
+  // the terminal's own edited line.
+  bool keyboard_reads_lines() const { return taken_ && lines_ && devices_.keyboard; }
 
   // Takes the terminal for the run (once); gives it back (idempotent).
   void take();
   void give_back();
 
-  // The screen's size and the display cursor, with the terminal taken.
+  // The screen's size (after a new size, the new one) and the display
+  // cursor, with the terminal taken.
   ScreenGeometry geometry();
   CellPos display_cursor();
+  // Takes a new size that the terminal reported: the window set up anew,
+  // and the cursor asked for again; false when there was none.
+  bool take_resize();
 
   TerminalScreen& screen() { return screen_; }
   TerminalKeyboard& keyboard() { return keyboard_; }
@@ -43,11 +56,20 @@ class PosixTerminal {
     bool keyboard_is_screen = false;  // ... the same one as the screen
   };
   static Devices find_devices();
-  // Asks the terminal where its cursor stands (the start-up's question).
-  CellPos query_cursor();
+  void take_lines(TerminalCharset charset);
+  // The screen's size as the terminal says (80 by 25 where it does not),
+  // and its own width.
+  ScreenGeometry read_geometry(std::uint16_t& real_columns) const;
+  // The set-up and undo of the screen for its geometry, to the owner.
+  void keep_set_up(ScreenGeometry geometry);
+  // Asks the terminal where its cursor stands; none when it does not say.
+  std::optional<CellPos> query_cursor();
 
   Devices devices_;
   bool taken_ = false;
+  bool lines_ = false;
+  bool answers_query_ = false;  // the terminal answered the start-up's question
+  TerminalCaps caps_;
   TerminalScreen screen_;
   TerminalKeyboard keyboard_;
 };

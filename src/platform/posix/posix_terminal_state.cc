@@ -10,13 +10,19 @@
 namespace quorvelt {
 namespace {
 
-// The scrolling region reset (which homes the cursor, hence the save and
-// restore around it), auto-wrap on, the cursor visible.
-constexpr std::string_view kUndo = "\x1b" "7\x1b[r\x1b" "8\x1b[?7h\x1b[?25h";
-
 void set_modes(int fd, int when, const termios& modes) {
   while (::tcsetattr(fd, when, &modes) != 0 && errno == EINTR) {
   }
+}
+
+// Copies bytes into room, length first at 0, so that a handler that reads
+// it in between sees nothing rather than half.
+void keep_bytes(char* room, std::size_t size, volatile std::size_t& length,
+                std::string_view bytes) {
+  if (bytes.size() > size) return;
+  length = 0;
+  std::memcpy(room, bytes.data(), bytes.size());
+  length = bytes.size();
 }
 
 }  // namespace
@@ -26,34 +32,47 @@ TerminalState& TerminalState::instance() {
   return state;
 }
 
-TerminalState::Device* TerminalState::keep(int fd) {
+TerminalState::Device* TerminalState::keep(int fd, bool lines) {
   if (device_count_ == kMaxDevices) return nullptr;
   Device& d = devices_[device_count_];
   if (::tcgetattr(fd, &d.found) != 0) return nullptr;
   d.fd = fd;
   d.run = d.found;
-  d.run.c_oflag &= static_cast<tcflag_t>(~OPOST);
+  if (!lines) d.run.c_oflag &= static_cast<tcflag_t>(~OPOST);
   d.run.c_cc[VMIN] = 1;
   d.run.c_cc[VTIME] = 0;
+  d.keys = d.run;
   ++device_count_;
   return &d;
 }
 
-bool TerminalState::keep_keyboard(int fd) {
-  Device* d = keep(fd);
+bool TerminalState::keep_keyboard(int fd, bool lines) {
+  Device* d = keep(fd, lines);
   if (d == nullptr) return false;
-  d->run.c_iflag &= static_cast<tcflag_t>(
-      ~(IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT));
-  d->run.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG | IEXTEN));
+  constexpr tcflag_t kRawInput = IXON | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT;
+  constexpr tcflag_t kRawLocal = ECHO | ICANON | ISIG | IEXTEN;
+  d->keys.c_iflag &= static_cast<tcflag_t>(~kRawInput);
+  d->keys.c_lflag &= static_cast<tcflag_t>(~kRawLocal);
+  if (lines) {
+    // Enter ends the line (CR read as NL), the erase and kill keys edit it,
+    // Ctrl+C is the break; the echo stays as the terminal has it (a shell
+    // buffer that shows the typing itself has it off).
+    d->run.c_iflag |= ICRNL;
+    d->run.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR));
+    d->run.c_lflag |= ICANON | ISIG;
+  } else {
+    d->run = d->keys;
+  }
   return true;
 }
 
 // Keys typed on a screen that is not the keyboard must not show and move
 // the cursor; output means exactly what it says.
 bool TerminalState::keep_screen(int fd) {
-  Device* d = keep(fd);
+  Device* d = keep(fd, false);
   if (d == nullptr) return false;
   d->run.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
+  d->keys = d->run;
   return true;
 }
 
@@ -66,16 +85,26 @@ std::uint8_t TerminalState::erase_character() const {
   return 0x7F;
 }
 
-void TerminalState::keep_set_up(int screen_fd, std::string_view set_up) {
+void TerminalState::keep_set_up(int screen_fd, std::string_view set_up,
+                                std::string_view undo) {
   screen_fd_ = screen_fd;
   set_up_length_ = set_up.size() < kSetUpRoom ? set_up.size() : 0;
   std::memcpy(set_up_, set_up.data(), set_up_length_);
+  undo_length_ = 0;
+  if (undo.size() < kUndoRoom) {
+    std::memcpy(undo_, undo.data(), undo.size());
+    undo_length_ = undo.size();
+  }
+}
+
+void TerminalState::set_device_modes(int when) {
+  for (int i = 0; i < device_count_; ++i)
+    set_modes(devices_[i].fd, when, single_keys_ ? devices_[i].keys : devices_[i].run);
 }
 
 void TerminalState::enter_modes(int when) {
   active_ = 1;
-  for (int i = 0; i < device_count_; ++i)
-    set_modes(devices_[i].fd, when, devices_[i].run);
+  set_device_modes(when);
 }
 
 void TerminalState::enter_screen() {
@@ -89,28 +118,54 @@ void TerminalState::enter() {
   enter_screen();
 }
 
+void TerminalState::read_single_keys(bool on) {
+  single_keys_ = on ? 1 : 0;
+  if (active_) set_device_modes(TCSANOW);
+}
+
 void TerminalState::keep_shape_undo(std::string_view undo) {
-  if (undo.size() > kShapeUndoRoom) return;
-  shape_undo_length_ = 0;
-  std::memcpy(shape_undo_, undo.data(), undo.size());
-  shape_undo_length_ = undo.size();
+  keep_bytes(shape_undo_, kShapeUndoRoom, shape_undo_length_, undo);
+}
+
+void TerminalState::keep_cursor_return(std::string_view bytes) {
+  keep_bytes(cursor_return_, kCursorReturnRoom, cursor_return_length_, bytes);
 }
 
 void TerminalState::leave(int when) {
   if (!active_) return;
+  // A process that is no longer in the terminal's foreground would be
+  // stopped by SIGTTOU for changing the modes (and for writing, under
+  // TOSTOP); blocked, the writes go through, and the modes are skipped.
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &before);
   if (screen_fd_ >= 0) {
-    write_all(screen_fd_, kUndo.data(), kUndo.size());
+    write_all(screen_fd_, undo_, undo_length_);
+    write_all(screen_fd_, cursor_return_, cursor_return_length_);
     write_all(screen_fd_, shape_undo_, shape_undo_length_);
   }
-  for (int i = 0; i < device_count_; ++i)
-    set_modes(devices_[i].fd, when, devices_[i].found);
+  // (A terminal that is not the process's controlling terminal has no
+  // foreground to ask for and stops nobody.)
+  const pid_t group = ::getpgrp();
+  for (int i = 0; i < device_count_; ++i) {
+    const pid_t foreground = ::tcgetpgrp(devices_[i].fd);
+    if (foreground < 0 || foreground == group)
+      set_modes(devices_[i].fd, when, devices_[i].found);
+  }
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void TerminalState::release(int when) {
   leave(when);
   active_ = 0;
   device_count_ = 0;
+  single_keys_ = 0;
   shape_undo_length_ = 0;
+  cursor_return_length_ = 0;
+  undo_length_ = 0;
+  set_up_length_ = 0;
 }
 
 }  // namespace quorvelt

@@ -1,14 +1,21 @@
 // What a run changes on the terminal and must give back, in the hands of
 // one owner.
 //
-// While the run has the terminal, the keyboard is raw (no echo, no line
-// editing, no signals from keys, CR and LF as typed), a screen that is not
-// the keyboard is quiet (no echo, output as written), rows 1 to rows - 1
-// are a scrolling region and auto-wrap is off; the cursor may be hidden and
-// shaped.  Entering sets all of it, leaving gives every part back as it was
-// found.  Both use async-signal-safe calls only, and all they need lives in
-// static storage: the ends of the run and the signal handlers call the same
-// two functions.
+// While the run has a screen of cells, the keyboard is raw (no echo, no
+// line editing, no signals from keys, CR and LF as typed), a screen that
+// is not the keyboard is quiet (no echo, output as written), the screen is
+// set up (a scrolling region over the window, auto-wrap off, as far as the
+// terminal can) and the cursor may be hidden and shaped.  On a terminal of
+// lines the keyboard edits its own lines (canonical, with the break key
+// and the terminal's erase and kill keys; the echo as the terminal has
+// it), and only the key prompt reads single keys.  Entering sets all of
+// it, leaving gives every part back as it was found.  Both use
+// async-signal-safe calls only, and all they need lives in static storage:
+// the ends of the run and the signal handlers call the same functions.
+//
+// Leaving never stops the process: SIGTTOU is blocked around it, and the
+// modes of a terminal whose foreground the process no longer is (a shell
+// with job control has taken it back) are left to its new owner.
 #pragma once
 
 #include <termios.h>
@@ -29,15 +36,17 @@ class TerminalState {
   TerminalState& operator=(const TerminalState&) = delete;
 
   // Before entering: the devices' modes as found, and the run's modes made
-  // from them.  The keyboard becomes raw, a screen that is another device
-  // quiet; false when fd is no terminal.
-  bool keep_keyboard(int fd);
+  // from them.  The keyboard becomes raw, or (lines) edits its own lines; a
+  // screen that is another device becomes quiet.  False when fd is no
+  // terminal.
+  bool keep_keyboard(int fd, bool lines = false);
   bool keep_screen(int fd);
   // The erase character of the keyboard as found; 7Fh when it is switched
   // off or there is no keyboard.
   std::uint8_t erase_character() const;
-  // The screen's descriptor, and the bytes that set it up for the run.
-  void keep_set_up(int screen_fd, std::string_view set_up);
+  // The screen's descriptor, the bytes that set it up for the run and
+  // those that give it back.
+  void keep_set_up(int screen_fd, std::string_view set_up, std::string_view undo);
 
   // Entering: the devices to the run's modes (from now on leaving gives
   // them back), then the screen's set-up.  The first entry makes the two
@@ -47,13 +56,20 @@ class TerminalState {
   void enter_screen();
   void enter();
 
+  // A keyboard that edits its own lines reads single keys, raw and
+  // without echo, for a while (the key prompt), and lines again.
+  void read_single_keys(bool on);
+
   // The bytes that give the cursor's shape back; empty while it has the
   // terminal's own shape.
   void keep_shape_undo(std::string_view undo);
+  // The bytes that put the cursor back at its place after the undo, for a
+  // terminal that cannot save the cursor across the region's reset.
+  void keep_cursor_return(std::string_view bytes);
 
-  // Leaving: the screen's region reset, auto-wrap on, the cursor shown and
-  // its shape given back, then the devices' modes as found.  when:
-  // TCSADRAIN on the normal ways, TCSANOW in a signal handler.
+  // Leaving: the screen's undo and the cursor's shape given back, then the
+  // devices' modes as found.  when: TCSADRAIN on the normal ways, TCSANOW
+  // in a signal handler.
   void leave(int when);
   // Leaving for good: nothing is given back twice, by an end or a handler,
   // and a later take keeps the devices afresh.
@@ -66,13 +82,18 @@ class TerminalState {
     int fd = -1;
     termios found{};
     termios run{};
+    termios keys{};  // a keyboard of lines reading single keys
   };
   static constexpr int kMaxDevices = 2;
-  // A device's modes as found, and the run's modes with output as written
-  // and reads of single bytes; none when fd is no terminal.
-  Device* keep(int fd);
+  // A device's modes as found, and the run's modes with reads of single
+  // bytes (and, but for lines, output as written); none when fd is no
+  // terminal.
+  Device* keep(int fd, bool lines);
   static constexpr std::size_t kSetUpRoom = 96;
+  static constexpr std::size_t kUndoRoom = 96;
   static constexpr std::size_t kShapeUndoRoom = 16;
+  static constexpr std::size_t kCursorReturnRoom = 32;
+  void set_device_modes(int when);
 
   // Written by the main line only while the handlers cannot see it
   // (active_ clear), or length first.
@@ -81,8 +102,13 @@ class TerminalState {
   int screen_fd_ = -1;
   char set_up_[kSetUpRoom] = {};
   std::size_t set_up_length_ = 0;
+  char undo_[kUndoRoom] = {};
+  std::size_t undo_length_ = 0;
   char shape_undo_[kShapeUndoRoom] = {};
   volatile std::size_t shape_undo_length_ = 0;
+  char cursor_return_[kCursorReturnRoom] = {};
+  volatile std::size_t cursor_return_length_ = 0;
+  volatile sig_atomic_t single_keys_ = 0;
   volatile sig_atomic_t active_ = 0;
 };
 

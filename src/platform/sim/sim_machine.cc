@@ -33,9 +33,9 @@ void SimMachine::redirect_stdin(std::string bytes) {
 
 void SimMachine::redirect_stdout() { stdout_info = 0; }
 
-void SimMachine::fill_row(std::uint8_t row, std::string_view text) {
+void SimMachine::fill_row(std::uint16_t row, std::string_view text) {
   for (std::size_t i = 0; i < text.size() && i < geometry.columns; ++i)
-    screen_[row * geometry.columns + i] = static_cast<std::uint8_t>(text[i]);
+    screen_[std::size_t{row} * geometry.columns + i] = static_cast<std::uint8_t>(text[i]);
 }
 
 void SimMachine::type(const std::vector<KeyEvent>& keys) {
@@ -47,7 +47,38 @@ void SimMachine::type_text(std::string_view text) {
 }
 
 void SimMachine::type_later(const std::vector<KeyEvent>& keys) {
-  later_keys_.push_back(keys);
+  later_keys_.push_back({keys, std::nullopt});
+}
+
+void SimMachine::resize_later(ScreenGeometry size) {
+  later_keys_.push_back({{KeyEvent::Named(Key::kResized)}, size});
+}
+
+void SimMachine::resize(ScreenGeometry size) {
+  const ScreenGeometry old = geometry;
+  auto blank_row = [&](int row) {
+    for (int c = 0; c < old.columns; ++c)
+      if (screen_[static_cast<std::size_t>(row) * old.columns + c] != 0x20) return false;
+    return true;
+  };
+  int keep_below = cursor_.row + 1;  // the first row that may go
+  for (int r = old.rows - 1; r > cursor_.row; --r)
+    if (!blank_row(r)) {
+      keep_below = r + 1;
+      break;
+    }
+  const int up = std::max(0, keep_below - size.rows);
+  std::vector<std::uint8_t> cells(std::size_t{size.rows} * size.columns, 0x20);
+  for (int r = 0; r < size.rows && r + up < old.rows; ++r)
+    for (int c = 0; c < size.columns && c < old.columns; ++c)
+      cells[static_cast<std::size_t>(r) * size.columns + c] =
+          screen_[static_cast<std::size_t>(r + up) * old.columns + c];
+  screen_ = std::move(cells);
+  geometry = size;
+  cursor_.row = static_cast<std::uint16_t>(std::clamp(cursor_.row - up, 0, size.rows - 1));
+  cursor_.column = std::min<std::uint16_t>(cursor_.column,
+                                           static_cast<std::uint16_t>(size.columns - 1));
+  tty_wrap_ = false;
 }
 
 void SimMachine::add_file(const std::string& path,
@@ -79,18 +110,18 @@ std::vector<std::string> SimMachine::file_calls() const {
   return out;
 }
 
-std::string SimMachine::screen_row(std::uint8_t row) const {
-  const auto* begin = &screen_[row * geometry.columns];
+std::string SimMachine::screen_row(std::uint16_t row) const {
+  const auto* begin = &screen_[std::size_t{row} * geometry.columns];
   return std::string(begin, begin + geometry.columns);
 }
 
-std::uint8_t SimMachine::cell(std::uint8_t row, std::uint8_t column) const {
-  return screen_[row * geometry.columns + column];
+std::uint8_t SimMachine::cell(std::uint16_t row, std::uint16_t column) const {
+  return screen_[std::size_t{row} * geometry.columns + column];
 }
 
 std::size_t SimMachine::keys_left() const {
   std::size_t n = keys_.size();
-  for (const auto& batch : later_keys_) n += batch.size();
+  for (const Later& batch : later_keys_) n += batch.keys.size();
   return n;
 }
 
@@ -354,16 +385,16 @@ void SimMachine::console_output(std::uint8_t byte) {
 }
 
 // The console device's own output: CR, LF and BEL act, every other byte
-// shows its glyph.  LF in the text window scrolls only the window, as a
-// terminal with a scrolling region over it does; on the bottom row it does
-// nothing.  Filling a row's last cell leaves a pending wrap: the next
-// printable byte goes to the start of the next row.
+// shows its glyph.  LF on the text window's last row scrolls only the
+// window, as a terminal with a scrolling region over it does; on the bottom
+// row outside it, it does nothing.  Filling a row's last cell leaves a
+// pending wrap: the next printable byte goes to the start of the next row.
 void SimMachine::tty_put(std::uint8_t byte) {
-  const std::uint8_t last_row = static_cast<std::uint8_t>(geometry.rows - 1);
+  const auto window_last = static_cast<std::uint16_t>(window_rows(geometry) - 1);
   auto next_row = [&] {
-    if (cursor_.row + 1 == last_row) {
-      scroll_up(0, static_cast<std::uint8_t>(last_row - 1));
-    } else if (cursor_.row < last_row) {
+    if (cursor_.row == window_last) {
+      scroll_up(0, window_last);
+    } else if (cursor_.row + 1 < geometry.rows) {
       ++cursor_.row;
     }
   };
@@ -387,7 +418,7 @@ void SimMachine::tty_put(std::uint8_t byte) {
     tty_wrap_ = false;
     next_row();
   }
-  screen_[cursor_.row * geometry.columns + cursor_.column] = byte;
+  screen_[std::size_t{cursor_.row} * geometry.columns + cursor_.column] = byte;
   if (cursor_.column + 1 < geometry.columns) {
     ++cursor_.column;
   } else {
@@ -397,7 +428,9 @@ void SimMachine::tty_put(std::uint8_t byte) {
 
 bool SimMachine::release_later_keys() {
   if (later_keys_.empty()) return false;
-  keys_.insert(keys_.end(), later_keys_.front().begin(), later_keys_.front().end());
+  const Later& later = later_keys_.front();
+  if (later.size) resize(*later.size);
+  keys_.insert(keys_.end(), later.keys.begin(), later.keys.end());
   later_keys_.pop_front();
   return true;
 }
@@ -453,10 +486,10 @@ void SimMachine::set_cursor_position(CellPos pos) {
 
 void SimMachine::put_cell(CellPos pos, std::uint8_t glyph) {
   calls_.push_back({SimCall::kPutCell, "put_cell"});
-  screen_[pos.row * geometry.columns + pos.column] = glyph;
+  screen_[std::size_t{pos.row} * geometry.columns + pos.column] = glyph;
 }
 
-void SimMachine::scroll_up(std::uint8_t top, std::uint8_t bottom) {
+void SimMachine::scroll_up(std::uint16_t top, std::uint16_t bottom) {
   calls_.push_back({SimCall::kScrollUp, "scroll_up " + std::to_string(top) +
                                             " " + std::to_string(bottom)});
   const std::size_t width = geometry.columns;
@@ -465,9 +498,9 @@ void SimMachine::scroll_up(std::uint8_t top, std::uint8_t bottom) {
   std::fill_n(&screen_[bottom * width], width, 0x20);
 }
 
-void SimMachine::clear_row(std::uint8_t row) {
+void SimMachine::clear_row(std::uint16_t row) {
   calls_.push_back({SimCall::kClearRow, "clear_row " + std::to_string(row)});
-  std::fill_n(&screen_[row * geometry.columns], geometry.columns, 0x20);
+  std::fill_n(&screen_[std::size_t{row} * geometry.columns], geometry.columns, 0x20);
 }
 
 CursorShape SimMachine::cursor_shape() {

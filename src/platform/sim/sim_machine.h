@@ -1,6 +1,7 @@
-// A whole PC in memory, for tests: a file system, the standard handles, an
-// 80x25 text screen, a keyboard queue, the platform's settings, a log of the
-// calls made, and switches that make any call fail in any way.
+// A whole PC in memory, for tests: a file system, the standard handles, a
+// text screen of any size (80x25 unless set), a keyboard queue, the
+// platform's settings, a log of the calls made, and switches that make any
+// call fail in any way.
 #pragma once
 
 #include <cstdint>
@@ -80,13 +81,22 @@ class SimMachine : public Platform {
 
   void redirect_stdin(std::string bytes);
   void redirect_stdout();
-  void set_cursor(std::uint8_t row, std::uint8_t column) { cursor_ = {row, column}; }
-  void fill_row(std::uint8_t row, std::string_view text);
+  void set_cursor(std::uint16_t row, std::uint16_t column) { cursor_ = {row, column}; }
+  void fill_row(std::uint16_t row, std::string_view text);
   // Keys typed ahead of the program.
   void type(const std::vector<KeyEvent>& keys);
   void type_text(std::string_view text);
   // Keys typed only once the program waits with nothing left to read.
   void type_later(const std::vector<KeyEvent>& keys);
+  // The screen takes a new size, as a terminal emulator that does not
+  // reflow its lines does: each cell keeps its row and column where they
+  // still exist, new cells are blank; with fewer rows, rows go off the top
+  // as far as needed to keep the cursor's row and every row below it that
+  // is not blank; the cursor stays in its cell, held inside the screen.
+  void resize(ScreenGeometry size);
+  // The same once the program waits with nothing left to read (after the
+  // keys typed later before it); the wait gives Key::kResized.
+  void resize_later(ScreenGeometry size);
   void add_file(const std::string& path, std::vector<std::uint8_t> data,
                 bool read_only = false);
 
@@ -97,8 +107,8 @@ class SimMachine : public Platform {
   const std::string& stdout_bytes() const { return stdout_; }
   // Every byte of direct console output, wherever it went.
   const std::string& raw_output() const { return raw_output_; }
-  std::string screen_row(std::uint8_t row) const;  // 0-based, as bytes
-  std::uint8_t cell(std::uint8_t row, std::uint8_t column) const;
+  std::string screen_row(std::uint16_t row) const;  // 0-based, as bytes
+  std::uint8_t cell(std::uint16_t row, std::uint16_t column) const;
   CellPos cursor() const { return cursor_; }
   CursorShape shape() const { return shape_; }
   int beeps_on_screen() const { return screen_beeps_; }
@@ -147,8 +157,8 @@ class SimMachine : public Platform {
   CellPos cursor_position() override;
   void set_cursor_position(CellPos pos) override;
   void put_cell(CellPos pos, std::uint8_t glyph) override;
-  void scroll_up(std::uint8_t top, std::uint8_t bottom) override;
-  void clear_row(std::uint8_t row) override;
+  void scroll_up(std::uint16_t top, std::uint16_t bottom) override;
+  void clear_row(std::uint16_t row) override;
   CursorShape cursor_shape() override;
   void set_cursor_shape(CursorShape shape) override;
 
@@ -175,7 +185,12 @@ class SimMachine : public Platform {
   std::string stdout_;
   std::string raw_output_;
   std::deque<KeyEvent> keys_;
-  std::deque<std::vector<KeyEvent>> later_keys_;
+  // A batch of keys typed later, or a new size.
+  struct Later {
+    std::vector<KeyEvent> keys;
+    std::optional<ScreenGeometry> size;
+  };
+  std::deque<Later> later_keys_;
   std::vector<std::uint8_t> screen_;
   CellPos cursor_;
   bool tty_wrap_ = false;  // direct output filled a row's last cell

@@ -1,0 +1,157 @@
+#include "platform/posix/terminal_caps.h"
+
+#include <optional>
+#include <string_view>
+
+#include "platform/posix/terminfo.h"
+
+namespace quorvelt {
+namespace {
+
+// The DEC private mode 25: the cursor hidden and shown, and nothing else.
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+// DEC's scrolling region (DECSTBM), as terminfo writes it.
+constexpr std::string_view kDecRegion = "\x1b[%i%p1%d;%p2%dr";
+// The Linux console's cursor types (console_codes(4)).
+constexpr std::string_view kLinuxStyles = "\x1b[?%p1%dc";
+
+bool names_lines(std::string_view name) { return name.empty() || name == "dumb"; }
+
+std::string entry_string(const char* capability) {
+  return terminfo::string_of(capability).value_or(std::string());
+}
+
+}  // namespace
+
+std::string expand_built_in(const std::string& capability, int p1, int p2) {
+  std::string out;
+  int params[2] = {p1, p2};
+  int stack = 0;
+  bool have = false;
+  for (std::size_t i = 0; i < capability.size(); ++i) {
+    const char c = capability[i];
+    if (c != '%' || i + 1 == capability.size()) {
+      out.push_back(c);
+      continue;
+    }
+    const char op = capability[++i];
+    if (op == '%') {
+      out.push_back('%');
+    } else if (op == 'i') {
+      ++params[0];
+      ++params[1];
+    } else if (op == 'p' && i + 1 < capability.size()) {
+      const char n = capability[++i];
+      have = n == '1' || n == '2';
+      if (have) stack = params[n - '1'];
+    } else if (op == 'd' && have) {
+      out.append(std::to_string(stack));
+      have = false;
+    }
+  }
+  return out;
+}
+
+TerminalCaps TerminalCaps::built_in(bool linux_console) {
+  TerminalCaps caps;
+  caps.source_ = Source::kBuiltIn;
+  caps.linux_console_ = linux_console;
+  caps.save_cursor_ = "\x1b" "7";
+  caps.restore_cursor_ = "\x1b" "8";
+  caps.hide_cursor_ = kHideCursor;
+  caps.show_cursor_ = kShowCursor;
+  caps.autowrap_off_ = "\x1b[?7l";
+  caps.autowrap_on_ = "\x1b[?7h";
+  caps.clear_to_end_ = "\x1b[K";
+  caps.cursor_query_ = "\x1b[6n";
+  caps.cup_ = "\x1b[%i%p1%d;%p2%dH";
+  caps.csr_ = kDecRegion;
+  caps.hpa_ = "\x1b[%i%p1%dG";
+  caps.styles_ = linux_console ? std::string(kLinuxStyles) : "\x1b[%p1%d q";
+  return caps;
+}
+
+TerminalCaps TerminalCaps::for_terminal(const char* term) {
+  const std::string_view name = term != nullptr ? term : "";
+  TerminalCaps caps;
+  if (names_lines(name)) {
+    caps.path_ = Path::kLines;
+    caps.source_ = Source::kName;
+    return caps;
+  }
+  const bool linux_console = name.starts_with("linux");
+  if (!terminfo::load(term)) return built_in(linux_console);
+
+  caps.source_ = Source::kEntry;
+  caps.entry_strings_ = true;
+  caps.linux_console_ = linux_console;
+  caps.cup_ = entry_string("cup");
+  caps.csr_ = entry_string("csr");
+  if (caps.cup_.empty() || caps.csr_.empty()) {
+    caps.path_ = Path::kLines;
+    return caps;
+  }
+  caps.hpa_ = entry_string("hpa");
+  caps.save_cursor_ = entry_string("sc");
+  caps.restore_cursor_ = entry_string("rc");
+  if (caps.save_cursor_.empty() || caps.restore_cursor_.empty()) {
+    caps.save_cursor_.clear();
+    caps.restore_cursor_.clear();
+  }
+  caps.autowrap_off_ = entry_string("rmam");
+  caps.autowrap_on_ = entry_string("smam");
+  if (caps.autowrap_off_.empty() || caps.autowrap_on_.empty()) {
+    caps.autowrap_off_.clear();
+    caps.autowrap_on_.clear();
+  }
+  caps.auto_margins_ = terminfo::flag("am");
+  caps.wrap_pending_ = terminfo::flag("xenl");
+  caps.clear_to_end_ = entry_string("el");
+  caps.cursor_query_ = entry_string("u7");
+  caps.backspace_ = entry_string("cub1") == "\b";
+  if (linux_console) {
+    caps.hide_cursor_ = kHideCursor;
+    caps.show_cursor_ = kShowCursor;
+    caps.styles_ = kLinuxStyles;
+  } else {
+    caps.hide_cursor_ = entry_string("civis");
+    caps.show_cursor_ = caps.hide_cursor_ == kHideCursor ? std::string(kShowCursor)
+                                                         : entry_string("cnorm");
+    if (caps.show_cursor_.empty()) caps.hide_cursor_.clear();
+    caps.styles_ = entry_string("Ss");
+  }
+  return caps;
+}
+
+std::string TerminalCaps::expand(const std::string& capability, int p1, int p2) const {
+  return entry_strings_ ? terminfo::expand(capability, p1, p2)
+                        : expand_built_in(capability, p1, p2);
+}
+
+std::string TerminalCaps::cursor_to(int row, int column) const {
+  return expand(cup_, row, column);
+}
+
+std::string TerminalCaps::column_to(int column) const {
+  return hpa_.empty() ? std::string() : expand(hpa_, column);
+}
+
+std::string TerminalCaps::region(int top, int bottom) const {
+  return expand(csr_, top, bottom);
+}
+
+std::string TerminalCaps::region_reset(int rows) const {
+  // DEC's region without parameters is the whole screen, whatever its size
+  // (also one resized since the run last looked); any other terminal gets
+  // its own region over the rows it has.
+  if (csr_ == kDecRegion) return "\x1b[r";
+  return region(0, rows - 1);
+}
+
+std::string TerminalCaps::cursor_style(int style) const {
+  if (styles_.empty()) return {};
+  return linux_console_ ? expand_built_in(styles_, style, 0) : expand(styles_, style);
+}
+
+}  // namespace quorvelt
