@@ -247,11 +247,11 @@ CellPos WindowsPlatform::cursor_position() { return console_.display_cursor(); }
 void WindowsPlatform::set_cursor_position(CellPos pos) { console_.set_display_cursor(pos); }
 void WindowsPlatform::put_cell(CellPos pos, std::uint8_t glyph) { console_.put_cell(pos, glyph); }
 
-void WindowsPlatform::scroll_up(std::uint8_t top, std::uint8_t bottom) {
+void WindowsPlatform::scroll_up(std::uint16_t top, std::uint16_t bottom) {
   console_.scroll_up(top, bottom);
 }
 
-void WindowsPlatform::clear_row(std::uint8_t row) { console_.clear_row(row); }
+void WindowsPlatform::clear_row(std::uint16_t row) { console_.clear_row(row); }
 CursorShape WindowsPlatform::cursor_shape() { return console_.shape(); }
 void WindowsPlatform::set_cursor_shape(CursorShape shape) { console_.set_shape(shape); }
 

@@ -52,8 +52,8 @@ class WindowsPlatform : public Platform {
   CellPos cursor_position() override;
   void set_cursor_position(CellPos pos) override;
   void put_cell(CellPos pos, std::uint8_t glyph) override;
-  void scroll_up(std::uint8_t top, std::uint8_t bottom) override;
-  void clear_row(std::uint8_t row) override;
+  void scroll_up(std::uint16_t top, std::uint16_t bottom) override;
+  void clear_row(std::uint16_t row) override;
   CursorShape cursor_shape() override;
   void set_cursor_shape(CursorShape shape) override;
 
