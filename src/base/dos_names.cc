@@ -16,6 +16,18 @@ bool refused(std::uint8_t c) {
 
 }  // namespace
 
+std::vector<std::string_view> split_components(std::string_view path) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i == path.size() || is_separator(static_cast<std::uint8_t>(path[i]))) {
+      parts.push_back(path.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return parts;
+}
+
 ComponentRules::Verdict ComponentRules::feed(std::uint8_t c) {
   const bool first = !started_;
   started_ = true;

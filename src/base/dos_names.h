@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvelt {
 
@@ -20,6 +21,17 @@ inline constexpr std::uint8_t raise_letter(std::uint8_t c) {
 inline constexpr bool is_separator(std::uint8_t c) {
   return c == '\\' || c == '/';
 }
+
+// The name (as typed, or a path without its drive) starts at the root of
+// its drive: "\\x", "/x", "c:\\x".
+inline constexpr bool starts_at_root(std::string_view name) {
+  const std::size_t at = name.size() >= 2 && name[1] == ':' ? 2 : 0;
+  return at < name.size() && is_separator(static_cast<std::uint8_t>(name[at]));
+}
+
+// The components of a path between its separators, in order, the empty
+// ones included (where two separators meet, and after a last one).
+std::vector<std::string_view> split_components(std::string_view path);
 
 // One component, a character at a time (letters already raised).
 class ComponentRules {

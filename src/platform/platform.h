@@ -8,9 +8,11 @@
 // found, 5 access denied, ...), so that turning a refusal into an ErrorCode is
 // written once, above this layer, and is the same on every implementation.
 //
-// Two machines stand behind it: the Linux process and its terminal
-// (make_posix_machine in posix/posix_machine.h), used by the program, and
-// SimMachine (sim/sim_machine.h), a PC in memory for tests.
+// Three machines stand behind it: the Linux process and its terminal
+// (make_posix_machine in posix/posix_machine.h) and the Windows process and
+// its console (make_windows_machine in windows/windows_machine.h), each used
+// by the program built for its system, and SimMachine (sim/sim_machine.h),
+// a PC in memory for tests.
 #pragma once
 
 #include <cstddef>
@@ -113,6 +115,41 @@ struct NameRefusal {
   // that broke it, or 0 when the current directory alone was too long.
   std::size_t at = 0;
 };
+
+// The rule that name (as typed) broke, in a few words for a note to the
+// user; empty for kTooLong, whose words depend on the machine's current
+// directory.  The refused characters are all ASCII or controls.
+inline std::string broken_rule_of(std::string_view name, NameRefusal why) {
+  using Rule = NameRefusal::Rule;
+  switch (why.rule) {
+    case Rule::kLongName:
+      return "Not a DOS name (8 characters, a dot and 3 more at most)";
+    case Rule::kSecondDot:
+      return "Not a DOS name (one dot at most)";
+    case Rule::kLeadingDot:
+      return "Not a DOS name (it may not begin with a dot)";
+    case Rule::kCharacter: {
+      const char c = why.at < name.size() ? name[why.at] : '\0';
+      if (static_cast<unsigned char>(c) < 0x20) return "Not a DOS name (no control characters)";
+      return "Not a DOS name (" + std::string(1, c) + " may not stand in one)";
+    }
+    case Rule::kWildcard:
+      return "* and ? cannot name the image";
+    case Rule::kAboveRoot:
+      return ".. would rise above the root";
+    case Rule::kTooLong:
+      break;
+  }
+  return {};
+}
+
+// Whether the rule broken is one of a single name: a host file may well
+// carry it, and can be reached under another name.
+inline bool breaks_a_name(NameRefusal why) {
+  using Rule = NameRefusal::Rule;
+  return why.rule == Rule::kLongName || why.rule == Rule::kSecondDot ||
+         why.rule == Rule::kLeadingDot || why.rule == Rule::kCharacter;
+}
 
 struct Version {
   std::uint8_t major = 0;

@@ -1,6 +1,7 @@
 #include "platform/posix/posix_path_notes.h"
 
 #include "base/cp437.h"
+#include "base/dos_names.h"
 
 namespace quorvelt {
 namespace {
@@ -101,44 +102,18 @@ std::string why_ambiguous(const ComponentMatch& match, std::string_view canonica
 
 std::string refused_name_note(std::string_view name, NameRefusal why) {
   const std::string path = host_form_of_name(name);
-  const bool absolute = (!name.empty() && (name[0] == '\\' || name[0] == '/')) ||
-                        (name.size() >= 3 && name[1] == ':' &&
-                         (name[2] == '\\' || name[2] == '/'));
   const std::string link = "link a short name to it (ln -s " + shell_word(path) +
                            " u4c-brit.d64) and press Enter at the question";
-  const std::string rename = "; rename the file, or " + link;
-  std::string text;
-  switch (why.rule) {
-    case Rule::kLongName:
-      text = "Not a DOS name (8 characters, a dot and 3 more at most)" + rename;
-      break;
-    case Rule::kSecondDot:
-      text = "Not a DOS name (one dot at most)" + rename;
-      break;
-    case Rule::kLeadingDot:
-      text = "Not a DOS name (it may not begin with a dot)" + rename;
-      break;
-    case Rule::kCharacter: {
-      const auto c = why.at < name.size() ? static_cast<std::uint8_t>(name[why.at]) : 0;
-      text = c < 0x20 ? std::string("Not a DOS name (no control characters)")
-                      : "Not a DOS name (" + std::string(1, static_cast<char>(c)) +
-                            " may not stand in one)";
-      text += rename;
-      break;
-    }
-    case Rule::kWildcard:
-      text = "* and ? cannot name the image";
-      break;
-    case Rule::kAboveRoot:
-      text = ".. would rise above the root";
-      break;
-    case Rule::kTooLong:
-      text = absolute ? "Longer than the 129 characters of a DOS path; in a shorter "
-                        "directory, " + link
-                      : "Longer than the 129 characters of a DOS path with the "
-                        "working directory in front; run quorvelt from a shorter "
-                        "directory";
-      break;
+  std::string text = broken_rule_of(name, why);
+  if (breaks_a_name(why)) {
+    text += "; rename the file, or " + link;
+  } else if (why.rule == Rule::kTooLong) {
+    text = starts_at_root(name)
+               ? "Longer than the 129 characters of a DOS path; in a shorter "
+                 "directory, " + link
+               : "Longer than the 129 characters of a DOS path with the "
+                 "working directory in front; run quorvelt from a shorter "
+                 "directory";
   }
   return path_note(path, text);
 }

@@ -19,19 +19,6 @@ bool on_drive_c(std::string_view canonical) {
          canonical[1] == ':' && is_separator(static_cast<std::uint8_t>(canonical[2]));
 }
 
-// The components behind "C:\", empty ones included.
-std::vector<std::string_view> split(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || is_separator(static_cast<std::uint8_t>(path[i]))) {
-      parts.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
-
 // "" stands for the working directory.
 std::string join(const std::string& directory, std::string_view name) {
   if (directory.empty()) return std::string(name);
@@ -138,7 +125,7 @@ HostPath host_path_of(std::string_view canonical, const TypedPath& typed,
   }
   // The typed components stand for the last components of the canonical
   // path; those before them are the working directory's.
-  const std::vector<std::string_view> parts = split(canonical.substr(3));
+  const std::vector<std::string_view> parts = split_components(canonical.substr(3));
   const std::vector<std::string>& components = typed.components;
   if (components.size() > parts.size())
     return {{}, kDosPathNotFound, std::string(canonical), "No such directory"};

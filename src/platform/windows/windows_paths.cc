@@ -12,19 +12,6 @@ namespace {
 
 using Rule = NameRefusal::Rule;
 
-// The components behind "C:\", empty ones included.
-std::vector<std::string_view> split(std::string_view path) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || is_separator(static_cast<std::uint8_t>(path[i]))) {
-      parts.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
-
 std::string raised(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(raise_letter(static_cast<std::uint8_t>(c)));
@@ -96,7 +83,7 @@ std::wstring typed_windows_path(wchar_t drive, const TypedPath& typed) {
 std::optional<std::wstring> canonical_windows_path(std::string_view canonical,
                                                    const TypedPath& typed) {
   if (canonical.size() < 3) return std::nullopt;
-  const std::vector<std::string_view> parts = split(canonical.substr(3));
+  const std::vector<std::string_view> parts = split_components(canonical.substr(3));
   const std::vector<std::string>& components = typed.components;
   if (components.size() > parts.size()) return std::nullopt;
   const std::size_t first = parts.size() - components.size();
@@ -112,41 +99,15 @@ std::string windows_path_note(std::wstring_view path, std::string_view why) {
 
 std::string windows_refused_name_note(std::string_view name, NameRefusal why) {
   const std::wstring path = wide_of_cp437(name);
-  const std::string short_name = "; type its short name, which dir /x shows, or rename it";
-  const bool absolute = (!name.empty() && is_separator(static_cast<std::uint8_t>(name[0]))) ||
-                        (name.size() >= 3 && name[1] == ':' &&
-                         is_separator(static_cast<std::uint8_t>(name[2])));
-  std::string text;
-  switch (why.rule) {
-    case Rule::kLongName:
-      text = "Not a DOS name (8 characters, a dot and 3 more at most)" + short_name;
-      break;
-    case Rule::kSecondDot:
-      text = "Not a DOS name (one dot at most)" + short_name;
-      break;
-    case Rule::kLeadingDot:
-      text = "Not a DOS name (it may not begin with a dot)" + short_name;
-      break;
-    case Rule::kCharacter: {
-      const auto c = why.at < name.size() ? static_cast<std::uint8_t>(name[why.at]) : 0;
-      text = c < 0x20 ? std::string("Not a DOS name (no control characters)")
-                      : "Not a DOS name (" + cp437_to_utf8(std::string(1, static_cast<char>(c))) +
-                            " may not stand in one)";
-      text += short_name;
-      break;
-    }
-    case Rule::kWildcard:
-      text = "* and ? cannot name the image";
-      break;
-    case Rule::kAboveRoot:
-      text = ".. would rise above the root";
-      break;
-    case Rule::kTooLong:
-      text = !absolute ? "Longer than the 129 characters of a DOS path with the current "
-                           "directory in front; run quorvelt from a shorter directory"
-                         : "Longer than the 129 characters of a DOS path; type the short "
-                           "names, which dir /x shows";
-      break;
+  std::string text = broken_rule_of(name, why);
+  if (breaks_a_name(why)) {
+    text += "; type its short name, which dir /x shows, or rename it";
+  } else if (why.rule == Rule::kTooLong) {
+    text = starts_at_root(name)
+               ? "Longer than the 129 characters of a DOS path; type the short "
+                 "names, which dir /x shows"
+               : "Longer than the 129 characters of a DOS path with the current "
+                 "directory in front; run quorvelt from a shorter directory";
   }
   // Control characters of the name are shown as "?", as a terminal would
   // take them for controls.
