@@ -58,6 +58,12 @@ const char* path_refusal(int err) {
   }
 }
 
+// The note for a lookup that gave nothing.
+std::string note_of(const HostPath& failed) {
+  return failed.tried_dos_path ? dos_path_note(failed.tried, failed.why)
+                               : path_note(failed.tried, failed.why);
+}
+
 int open_host(const std::string& path, AccessCode access) {
   // Without O_NONBLOCK a pipe with nobody at its other end would hold the
   // open forever; it is switched off again once the open is made.
@@ -103,7 +109,7 @@ HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed
     const HostPath found = host_path_of(path, typed, Lookup::kExisting);
     if (found.error != kDosOk) {
       last_extended_ = found.error;
-      path_note_ = path_note(found.tried, found.why);
+      path_note_ = note_of(found);
       return {0, found.error};
     }
     host = found.path;
@@ -134,7 +140,7 @@ HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typ
   const HostPath host = host_path_of(path, typed, Lookup::kCreate);
   if (host.error != kDosOk) {
     last_extended_ = host.error;
-    path_note_ = path_note(host.tried, host.why);
+    path_note_ = note_of(host);
     return {0, host.error};
   }
   const int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC |

@@ -2,40 +2,12 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
+#include "base/visible_text.h"
 
 namespace quorvelt {
 namespace {
 
 using Rule = NameRefusal::Rule;
-
-// Text for a terminal: UTF-8 as it is, but each control character (C0,
-// DEL, C1) and each byte that is no UTF-8 shown as "?".
-std::string printable(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    if (lead < 0x80) {
-      out.push_back(lead < 0x20 || lead == 0x7F ? '?' : static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-    const std::string_view sequence = text.substr(i, length);
-    if (!is_utf8(sequence)) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    const bool c1 = lead == 0xC2 && static_cast<std::uint8_t>(sequence[1]) < 0xA0;
-    if (c1) {
-      out.push_back('?');
-    } else {
-      out.append(sequence);
-    }
-    i += length;
-  }
-  return out;
-}
 
 // A word for the shell: in single quotes where it needs any.
 std::string shell_word(std::string_view text) {
@@ -82,7 +54,18 @@ std::string quoted_list(const std::vector<std::string>& names) {
 }  // namespace
 
 std::string path_note(std::string_view host_path, std::string_view why) {
-  return "quorvelt: " + printable(host_path) + ": " + printable(why) + "\n";
+  return "quorvelt: " + visible_text(host_path) + ": " + visible_text(why) + "\n";
+}
+
+std::string dos_path_note(std::string_view canonical, std::string_view why) {
+  std::string shown;
+  bool first = true;
+  for (const std::string_view component : split_components(canonical)) {
+    if (!first) shown += '\\';
+    first = false;
+    shown += visible_text(cp437_to_utf8(component));
+  }
+  return "quorvelt: " + shown + ": " + visible_text(why) + "\n";
 }
 
 std::string why_ambiguous(const ComponentMatch& match, std::string_view canonical) {

@@ -16,9 +16,12 @@
 
 namespace quorvelt {
 
-// "quorvelt: HOST_PATH: WHY" and a line end; bytes that a terminal could
-// take for controls, or that are no UTF-8, are shown as "?".
+// "quorvelt: HOST_PATH: WHY" and a line end, the path in its visible form
+// (base/visible_text.h).
 std::string path_note(std::string_view host_path, std::string_view why);
+// The same for a canonical DOS path (code page 437, "\" between its
+// components) that names no host path.
+std::string dos_path_note(std::string_view canonical, std::string_view why);
 
 // Why match found several entries for one component; canonical is the
 // component as the path rules made it.
