@@ -139,7 +139,8 @@ TEST_F(HostPathOf, FindsTheEntryThatWasTyped) {
     DosError error;
   };
   const Case cases[] = {
-      {"emulatio.n\\u4c-brit.d64", Lookup::kExisting, "Emulation/U4C-Brit.D64", kDosOk},
+      {"emulation\\u4c-brit.d64", Lookup::kExisting, "Emulation/U4C-Brit.D64", kDosOk},
+      {"emulatio.n\\u4c-brit.d64", Lookup::kExisting, "", kDosPathNotFound},  // no cut form
       {"NOTES.TXT", Lookup::kExisting, "notes.txt", kDosOk},
       {"c:notes.txt", Lookup::kExisting, "notes.txt", kDosOk},
       {"./notes.txt", Lookup::kExisting, "notes.txt", kDosOk},
