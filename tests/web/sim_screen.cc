@@ -59,6 +59,9 @@ std::optional<KeyEvent> key_named(std::string name) {
   const auto bytes = quorvelt::utf8_to_cp437(name);
   if (!bytes || bytes->size() != 1) return std::nullopt;
   const auto c = static_cast<std::uint8_t>((*bytes)[0]);
+  const bool symbol = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '=';
+  if ((modifiers & quorvelt::kModAlt) != 0 && symbol)
+    return KeyEvent::Symbol(static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c), modifiers);
   if (modifiers == quorvelt::kModCtrl) {
     if (c == 'c' || c == 'C') return KeyEvent::Named(Key::kBreak);
     if (c >= 'a' && c <= 'z') return KeyEvent::Char(static_cast<std::uint8_t>(c - 0x60));

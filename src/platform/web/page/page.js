@@ -132,7 +132,7 @@ function pageFor(state, bytes) {
     flushKeys() { state.keys.length = 0; },
     nextKey() {
       if (state.keys.length > 0) return Promise.resolve(state.keys.shift());
-      document.body.dataset.waiting = String(state.number);
+      document.body.dataset.waits = String(++waits);
       return new Promise((resolve) => { state.waiter = resolve; });
     },
     nameChecked(dosName, note) {
@@ -148,6 +148,7 @@ function pageFor(state, bytes) {
 }
 
 let runs = 0;
+let waits = 0;  // the program's waits for a key, for the page's tests
 async function startRun(bytes) {
   const state = { number: ++runs, keys: [], waiter: null, shown: false, ended: false };
   run = state;
@@ -155,6 +156,7 @@ async function startRun(bytes) {
   for (const id of ['download', 'write-back', 'again']) $(id).hidden = true;
   $('status').textContent = '';
   delete document.body.dataset.ended;
+  document.body.dataset.beeps = '0';
   const program = await createQuorvelt({ quorveltPage: pageFor(state, bytes) });
   if (state !== run) return;
   state.program = program;

@@ -13,7 +13,7 @@ class Screen {
     canvas.height = this.rows * screenFont.height;
     this.image = this.context.createImageData(canvas.width, canvas.height);
     this.cells = new Uint8Array(this.columns * this.rows).fill(0x20);
-    this.cursor = { row: 0, column: 0, shape: 0 };
+    this.cursor = { row: 0, column: 0, shape: 1 };
     this.draw();
   }
 
@@ -58,5 +58,7 @@ class Screen {
     const lines = [];
     for (let r = 0; r < this.rows; r++) lines.push(this.rowText(r).replace(/\s+$/, ''));
     this.text.textContent = lines.join('\n');
+    this.text.dataset.cursor = `${row},${column}`;
+    this.text.dataset.shape = String(shape);
   }
 }
