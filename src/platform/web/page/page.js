@@ -11,6 +11,11 @@ const kBufferSize = 15;  // keys typed ahead, as the PC's keyboard buffer holds
 
 const screen = new Screen($('display'), $('screen'));
 const field = $('keyboard');
+// When the last pick came and when each key was pressed, for the figures
+// of the page's benchmark: the time to the prompt, and each key's time to
+// the screen's update.
+const timings = { pickedAt: 0, toPrompt: [], keys: [], keyAt: 0 };
+window.quorveltTimings = timings;
 let run = null;        // the run now going on, or the last one
 let picked = null;     // { name, bytes, size, lastModified, handle }
 let unsaved = false;   // a patched image not downloaded nor written back
@@ -86,6 +91,7 @@ field.addEventListener('keydown', (event) => {
   const key = keyOfEvent(event);
   if (key === null) return;
   event.preventDefault();
+  timings.keyAt = performance.now();
   pushKey(key);
 });
 // Characters that come without a key of their own: a composition, another
@@ -121,7 +127,12 @@ function pageFor(state, bytes) {
     show(cells, columns, rows, row, column, shape) {
       if (state !== run) return;
       screen.show(cells, row, column, shape);
+      if (timings.keyAt) {
+        timings.keys.push(performance.now() - timings.keyAt);
+        timings.keyAt = 0;
+      }
       if (!state.shown) {
+        timings.toPrompt.push(performance.now() - timings.pickedAt);
         state.shown = true;
         announce(screen.text.textContent);
         document.body.dataset.ready = String(state.number);
@@ -200,6 +211,7 @@ function ended(state, status, image, written, report) {
 }
 
 async function pick(file, handle) {
+  timings.pickedAt = performance.now();
   const bytes = new Uint8Array(await file.arrayBuffer());
   picked = { name: file.name, bytes, size: file.size, lastModified: file.lastModified, handle };
   await startRun(bytes);
