@@ -12,11 +12,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-4}"
 
-packages=(emscripten nodejs npm chromium googletest cmake make g++ pkg-config
-          libgtest-dev libgmock-dev libvterm-dev)
+# Package, and the command it brings where a command tells (node and npm
+# from elsewhere will do as well).
+needed=(emscripten:emcc nodejs:node npm:npm chromium:chromium googletest: cmake:cmake make:make
+        g++:g++ pkg-config:pkg-config libgtest-dev: libgmock-dev: libvterm-dev:)
 missing=()
-for p in "${packages[@]}"; do
-  [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
+for entry in "${needed[@]}"; do
+  package="${entry%%:*}"
+  command="${entry#*:}"
+  if [ -n "$command" ] && command -v "$command" >/dev/null; then continue; fi
+  [ "$(dpkg-query -W -f='${db:Status-Status}' "$package" 2>/dev/null)" = installed ] ||
+    missing+=("$package")
 done
 if [ "${#missing[@]}" -gt 0 ]; then
   apt-get update -qq

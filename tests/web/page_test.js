@@ -138,6 +138,19 @@ test('the canvas shows box-drawing glyphs, ß and ü in the shipped font\'s own 
   const shot = decodePng(await s.page.screenshot({ clip: { x: box.x, y: box.y, width: 640, height: 400 } }));
   const font = shippedFont();
   const row = 4, first = (await s.screen()).cursor[1] - [...text].length;
+  const cursorColumn = (await s.screen()).cursor[1];
+  const litRows = async () => {
+    const png = decodePng(await s.page.screenshot({ clip: { x: box.x, y: box.y, width: 640, height: 400 } }));
+    const rows = [];
+    for (let y = 0; y < 16; y++) {
+      const at = ((row * 16 + y) * png.width + cursorColumn * 8 + 3) * png.channels;
+      if (png.pixels[at] > 0x55) rows.push(y);
+    }
+    return rows;
+  };
+  assert.deepEqual(await litRows(), [14, 15], 'overwrite: an underline');
+  await s.press('Insert');
+  assert.deepEqual(await litRows(), [8, 9, 10, 11, 12, 13, 14, 15], 'insert: the lower half');
   [...text].forEach((c, i) => {
     const byte = font.unicode.indexOf(c.codePointAt(0));
     assert.ok(byte > 0, `${c} is in the font`);
@@ -151,6 +164,43 @@ test('the canvas shows box-drawing glyphs, ß and ü in the shipped font\'s own 
     }
   });
   await s.close();
+});
+
+test('the row of keys types without taking the focus; Alt+Down leaves the screen', async () => {
+  const s = await session();
+  await s.pick();
+  await s.press('a');
+  await s.press('b');
+  const click = async (label) => {
+    const before = Number(await s.data('waits'));
+    await s.page.click(`#keys button:text-is("${label}")`);
+    await s.untilWaitOrEnd(before);
+  };
+  await click('Home');
+  await click('Ins');
+  await s.press('X');
+  await click('Ctrl+W');
+  await assertScreenLikeSim(s, ['a', 'b', 'Home', 'Insert', 'X', 'Control+w'], 'the row of keys');
+  assert.equal(await s.page.evaluate(() => document.activeElement.id), 'keyboard');
+  await s.page.keyboard.press('Alt+ArrowDown');
+  assert.equal(await s.page.evaluate(() => document.activeElement.id), 'image');
+  await s.close();
+});
+
+test('leaving the page warns while the patched image is not saved', async () => {
+  for (const save of [false, true]) {
+    const s = await session();
+    await s.pick();
+    await s.press('Enter');
+    assert.equal(await s.ended(), 0);
+    if (save) await s.download();
+    const dialogs = [];
+    s.page.on('dialog', (dialog) => { dialogs.push(dialog.type()); dialog.dismiss(); });
+    await s.page.close({ runBeforeUnload: true });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.deepEqual(dialogs, save ? [] : ['beforeunload'], save ? 'saved' : 'not saved');
+    await s.close();
+  }
 });
 
 test('a run again, without a reload, starts afresh; so does a new pick during a run', async () => {
