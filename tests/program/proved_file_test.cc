@@ -334,21 +334,47 @@ TEST(ProvedFile, LinkAdviceWorksInTheShellOrSaysRename) {
 
 // ---------------------------------------------------- working directory
 
-TEST(ProvedFile, WorkingDirectoryRemovedKeepsItsCodeAndSaysSo) {
-  TempDir dir;
-  fs::create_directory(dir.path() / "gone");
-  testing::BinaryOptions options;
-  const std::string gone = (dir.path() / "gone").string();
-  options.in_child = [gone] {
-    if (::chdir(gone.c_str()) != 0 || ::rmdir(gone.c_str()) != 0) ::_exit(testing::kSetUpRefused);
-    testing::exec_program_command();
+// A working directory without a name (removed, or deeper than the longest
+// path) keeps its code, 68, and gets a note of its own.
+TEST(ProvedFile, WorkingDirectoryWithoutANameKeepsItsCodeAndSaysSo) {
+  struct Case {
+    const char* what;
+    std::function<bool(const std::string&)> go_there;  // in the child
+    std::string err;
   };
-  const BinaryResult run = testing::run_binary_with(gone, "\r", options);
-  if (run.status == testing::kSetUpRefused) GTEST_SKIP() << "needs a removable directory";
-  EXPECT_EQ(run.status, 68) << run.err;
-  EXPECT_EQ(run.err,
-            "quorvelt: .: The working directory has been removed; change to one that "
-            "exists and run quorvelt there\n");
+  const Case cases[] = {
+      {"removed",
+       [](const std::string& base) {
+         const std::string gone = base + "/gone";
+         return ::mkdir(gone.c_str(), 0700) == 0 && ::chdir(gone.c_str()) == 0 &&
+                ::rmdir(gone.c_str()) == 0;
+       },
+       "quorvelt: .: The working directory has been removed; change to one that exists "
+       "and run quorvelt there\n"},
+      {"deeper than a path can name",
+       [](const std::string& base) {
+         if (::chdir(base.c_str()) != 0) return false;
+         const std::string step(200, 'd');
+         for (int depth = 0; depth < 25; ++depth)
+           if (::mkdir(step.c_str(), 0700) != 0 || ::chdir(step.c_str()) != 0) return false;
+         return true;
+       },
+       "quorvelt: .: The working directory lies deeper than a path can name (4096 bytes); "
+       "run quorvelt from a directory nearer the root\n"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    testing::BinaryOptions options;
+    const std::string base = dir.path().string();
+    options.in_child = [&c, base] {
+      if (!c.go_there(base)) ::_exit(testing::kSetUpRefused);
+      testing::exec_program_command();
+    };
+    const BinaryResult run = testing::run_binary_with(dir.path(), "\r", options);
+    if (run.status == testing::kSetUpRefused) GTEST_SKIP() << "needs a directory " << c.what;
+    EXPECT_EQ(run.status, 68) << c.what << "\n" << run.err;
+    EXPECT_EQ(run.err, c.err) << c.what;
+  }
 }
 
 TEST(ProvedFile, LongNameInAShortDirectoryIsNotBlamedOnTheDirectory) {
