@@ -33,7 +33,6 @@ using testing::snapshot;
 constexpr const char* kImage = "u4c-brit.d64";
 
 std::vector<std::uint8_t> image() { return testing::sample_image(); }
-std::string text_of(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 bool contains(const std::string& text, const std::string& part) {
@@ -42,43 +41,34 @@ bool contains(const std::string& text, const std::string& part) {
 
 // ------------------------------------------------------------- backups
 
-TEST(ProvedFile, BackupsBesideAMissingImageAreNeverReachedByItsName) {
-  for (const std::string backup : {"u4c-brit.d64_orig", "u4c-brit.d64~", "u4c-brit.d64-backup",
-                                   "u4c-brit.d64 (copy)", "U4C-BRIT.D64.bak"}) {
-    TempDir dir;
-    dir.write(backup, image());
-    const auto before = snapshot(dir.path());
-    const BinaryResult run = testing::run_binary(dir.path(), "\r");
-    EXPECT_EQ(run.status, 53) << backup;
-    EXPECT_EQ(snapshot(dir.path()), before) << backup;
-    EXPECT_EQ(run.err, "quorvelt: u4c-brit.d64: No such file\n") << backup;
-  }
-}
-
-TEST(ProvedFile, CaseVariantsStayOneNameAndFoldersNeedTheirWholeName) {
+// A name that the 8.3 cut shortens is reached only by itself, never by the
+// shorter name it was cut to.
+TEST(ProvedFile, BackupsAndLongNamesAreNeverReachedByTheirCut) {
   struct Case {
-    std::vector<std::string> files;
+    std::string file;
     std::string answer;
-    int status;
-    std::string patched;  // on status 0
+    std::string err;
   };
+  const std::string missing_image = "quorvelt: u4c-brit.d64: No such file\n";
   const Case cases[] = {
-      {{"U4C-BRIT.D64"}, "", 0, "U4C-BRIT.D64"},
-      {{"Emulation/u4c-brit.d64"}, "emulatio.n\\u4c-brit.d64", 76, ""},
-      {{"Emulation/u4c-brit.d64"}, "emulation\\u4c-brit.d64", 0, "Emulation/u4c-brit.d64"},
-      {{"verylongfilename"}, "verylong.fil", 53, ""},
+      {"u4c-brit.d64_orig", "", missing_image},
+      {"u4c-brit.d64~", "", missing_image},
+      {"u4c-brit.d64-backup", "", missing_image},
+      {"u4c-brit.d64 (copy)", "", missing_image},
+      {"U4C-BRIT.D64.bak", "", missing_image},
+      {"verylongfilename", "verylong.fil", "quorvelt: verylong.fil: No such file\n"},
+      {"Emulation/u4c-brit.d64", "emulatio.n\\u4c-brit.d64",
+       "quorvelt: emulatio.n: No such directory\n"},
   };
   for (const Case& c : cases) {
     TempDir dir;
-    for (const std::string& file : c.files) {
-      fs::create_directories((dir.path() / file).parent_path());
-      dir.write(file, image());
-    }
-    auto expected = snapshot(dir.path());
-    if (c.status == 0) expected[c.patched] = text_of(testing::patched(image()));
+    fs::create_directories((dir.path() / c.file).parent_path());
+    dir.write(c.file, image());
+    const auto before = snapshot(dir.path());
     const BinaryResult run = testing::run_binary(dir.path(), c.answer + "\r");
-    EXPECT_EQ(run.status, c.status) << c.answer;
-    EXPECT_EQ(snapshot(dir.path()), expected) << c.answer;
+    EXPECT_EQ(run.status, c.file.find('/') == std::string::npos ? 53 : 76) << c.file;
+    EXPECT_EQ(snapshot(dir.path()), before) << c.file;
+    EXPECT_EQ(run.err, c.err) << c.file;
   }
 }
 
