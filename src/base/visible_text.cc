@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "base/cp437.h"
 #include "base/utf8.h"
 
 namespace quorvelt {
@@ -49,5 +50,27 @@ std::string visible_text(std::string_view bytes) {
 }
 
 bool shows_as_is(std::string_view bytes) { return visible_text(bytes) == bytes; }
+
+std::string cp437_text_of_utf8(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const std::optional<char32_t> c = read_utf8(text, i);
+    if (!c) {
+      out += "\\x";
+      append_hex(out, static_cast<std::uint8_t>(text[i]), 2);
+      ++i;
+    } else if (*c == '\n') {
+      out += "\r\n";
+    } else if (*c < 0x80) {
+      out.push_back(static_cast<char>(*c));
+    } else if (const std::optional<std::uint8_t> byte = cp437_byte(*c); byte && *byte >= 0x80) {
+      out.push_back(static_cast<char>(*byte));
+    } else {
+      out += *c > 0xFFFF ? "\\U" : "\\u";
+      append_hex(out, *c, *c > 0xFFFF ? 8 : 4);
+    }
+  }
+  return out;
+}
 
 }  // namespace quorvelt

@@ -20,4 +20,11 @@ std::string visible_text(std::string_view bytes);
 // Whether visible_text shows bytes as they are, nothing escaped.
 bool shows_as_is(std::string_view bytes);
 
+// A UTF-8 text (a visible one, above) as a DOS text file holds it: code
+// page 437 with CR LF line ends.  A character that has no byte there, or
+// whose byte is a control (the glyph of 01h, say), is written \uHHHH
+// (\UHHHHHHHH above U+FFFF), a byte that is no UTF-8 \xHH; the controls
+// themselves are kept.
+std::string cp437_text_of_utf8(std::string_view text);
+
 }  // namespace quorvelt

@@ -35,5 +35,26 @@ TEST(VisibleText, EscapesWhatCouldActOnTheTerminalOrHideTheName) {
   }
 }
 
+// What a note becomes on a redirected stream of the Windows program: the
+// bytes a DOS text file would hold, every character either its code page
+// 437 byte or written out.
+TEST(Cp437TextOfUtf8, KeepsWhatCodePage437HasAndWritesOutTheRest) {
+  struct Case {
+    std::string utf8;
+    std::string dos;
+  };
+  const std::vector<Case> cases = {
+      {"quorvelt: C:\\x.d64: gone\n", "quorvelt: C:\\x.d64: gone\r\n"},
+      {"M\xC3\xBCll \xE2\x95\x94\xC3\x9F", "M\x81ll \xC9\xE1"},      // ü ╔ ß
+      {"\xE2\x82\xAC \xC4\x9B", "\\u20AC \\u011B"},                  // € ě
+      {"\xE2\x98\xBA\xE2\x99\xA5", "\\u263A\\u2665"},  // glyphs of 01h and 03h: no controls
+      {"\xF0\x9F\x98\x80", "\\U0001F600"},
+      {"\xC3", "\\xC3"},
+      {"a\n\nb\n", "a\r\n\r\nb\r\n"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(cp437_text_of_utf8(c.utf8), c.dos) << testing::PrintToString(c.utf8);
+}
+
 }  // namespace
 }  // namespace quorvelt

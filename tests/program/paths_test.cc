@@ -86,6 +86,10 @@ TEST(PathsInTheBinary, TheFileTypedIsTheFilePatched) {
        "disk images\\u4c-brit.d64", "Disk Images/u4c-brit.d64"},
       {{"u4c-brit.d64", "U4C-BRIT.D64"}, "", "u4c-brit.d64"},
       {{"u4c-brit.d64", "U4C-BRIT.D64"}, "U4C-BRIT.D64", "U4C-BRIT.D64"},
+      // Case variants stay one name, as on DOS: the default finds the
+      // image in capitals, beside its backups.
+      {{"U4C-BRIT.D64", "u4c-brit.d64~"}, "", "U4C-BRIT.D64"},
+      {{"Emulation/u4c-brit.d64"}, "emulation\\u4c-brit.d64", "Emulation/u4c-brit.d64"},
       // A folder with a non-ASCII letter: piped as UTF-8, or as the line
       // editor keeps a key typed on the terminal (code page 437).
       {{juergen + "/u4c-brit.d64", "jurgen/u4c-brit.d64"}, juergen + "/u4c-brit.d64",

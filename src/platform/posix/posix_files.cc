@@ -22,6 +22,7 @@
 #include "platform/posix/posix_path_notes.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/proof_notes.h"
 
 namespace quorvelt {
 namespace {
@@ -50,17 +51,6 @@ bool disk_handle(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) != 0 || disk_mode(st.st_mode);
 }
-
-// What a note says of a file that is not the one proved.
-constexpr const char* kChangedMeanwhile =
-    "Another file stands under this name since quorvelt checked it (replaced or "
-    "linked meanwhile); nothing was written";
-constexpr const char* kGoneMeanwhile =
-    "Gone since quorvelt checked it (moved, renamed or removed meanwhile); nothing "
-    "was written or created";
-constexpr const char* kLockedByOther =
-    "Another program holds a lock on it (it may be writing the image now); nothing "
-    "was written";
 
 // Whether another program holds a lock on the file open for writing at fd.
 // Each lock taken here lasts until the descriptor is closed; a file system
@@ -206,6 +196,7 @@ HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed
   }
   if (fd < 0) {
     if (const auto it = proofs_.find(path); it != proofs_.end() && err == ENOENT) {
+      it->second.refused_because = kGoneMeanwhile;
       path_note_ = path_note(it->second.host, kGoneMeanwhile);
     } else {
       note_refused_path(host, err);
@@ -230,7 +221,9 @@ HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed
     // Another file stands under the name now: the file proved is not
     // there, as far as this run is concerned.
     ::close(fd);
-    path_note_ = path_note(host, kChangedMeanwhile);
+    Proof& proof = proofs_[path];
+    proof.refused_because = kChangedMeanwhile;
+    path_note_ = path_note(proof.host, kChangedMeanwhile);
     return {0, refuse(ENOENT)};
   }
   OpenFile file{access, disk_mode(st.st_mode), false, host};
@@ -250,7 +243,9 @@ HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typ
   // The file proved has gone under this name: nothing is made in its
   // place, whatever the name leads to now (a link planted meanwhile).
   if (const auto it = proofs_.find(path); it != proofs_.end()) {
-    path_note_ = path_note(it->second.host, kGoneMeanwhile);
+    const Proof& proof = it->second;
+    path_note_ = path_note(proof.host, proof.refused_because != nullptr ? proof.refused_because
+                                                                          : kGoneMeanwhile);
     return {0, refuse(ENOENT)};
   }
   const HostPath host = host_path_of(path, typed, Lookup::kCreate);
@@ -306,7 +301,10 @@ std::uint8_t PosixPlatform::current_drive() { return 2; }
 DirectoryResult PosixPlatform::current_directory(std::uint8_t drive) {
   if (drive != 0 && drive != 3) return {"", kDosInvalidDrive};
   char buffer[kWorkingDirectoryRoom];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return {"", kDosPathNotFound};
+  if (::getcwd(buffer, sizeof buffer) == nullptr) {
+    path_note_ = working_directory_note(errno);
+    return {"", kDosPathNotFound};
+  }
   return {dos_directory_of(buffer), kDosOk};
 }
 

@@ -1,5 +1,7 @@
 #include "platform/posix/posix_path_notes.h"
 
+#include <cerrno>
+
 #include "base/cp437.h"
 #include "base/dos_names.h"
 #include "base/visible_text.h"
@@ -8,6 +10,10 @@ namespace quorvelt {
 namespace {
 
 using Rule = NameRefusal::Rule;
+
+// The most characters a DOS path holds (drive, colon and separator
+// included), as the path rules count them.
+constexpr std::size_t kDosPathLength = 129;
 
 // A word for the shell: in single quotes where it needs any.
 std::string shell_word(std::string_view text) {
@@ -19,10 +25,12 @@ std::string shell_word(std::string_view text) {
     plain = plain && safe;
   }
   if (plain) return std::string(text);
+  // An apostrophe closes the quotes, stands in double quotes, and opens
+  // them again: no backslash, which a note would show doubled.
   std::string word = "'";
   for (const char c : text) {
     if (c == '\'') {
-      word += "'\\''";
+      word += "'\"'\"'";
     } else {
       word.push_back(c);
     }
@@ -85,20 +93,36 @@ std::string why_ambiguous(const ComponentMatch& match, std::string_view canonica
 
 std::string refused_name_note(std::string_view name, NameRefusal why) {
   const std::string path = host_form_of_name(name);
-  const std::string link = "link a short name to it (ln -s " + shell_word(path) +
-                           " u4c-brit.d64) and press Enter at the question";
+  // The advice is a command for the shell only where the name shows as it
+  // is, so that what the user copies is the name on disk.
+  const std::string way_on =
+      shows_as_is(path) ? "link a short name to it (ln -s " + shell_word(path) +
+                              " u4c-brit.d64) and press Enter at the question"
+                        : "rename it to a short name without control characters";
   std::string text = broken_rule_of(name, why);
   if (breaks_a_name(why)) {
-    text += "; rename the file, or " + link;
+    text += shows_as_is(path) ? "; rename the file, or " + way_on : "; " + way_on;
   } else if (why.rule == Rule::kTooLong) {
-    text = starts_at_root(name)
-               ? "Longer than the 129 characters of a DOS path; in a shorter "
-                 "directory, " + link
-               : "Longer than the 129 characters of a DOS path with the "
+    // The working directory is to blame where the name alone would fit
+    // behind "C:\".
+    const bool directory_to_blame =
+        !starts_at_root(name) && (why.at == 0 || name.size() + 3 <= kDosPathLength);
+    text = directory_to_blame
+               ? "Longer than the 129 characters of a DOS path with the "
                  "working directory in front; run quorvelt from a shorter "
-                 "directory";
+                 "directory"
+               : "Longer than the 129 characters of a DOS path; in a shorter "
+                 "directory, " + way_on;
   }
   return path_note(path, text);
+}
+
+std::string working_directory_note(int err) {
+  return path_note(".", err == ENOENT
+                            ? "The working directory has been removed; change to one "
+                              "that exists and run quorvelt there"
+                            : "The working directory lies deeper than a path can name "
+                              "(4096 bytes); run quorvelt from a directory nearer the root");
 }
 
 }  // namespace quorvelt

@@ -30,4 +30,8 @@ std::string why_ambiguous(const ComponentMatch& match, std::string_view canonica
 // The note for a name, as typed, that the path rules refused with 64.
 std::string refused_name_note(std::string_view name, NameRefusal why);
 
+// The note for a working directory that has no name (errno err of getcwd:
+// removed, or deeper than the longest path).
+std::string working_directory_note(int err);
+
 }  // namespace quorvelt

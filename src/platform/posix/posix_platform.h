@@ -104,6 +104,7 @@ class PosixPlatform : public Platform {
     ino_t inode = 0;
     std::string host;
     bool writing_begun = false;  // an open for writing has been tried since
+    const char* refused_because = nullptr;  // why a later open was refused
   };
 
   std::string out_;

@@ -29,29 +29,6 @@ void keep_standard_handles_open() {
   }
 }
 
-// Writes the note on standard error: the console gets its characters, a
-// file or pipe its UTF-8.
-void write_error_line(const std::string& utf8) {
-  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  if (::GetConsoleMode(err, &mode)) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                        nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                            text.data(), n);
-    if (!text.empty() && text.back() == L'\n') {
-      text.pop_back();
-      text += L"\r\n";
-    }
-    DWORD written = 0;
-    ::WriteConsoleW(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return;
-  }
-  write_whole(err, utf8);
-}
-
 }  // namespace
 
 std::unique_ptr<Platform> make_windows_machine() {
@@ -76,7 +53,7 @@ Version WindowsPlatform::version() { return {5, 0}; }
 // standard error which path was tried and why it failed.
 void WindowsPlatform::end_process(std::uint8_t status) {
   give_back();
-  if (status != 0 && !path_note_.empty()) write_error_line(path_note_);
+  if (status != 0 && !path_note_.empty()) write_text(::GetStdHandle(STD_ERROR_HANDLE), path_note_);
   ::ExitProcess(status);
 }
 
@@ -186,6 +163,7 @@ CountResult WindowsPlatform::write(std::uint16_t handle, const std::uint8_t* dat
     if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
     // A failing medium is reported even when part of the data went.
     if (done > 0 && !drive_failure_of_win32(error)) break;
+    if (handle >= 3) note_refused_write(handle, error);
     return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, true)};
   }
   return {done, kDosOk};
