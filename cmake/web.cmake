@@ -29,7 +29,7 @@ function(quorvelt_web_page target)
     -sSINGLE_FILE=1 -sENVIRONMENT=web
     -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
     -sFILESYSTEM=0 -sDYNAMIC_EXECUTION=0
-    -sINITIAL_MEMORY=16777216
+    -sALLOW_MEMORY_GROWTH=1
     -sEXPORTED_FUNCTIONS=_quorvelt_run,_quorvelt_check_name
     -sEXPORTED_RUNTIME_METHODS=ccall)
   set_target_properties(${target} PROPERTIES SUFFIX ".js")

@@ -243,6 +243,46 @@ test('a picked name that DOS lets through is a file under that name too', async 
   await s.close();
 });
 
+// The File System Access API itself needs a person at a file dialog: here a
+// stand-in for it records what the page asks of the picked file.
+test('the write-back writes the three bytes only, and refuses a file changed since the pick', async () => {
+  for (const change of [null, 'size', 'lastModified', 'name']) {
+    const s = await session();
+    await s.pick();
+    await s.press('Enter');
+    assert.equal(await s.ended(), 0);
+    assert.equal(await s.page.isVisible('#write-back'), true);
+    await s.page.evaluate((changed) => {
+      window.fileCalls = [];
+      const file = { name: picked.name, size: picked.size, lastModified: picked.lastModified };
+      if (changed === 'name') file.name = 'other.d64';
+      else if (changed) file[changed] += 1;
+      window.showOpenFilePicker = async () => [{
+        getFile: async () => file,
+        requestPermission: async ({ mode }) => { fileCalls.push('permission ' + mode); return 'granted'; },
+        createWritable: async ({ keepExistingData }) => {
+          fileCalls.push('open keep=' + keepExistingData);
+          return {
+            write: async ({ type, position, data }) => { fileCalls.push(`${type} ${position} ${[...data]}`); },
+            close: async () => { fileCalls.push('close'); },
+          };
+        },
+      }];
+    }, change);
+    await s.page.click('#write-back');
+    await s.page.waitForFunction(() => /written back/i.test(document.getElementById('status').textContent));
+    const calls = await s.page.evaluate(() => window.fileCalls);
+    if (change) {
+      assert.deepEqual(calls, [], change);
+      assert.match(await s.status(), /^Not written back: .*changed since the pick/);
+    } else {
+      assert.deepEqual(calls, ['permission readwrite', 'open keep=true', 'write 73215 0,1,2', 'close']);
+      assert.match(await s.status(), /^Written back/);
+    }
+    await s.close();
+  }
+});
+
 test('a 100-byte image is extended to 73218 bytes, as on DOS', async () => {
   const s = await session();
   const image = sampleImage(100);

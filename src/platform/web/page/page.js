@@ -173,7 +173,16 @@ async function startRun(bytes) {
   state.program = program;
   program._quorvelt_check_name();
   field.focus();
-  await program.ccall('quorvelt_run', 'number', [], [], { async: true });
+  try {
+    await program.ccall('quorvelt_run', 'number', [], [], { async: true });
+  } catch (e) {
+    // The program could not take the image (too large for the page's memory).
+    state.ended = true;
+    if (state !== run) return;
+    setStatus('Not changed: the page could not run on this image (' + e + ').');
+    $('again').hidden = false;
+    document.body.dataset.ended = 'failed';
+  }
 }
 
 const kNotes = {
