@@ -187,6 +187,24 @@ test('the row of keys types without taking the focus; Alt+Down leaves the screen
   await s.close();
 });
 
+test('keys typed before the program reads them wait in the keyboard buffer', async () => {
+  const s = await session();
+  await s.page.setInputFiles('#image', { name: 'u4c-brit.d64', mimeType: 'application/octet-stream', buffer: sampleImage() });
+  await s.page.keyboard.type('abc');
+  await s.page.waitForFunction(() => /\? abc$/.test(document.getElementById('screen').textContent.split('\n')[4]));
+  await assertScreenLikeSim(s, ['a', 'b', 'c'], 'typed ahead');
+  await s.close();
+});
+
+test('on a narrow screen the canvas scales to the width', async () => {
+  const s = await session();
+  await s.page.setViewportSize({ width: 360, height: 640 });
+  const box = await s.page.locator('#display').boundingBox();
+  assert.ok(box.x >= 0 && box.x + box.width <= 360, `within the width: ${JSON.stringify(box)}`);
+  assert.ok(Math.abs(box.width / box.height - 640 / 400) < 0.05, 'the proportions kept');
+  await s.close();
+});
+
 test('leaving the page warns while the patched image is not saved', async () => {
   for (const save of [false, true]) {
     const s = await session();

@@ -160,7 +160,9 @@ function pageFor(state, bytes) {
 
 let runs = 0;
 let waits = 0;  // the program's waits for a key, for the page's tests
-async function startRun(bytes) {
+// A new run: its keyboard buffer takes keys from now on, and the program
+// starts once the image's bytes are there.
+async function startRun(image) {
   const state = { number: ++runs, keys: [], waiter: null, shown: false, ended: false };
   run = state;
   unsaved = false;
@@ -168,11 +170,15 @@ async function startRun(bytes) {
   $('status').textContent = '';
   delete document.body.dataset.ended;
   document.body.dataset.beeps = '0';
+  field.focus();
+  const chosen = await image;
+  if (state !== run) return;
+  picked = chosen;
+  const bytes = chosen.bytes;
   const program = await createQuorvelt({ quorveltPage: pageFor(state, bytes) });
   if (state !== run) return;
   state.program = program;
   program._quorvelt_check_name();
-  field.focus();
   try {
     await program.ccall('quorvelt_run', 'number', [], [], { async: true });
   } catch (e) {
@@ -219,11 +225,11 @@ function ended(state, status, image, written, report) {
   document.body.dataset.ended = String(status);
 }
 
-async function pick(file, handle) {
+function pick(file, handle) {
   timings.pickedAt = performance.now();
-  const bytes = new Uint8Array(await file.arrayBuffer());
-  picked = { name: file.name, bytes, size: file.size, lastModified: file.lastModified, handle };
-  await startRun(bytes);
+  startRun(file.arrayBuffer().then((buffer) => ({
+    name: file.name, bytes: new Uint8Array(buffer), size: file.size, lastModified: file.lastModified, handle,
+  })));
 }
 
 $('image').addEventListener('change', (event) => {
@@ -231,7 +237,8 @@ $('image').addEventListener('change', (event) => {
   if (file) pick(file, null);
 });
 $('again').addEventListener('click', () => {
-  if (picked) startRun(run && run.result ? run.result : picked.bytes);
+  // On the image as the last run left it.
+  if (picked) startRun(Promise.resolve({ ...picked, bytes: run && run.result ? run.result : picked.bytes }));
 });
 
 document.addEventListener('dragover', (event) => event.preventDefault());
