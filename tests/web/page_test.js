@@ -196,6 +196,34 @@ test('keys typed before the program reads them wait in the keyboard buffer', asy
   await s.close();
 });
 
+test('a phone\'s keyboard: characters as input, Backspace and Enter as edits of the field', async () => {
+  const s = await session();
+  await s.pick();
+  await s.insertText('xyz');
+  const edit = async (inputType) => {
+    const before = Number(await s.data('waits'));
+    await s.page.evaluate((type) => {
+      document.getElementById('keyboard').dispatchEvent(new InputEvent('beforeinput', { inputType: type, cancelable: true }));
+    }, inputType);
+    await s.untilWaitOrEnd(before);
+  };
+  await edit('deleteContentBackward');
+  await assertScreenLikeSim(s, ['x', 'y', 'z', 'Backspace'], 'soft keyboard');
+  await edit('insertLineBreak');
+  await assertScreenLikeSim(s, ['x', 'y', 'z', 'Backspace', 'Enter'], 'soft keyboard');
+  await s.close();
+});
+
+test('after the run, Tab leaves the screen for the page\'s controls', async () => {
+  const s = await session();
+  await s.pick();
+  await s.press('Enter');
+  assert.equal(await s.ended(), 0);
+  await s.page.keyboard.press('Tab');
+  assert.notEqual(await s.page.evaluate(() => document.activeElement.id), 'keyboard');
+  await s.close();
+});
+
 test('on a narrow screen the canvas scales to the width', async () => {
   const s = await session();
   await s.page.setViewportSize({ width: 360, height: 640 });

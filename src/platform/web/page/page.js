@@ -83,6 +83,8 @@ function isWayOut(event) {
 
 field.addEventListener('keydown', (event) => {
   if (event.isComposing || event.key === 'Process' || event.key === 'Dead') return;
+  // Between runs the keys are the page's: Tab goes on to its controls.
+  if (!run || run.ended) return;
   if (isWayOut(event)) {
     event.preventDefault();
     $('image').focus();
@@ -102,6 +104,13 @@ function takeField() {
   pushText(text);
 }
 field.addEventListener('input', (event) => { if (!event.isComposing) takeField(); });
+// A phone's keyboard sends its Backspace and Enter as edits of the field.
+field.addEventListener('beforeinput', (event) => {
+  const key = { deleteContentBackward: 0x08, insertLineBreak: 0x0d, insertParagraph: 0x0d }[event.inputType];
+  if (key === undefined) return;
+  event.preventDefault();
+  pushKey(webChar(key));
+});
 field.addEventListener('compositionend', takeField);
 
 // The row of keys: they never take the focus from the screen.
