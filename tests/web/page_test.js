@@ -214,6 +214,21 @@ test('a phone\'s keyboard: characters as input, Backspace and Enter as edits of 
   await s.close();
 });
 
+test('a paste types its characters, more than the keyboard buffer holds', async () => {
+  const s = await session();
+  await s.pick();
+  const path = 'c:\\emulator\\ultima\\u4c-brit.d64';
+  await s.page.evaluate((text) => {
+    const data = new DataTransfer();
+    data.setData('text/plain', text + '\n');
+    document.getElementById('keyboard').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, cancelable: true }));
+  }, path);
+  await s.page.waitForFunction((text) =>
+    document.getElementById('screen').textContent.split('\n')[4].endsWith(text), path);
+  await assertScreenLikeSim(s, [...path], 'pasted');
+  await s.close();
+});
+
 test('after the run, Tab leaves the screen for the page\'s controls', async () => {
   const s = await session();
   await s.pick();

@@ -59,7 +59,9 @@ function beep() {
 
 // ------------------------------------------------------------ keys
 
-function pushKey(key) {
+// A key for the program; typed ahead, it waits in the buffer, which a
+// paste may overfill (as a terminal's paste does).
+function pushKey(key, pasted = false) {
   if (!run || run.ended) return;
   if (run.waiter) {
     const resolve = run.waiter;
@@ -67,12 +69,12 @@ function pushKey(key) {
     resolve(key);
     return;
   }
-  if (run.keys.length >= kBufferSize) { beep(); return; }
+  if (run.keys.length >= kBufferSize && !pasted) { beep(); return; }
   run.keys.push(key);
 }
 
-function pushText(text) {
-  for (const c of text) pushKey(webChar(c.codePointAt(0)));
+function pushText(text, pasted = false) {
+  for (const c of text) pushKey(webChar(c.codePointAt(0)), pasted);
 }
 
 // Leaves the screen for the page's other controls: Tab and Esc are the
@@ -90,6 +92,8 @@ field.addEventListener('keydown', (event) => {
     $('image').focus();
     return;
   }
+  // Ctrl+V pastes, as everywhere in a browser.
+  if (event.ctrlKey && !event.altKey && event.code === 'KeyV') return;
   const key = keyOfEvent(event);
   if (key === null) return;
   event.preventDefault();
@@ -104,6 +108,10 @@ function takeField() {
   pushText(text);
 }
 field.addEventListener('input', (event) => { if (!event.isComposing) takeField(); });
+field.addEventListener('paste', (event) => {
+  event.preventDefault();
+  pushText(event.clipboardData.getData('text/plain').replace(/[\r\n]+$/, ''), true);
+});
 // A phone's keyboard sends its Backspace and Enter as edits of the field.
 field.addEventListener('beforeinput', (event) => {
   const key = { deleteContentBackward: 0x08, insertLineBreak: 0x0d, insertParagraph: 0x0d }[event.inputType];
