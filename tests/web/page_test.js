@@ -33,6 +33,8 @@ const kSequences = {
   'typing and the cursor keys': ['g', 'a', 'm', 'e', 's', '/', 'u', '4', 'ArrowLeft', 'ArrowLeft',
     'Insert', 'x', 'y', 'Insert', 'z', 'Home', 'Delete', 'ArrowRight', 'End', 'Backspace',
     'Control+ArrowLeft', 'Control+ArrowRight', 'Control+Home', 'Control+End'],
+  'the keys a browser keeps for itself': ['a', 'b', 'Home', 'Control+t', 'Control+PageUp', 'Control+n',
+    'End', 'Control+w', 'Control+PageDown'],
   'Esc, Tab and the function keys': ['a', 'b', 'c', 'Escape', 'd', 'F1', 'F3', 'Tab', 'Shift+Tab',
     'F2', 'x', 'F4', 'b', 'F5', 'F12', 'ArrowUp', 'ArrowDown', 'PageUp', 'Control+PageDown', 'Alt+a'],
   'a line as long as the editor takes': Array(80).fill('k').concat(['Home', 'Control+ArrowRight', 'End']),
@@ -65,6 +67,8 @@ test('a missing name gives 53, its report, the key prompt, and the status line',
   await s.press('x');
   assert.equal(await s.ended(), 53);
   assert.match(await s.status(), /^Not changed: Datei nicht gefunden \(53\)/);
+  await s.page.waitForFunction(() =>
+    document.getElementById('announce').textContent === document.getElementById('status').textContent);
   assert.equal(await s.page.isHidden('#download'), true);
   await s.close();
 });
