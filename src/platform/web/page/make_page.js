@@ -22,7 +22,6 @@ const policy = [
   "default-src 'none'",
   "script-src 'wasm-unsafe-eval' " + hash(script),
   "style-src " + hash(style),
-  "img-src blob:",
   "connect-src 'none'",
   "form-action 'none'",
   "base-uri 'none'",
