@@ -122,6 +122,28 @@ test('composed characters and other layouts come through the text field; those c
   await s.close();
 });
 
+test('keys of another layout: the letter it gives, not the place of the key', async () => {
+  const s = await session();
+  await s.pick();
+  // French AZERTY: "a" where US has Q; German: "ß" where US has "-";
+  // Dvorak: "c" where US has I.
+  const strokes = [
+    { key: 'ß', code: 'Minus' },
+    { key: 'x', code: 'KeyB' },
+    { key: 'a', code: 'KeyQ', ctrlKey: true },
+    { key: 'c', code: 'KeyI', ctrlKey: true },
+  ];
+  for (const stroke of strokes) {
+    const before = Number(await s.data('waits'));
+    await s.page.evaluate((init) => {
+      document.getElementById('keyboard').dispatchEvent(new KeyboardEvent('keydown', { ...init, cancelable: true }));
+    }, stroke);
+    await s.untilWaitOrEnd(before);
+  }
+  await assertScreenLikeSim(s, ['ß', 'x', 'Control+a', 'Control+c'], 'other layouts');
+  await s.close();
+});
+
 // The font as the page ships it, read here on its own.
 function shippedFont() {
   const source = fs.readFileSync(path.join(__dirname, '../../src/platform/web/page/font.js'), 'utf8');

@@ -47,7 +47,9 @@ function keyOfEvent(event) {
   if (key === 'Tab') return shift ? webKey(WebKey.Tab, 0, modifiers) : webChar(0x09);
   if (altGraph) return null;  // a character of the layout: the input gives it
   if (ctrl && !alt) {
-    const symbol = symbolOf(event.code);
+    // The layout's letter makes the control character; the place on the
+    // keyboard where the key gives no letter.
+    const symbol = /^[a-z]$/i.test(key) ? key.toUpperCase() : symbolOf(event.code);
     if (symbol === 'C') return webKey(WebKey.Break, 0, 0);
     if (symbol && symbol >= 'A' && symbol <= 'Z') return webChar(symbol.charCodeAt(0) - 0x40);
     if (symbol === '6') return webChar(0x1e);
