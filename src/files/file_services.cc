@@ -40,7 +40,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   if (record_length != -1 && record_length <= 0) raise_error(kErrIllegalCall);
 
   if (canonical.device != 0) {
-    open_device(table_, canonical.device, name, file_number, mode);
+    open_device(table_, canonical.device, file_number, mode);
     return;
   }
 

@@ -15,49 +15,15 @@
 // a PC in memory for tests.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/typed_path.h"
 
 namespace quorvelt {
-
-// Platform error numbers (the PC's), 0 = no error.
-using DosError = std::uint16_t;
-inline constexpr DosError kDosOk = 0;
-inline constexpr DosError kDosInvalidFunction = 1;
-inline constexpr DosError kDosFileNotFound = 2;
-inline constexpr DosError kDosPathNotFound = 3;
-inline constexpr DosError kDosTooManyOpenFiles = 4;
-inline constexpr DosError kDosAccessDenied = 5;
-inline constexpr DosError kDosInvalidHandle = 6;
-inline constexpr DosError kDosInsufficientMemory = 8;
-inline constexpr DosError kDosInvalidAccess = 12;
-inline constexpr DosError kDosInvalidDrive = 15;
-inline constexpr DosError kDosNoMoreFiles = 18;
-// Extended error codes that only the extended-error query gives.
-inline constexpr DosError kDosWriteProtect = 19;
-inline constexpr DosError kDosNotReady = 21;
-inline constexpr DosError kDosWriteFault = 29;
-inline constexpr DosError kDosGeneralFailure = 31;
-inline constexpr DosError kDosSharingViolation = 32;
-inline constexpr DosError kDosLockViolation = 33;
-inline constexpr DosError kDosCannotMake = 82;
-
-// Handles of the standard streams.
-inline constexpr std::uint16_t kStdinHandle = 0;
-inline constexpr std::uint16_t kStdoutHandle = 1;
-
-// Bits of the device information word of a handle.
-inline constexpr std::uint16_t kDevInfoConsoleInput = 0x0001;
-inline constexpr std::uint16_t kDevInfoConsoleOutput = 0x0002;
-inline constexpr std::uint16_t kDevInfoNul = 0x0004;
-inline constexpr std::uint16_t kDevInfoRaw = 0x0020;
-inline constexpr std::uint16_t kDevInfoDevice = 0x0080;
-
-// Access codes of the open call.
-enum class AccessCode : std::uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 
 struct HandleResult {
   std::uint16_t handle = 0;
@@ -79,126 +45,9 @@ struct DirectoryResult {
   DosError error = kDosOk;
 };
 
-// A path as the user typed it, handed to the platform's open and create
-// beside the canonical path.  The path rules raise a to z and cut every
-// component to 8.3, so several entries of a host directory with long or
-// case-sensitive names can share one canonical component; only the typed
-// form tells which of them the user meant.  A platform whose disks hold
-// nothing but DOS names ignores it (the simulated machine); the POSIX
-// platform finds the host entry by it.
-struct TypedPath {
-  // The path starts at the current directory of its drive, which it first
-  // leaves by `up` ".." components; otherwise it starts at the root.
-  bool relative = false;
-  std::uint16_t up = 0;
-  // The components behind that start, in order, each with the bytes that
-  // were typed for it (before the capitals and the cut): one for each of
-  // the last components of the canonical path.  An empty one stands where
-  // two separators meet, and last in a path that ends with its separator.
-  std::vector<std::string> components;
-};
-
-// Why the path rules refused a name with error 64.
-struct NameRefusal {
-  enum class Rule : std::uint8_t {
-    kLongName,    // a dot behind the ninth character, which began the
-                  // extension: a name longer than 8.3
-    kSecondDot,   // a second dot in one component
-    kLeadingDot,  // a component that begins with a dot but is not . or ..
-    kCharacter,   // a character that no name may hold
-    kWildcard,    // "*" or "?" in the last component
-    kAboveRoot,   // a ".." that would rise above the root
-    kTooLong,     // more than 129 characters
-  };
-  Rule rule = Rule::kCharacter;
-  // Where in the typed name the rule broke: the index of the character
-  // that broke it, or 0 when the current directory alone was too long.
-  std::size_t at = 0;
-};
-
-// The rule that name (as typed) broke, in a few words for a note to the
-// user; empty for kTooLong, whose words depend on the machine's current
-// directory.  The refused characters are all ASCII or controls.
-inline std::string broken_rule_of(std::string_view name, NameRefusal why) {
-  using Rule = NameRefusal::Rule;
-  switch (why.rule) {
-    case Rule::kLongName:
-      return "Not a DOS name (8 characters, a dot and 3 more at most)";
-    case Rule::kSecondDot:
-      return "Not a DOS name (one dot at most)";
-    case Rule::kLeadingDot:
-      return "Not a DOS name (it may not begin with a dot)";
-    case Rule::kCharacter: {
-      const char c = why.at < name.size() ? name[why.at] : '\0';
-      if (static_cast<unsigned char>(c) < 0x20) return "Not a DOS name (no control characters)";
-      return "Not a DOS name (" + std::string(1, c) + " may not stand in one)";
-    }
-    case Rule::kWildcard:
-      return "* and ? cannot name the image";
-    case Rule::kAboveRoot:
-      return ".. would rise above the root";
-    case Rule::kTooLong:
-      break;
-  }
-  return {};
-}
-
-// Whether the rule broken is one of a single name: a host file may well
-// carry it, and can be reached under another name.
-inline bool breaks_a_name(NameRefusal why) {
-  using Rule = NameRefusal::Rule;
-  return why.rule == Rule::kLongName || why.rule == Rule::kSecondDot ||
-         why.rule == Rule::kLeadingDot || why.rule == Rule::kCharacter;
-}
-
 struct Version {
   std::uint8_t major = 0;
   std::uint8_t minor = 0;  // decimal: 2.10 is {2, 10}
-};
-
-// ---------------------------------------------------------------- keyboard
-
-// A key as the PC's keyboard services deliver it: a key either carries a
-// character byte or it does not (cursor keys, function keys, Alt+letter...).
-enum class Key : std::uint8_t {
-  kCharacter,  // a key with a character byte: see KeyEvent::character
-  kBreak,      // Ctrl+Break
-  kHome,
-  kEnd,
-  kLeft,
-  kRight,
-  kUp,
-  kDown,
-  kInsert,
-  kDelete,
-  kPageUp,
-  kPageDown,
-  kTab,          // only without a character byte: Shift+Tab
-  kPrintScreen,  // Ctrl+PrtSc
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kSymbol,  // a letter, digit, '-' or '=' key pressed without a character
-            // byte (Alt+A, Alt+1, Ctrl+2 ...): see KeyEvent::symbol
-  kOther,   // any key that is none of the above
-  kResized,  // no key: the screen has a new size (screen_geometry), and
-             // nothing it showed can be counted on to stand where it stood
-};
-
-inline constexpr std::uint8_t kModShift = 0x01;
-inline constexpr std::uint8_t kModCtrl = 0x02;
-inline constexpr std::uint8_t kModAlt = 0x04;
-
-struct KeyEvent {
-  Key key = Key::kCharacter;
-  std::uint8_t character = 0;  // the character byte, for Key::kCharacter
-  std::uint8_t modifiers = 0;  // kModShift | kModCtrl | kModAlt
-  char symbol = 0;             // for Key::kSymbol: 'A'..'Z', '0'..'9', '-', '='
-
-  static KeyEvent Char(std::uint8_t c) { return {Key::kCharacter, c, 0, 0}; }
-  static KeyEvent Named(Key k, std::uint8_t mods = 0) { return {k, 0, mods, 0}; }
-  static KeyEvent Symbol(char s, std::uint8_t mods) {
-    return {Key::kSymbol, 0, mods, s};
-  }
-  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 
 // ------------------------------------------------------------------ screen
@@ -245,11 +94,9 @@ enum class CursorShape : std::uint8_t {
 
 // A drive-level failure that the platform reports during one of its calls.
 struct CriticalFailure {
-  std::uint8_t failure = 0;  // 0 write-protected, 1 unknown unit, 2 not
-                             // ready, 7 unknown medium, 9 out of paper,
-                             // 10 write fault, 12 general failure, ...
-  bool disk = true;          // a disk drive, else a character device
-  bool writing = false;      // the failing transfer was a write
+  DriveFailure failure = DriveFailure::kWriteProtected;
+  bool disk = true;      // a disk drive, else a character device
+  bool writing = false;  // the failing transfer was a write
 };
 
 // What a handler answers: kIgnore, the call goes on as though the failure
@@ -349,6 +196,10 @@ class Platform {
   // follow the rules may tell the user at the end of the run how to reach
   // such a file anyway.
   virtual void name_refused(std::string_view /*name*/, NameRefusal /*why*/) {}
+  // The name of the file that the run takes when it is given none, for the
+  // advice of such a note (a short name to link to the file); a machine
+  // without notes ignores it.
+  virtual void set_default_file_name(std::string_view /*name*/) {}
   // Gives the handle up, whatever the outcome; a file written through it is
   // on stable storage first.  6 for no open handle, 5 when what was written
   // could not be kept.

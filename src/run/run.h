@@ -21,6 +21,9 @@ struct Procedure {
   std::string_view module_name;  // eight characters
   std::uint16_t location = 0;    // where the procedure's code lies
   std::function<void(class Run&)> body;
+  // The file that the procedure takes when the user names none, as a host
+  // name: the machine's advice about a refused name links to it.
+  std::string_view default_file_name;
 };
 
 struct RunLimits {

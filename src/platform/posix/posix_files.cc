@@ -42,22 +42,6 @@ bool disk_handle(int fd) {
 // Room for the path of the working directory: the longest path Linux gives.
 constexpr std::size_t kWorkingDirectoryRoom = 4096;
 
-// Why a refused open of a host path failed, as the host's tools say it;
-// none where the refusal is not about the path (a failing medium, a lock:
-// their own codes tell all).
-const char* path_refusal(int err) {
-  switch (err) {
-    case ENOENT: return "No such file or directory";
-    case ENOTDIR: return "Not a directory";
-    case ENAMETOOLONG: return "File name too long";
-    case ELOOP: return "Too many levels of symbolic links";
-    case EACCES: return "Permission denied";
-    case EPERM: return "Operation not permitted";
-    case EISDIR: return "Is a directory";
-    default: return nullptr;
-  }
-}
-
 int open_host(const std::string& path, AccessCode access) {
   // Without O_NONBLOCK a pipe with nobody at its other end would hold the
   // open forever; it is switched off again once the open is made.
@@ -68,8 +52,8 @@ int open_host(const std::string& path, AccessCode access) {
 
 DosError PosixPlatform::refuse_file_call(int err, bool disk, bool writing) {
   const DosError error = refuse(err);
-  if (const std::optional<std::uint8_t> failure = drive_failure_of(err, writing)) {
-    last_extended_ = extended_error_of_failure(*failure);
+  if (const std::optional<DriveFailure> failure = drive_failure_of(err, writing)) {
+    last_extended_ = extended_error_of(*failure);
     // The handler leaves this call by raising, or answers; whatever it
     // answers, the call has failed.
     if (handler_ != nullptr)
@@ -83,7 +67,7 @@ DosError PosixPlatform::refuse_write(int err, std::uint16_t handle) {
 }
 
 void PosixPlatform::note_refused_path(const std::string& host_path, int err) {
-  if (const char* why = path_refusal(err)) path_note_ = path_note(host_path, why);
+  if (const char* why = path_refusal_words(err)) path_note_ = path_note(host_path, why);
 }
 
 HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed,
@@ -149,8 +133,12 @@ HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typ
   return {static_cast<std::uint16_t>(fd), kDosOk};
 }
 
+void PosixPlatform::set_default_file_name(std::string_view name) {
+  default_file_name_ = name;
+}
+
 void PosixPlatform::name_refused(std::string_view name, NameRefusal why) {
-  path_note_ = refused_name_note(name, why);
+  path_note_ = refused_name_note(name, why, default_file_name_);
 }
 
 DosError PosixPlatform::close(std::uint16_t handle) {

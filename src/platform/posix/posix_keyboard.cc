@@ -90,7 +90,7 @@ KeyEvent TerminalKeyboard::read_key() {
 }
 
 void TerminalKeyboard::flush() {
-  decoder_ = KeyDecoder(erase_, latin1_);
+  decoder_.reset();
   line_.clear();
   if (present_) ::tcflush(0, TCIFLUSH);
 }
@@ -176,7 +176,7 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
   decoder_.timeout();
   std::uint8_t character = 0;
   if (decoder_.has_key()) character = decoder_.next().character;
-  decoder_ = KeyDecoder(erase_, latin1_);
+  decoder_.reset();
   return character;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
+#include "platform/refused_name_words.h"
 
 namespace quorvelt {
 namespace {
@@ -100,10 +101,11 @@ std::string why_ambiguous(const ComponentMatch& match, std::string_view canonica
          "; nothing was opened, type the name exactly as it is";
 }
 
-std::string refused_name_note(std::string_view name, NameRefusal why) {
+std::string refused_name_note(std::string_view name, NameRefusal why,
+                              std::string_view default_name) {
   const std::string path = host_form_of_name(name);
-  const std::string link = "link a short name to it (ln -s " + shell_word(path) +
-                           " u4c-brit.d64) and press Enter at the question";
+  const std::string link = "link a short name to it (ln -s " + shell_word(path) + " " +
+                           shell_word(default_name) + ") and press Enter at the question";
   std::string text = broken_rule_of(name, why);
   if (breaks_a_name(why)) {
     text += "; rename the file, or " + link;

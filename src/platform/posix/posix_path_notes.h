@@ -24,7 +24,9 @@ std::string path_note(std::string_view host_path, std::string_view why);
 // component as the path rules made it.
 std::string why_ambiguous(const ComponentMatch& match, std::string_view canonical);
 
-// The note for a name, as typed, that the path rules refused with 64.
-std::string refused_name_note(std::string_view name, NameRefusal why);
+// The note for a name, as typed, that the path rules refused with 64;
+// default_name: the file the run takes when given none, to link to.
+std::string refused_name_note(std::string_view name, NameRefusal why,
+                              std::string_view default_name);
 
 }  // namespace quorvelt

@@ -175,7 +175,7 @@ DeviceInfoResult PosixPlatform::device_info(std::uint16_t handle) {
   // A pipe or a socket has no positions and takes bytes as they come: a
   // character device, never the console.
   if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {kDevInfoDevice, kDosOk};
-  if (!S_ISCHR(st.st_mode)) return {0x0002, kDosOk};  // a file on drive C:
+  if (!S_ISCHR(st.st_mode)) return {kDevInfoDriveC, kDosOk};
   if (::isatty(handle))
     return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput,
             kDosOk};

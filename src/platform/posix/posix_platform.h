@@ -38,6 +38,7 @@ class PosixPlatform : public Platform {
                     AccessCode access) override;
   HandleResult create(const std::string& path, const TypedPath& typed) override;
   void name_refused(std::string_view name, NameRefusal why) override;
+  void set_default_file_name(std::string_view name) override;
   DosError close(std::uint16_t handle) override;
   DosError seek(std::uint16_t handle, std::uint32_t offset) override;
   DosError extended_error() override;
@@ -85,6 +86,7 @@ class PosixPlatform : public Platform {
   // (posix_path_notes.h); written when the run ends with a failure, after
   // the terminal is given back.
   std::string path_note_;
+  std::string default_file_name_;
   std::map<int, AccessCode> access_;  // the open files, by descriptor
   DosError last_extended_ = kDosOk;
   bool break_check_ = true;

@@ -253,7 +253,7 @@ DeviceInfoResult SimMachine::device_info(std::uint16_t handle) {
   if (it == handles_.end()) return {0, kDosInvalidHandle};
   const SimFile& file = files[it->second.path];
   return {static_cast<std::uint16_t>(file.device_info != 0 ? file.device_info
-                                                           : 0x0002),
+                                                           : kDevInfoDriveC),
           kDosOk};
 }
 

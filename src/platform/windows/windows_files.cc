@@ -63,8 +63,8 @@ bool is_path_refusal(DWORD error) {
 
 DosError WindowsPlatform::refuse_file_call(DWORD error, bool disk, bool writing) {
   const DosError code = refuse(error);
-  if (const std::optional<std::uint8_t> failure = drive_failure_of_win32(error)) {
-    last_extended_ = static_cast<DosError>(kDosWriteProtect + *failure);
+  if (const std::optional<DriveFailure> failure = drive_failure_of_win32(error)) {
+    last_extended_ = extended_error_of(*failure);
     // The handler leaves this call by raising, or answers; whatever it
     // answers, the call has failed.
     if (handler_ != nullptr) handler_->on_critical_error(CriticalFailure{*failure, disk, writing});

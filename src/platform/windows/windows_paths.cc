@@ -6,6 +6,7 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
+#include "platform/refused_name_words.h"
 
 namespace quorvelt {
 namespace {

@@ -196,7 +196,7 @@ DeviceInfoResult WindowsPlatform::device_info(std::uint16_t handle) {
   if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
   switch (::GetFileType(h)) {
     case FILE_TYPE_DISK:
-      return {0x0002, kDosOk};  // a file on drive C:
+      return {kDevInfoDriveC, kDosOk};
     case FILE_TYPE_CHAR: {
       DWORD mode = 0;
       if (::GetConsoleMode(h, &mode))

@@ -135,10 +135,9 @@ TEST_F(PosixFiles, PipesAndSocketsAreCharacterDevicesButNotTheConsole) {
   for (const Case& c : cases) {
     const DeviceInfoResult info = platform_->device_info(static_cast<std::uint16_t>(c.fd));
     ASSERT_EQ(info.error, kDosOk) << c.what;
-    EXPECT_EQ((info.info & kDevInfoDevice) != 0, c.device) << c.what;
-    EXPECT_EQ(info.info & (kDevInfoConsoleInput | kDevInfoConsoleOutput | kDevInfoNul),
-              c.device ? 0 : kDevInfoConsoleOutput)
-        << c.what;  // a disk file's low bits are its drive, C:
+    // A device here is never the console nor the null device; a disk
+    // file's word is its drive, C:.
+    EXPECT_EQ(info.info, c.device ? kDevInfoDevice : kDevInfoDriveC) << c.what;
   }
   // Bytes go through a named pipe that is open for both directions.
   const std::uint8_t bytes[3] = {0, 1, 2};
@@ -156,14 +155,14 @@ TEST_F(PosixFiles, UnitWithNobodyBehindItGoesToTheCriticalErrorCall) {
   const std::string fifo = "fifo";
   const HandleResult bare = open(fifo, AccessCode::kWrite);
   EXPECT_NE(bare.error, kDosOk);
-  EXPECT_EQ(platform_->extended_error(), 20);  // unit not recognised
+  EXPECT_EQ(platform_->extended_error(), extended_error_of(DriveFailure::kUnknownUnit));
 
   RecordingHandler handler;
   platform_->set_critical_handler(&handler);
   const HandleResult reported = open(fifo, AccessCode::kWrite);
   EXPECT_NE(reported.error, kDosOk);
   ASSERT_TRUE(handler.seen.has_value());
-  EXPECT_EQ(handler.seen->failure, 1);
+  EXPECT_EQ(handler.seen->failure, DriveFailure::kUnknownUnit);
   EXPECT_FALSE(handler.seen->disk);
   EXPECT_FALSE(handler.seen->writing);
 
