@@ -200,6 +200,29 @@ TEST_F(WineConsoleSession, SmallConsoleMatchesTheSimulatedScreenOfItsSize) {
   expect_given_back();
 }
 
+// A console of 1 or 2 rows keeps no bottom row: its window is the whole
+// console, and the report's line ends scroll all of it, as on the
+// simulated PC.
+TEST_F(WineConsoleSession, ConsoleOfOneOrTwoRowsMatchesTheSimulatedScreen) {
+  for (const std::uint16_t rows : {std::uint16_t{1}, std::uint16_t{2}}) {
+    SCOPED_TRACE(std::to_string(rows) + " rows");
+    testing::PtyOptions options;
+    options.rows = rows;
+    options.columns = 80;
+    start(options, "brit.d64 )");
+    if (HasFatalFailure()) return;
+    const Typed typed = text("abc") + kEnter;
+    pty_->type(typed.bytes);
+    ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
+    pty_->pump(100);
+    pty_->type("x");
+    const Outcome real = finish();
+    expect_same_screen(real, on_sim(typed, true, false, {80, rows}));
+    EXPECT_EQ(real.status, 53);
+    expect_given_back();
+  }
+}
+
 TEST_F(WineConsoleSession, ReportAndKeyPromptMatchTheSimulatedScreen) {
   start();
   if (HasFatalFailure()) return;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/direct_cursor.h"
+
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_terminal_state.h"
@@ -240,39 +242,12 @@ void TerminalScreen::direct_output(std::uint8_t byte) {
     line_output(byte);
     return;
   }
-  auto next_row = [&] {
-    if (display_.row == window_last()) {
-      scroll_window();
-    } else if (display_.row + 1 < geometry_.rows) {
-      ++display_.row;
-    }
-  };
-  switch (byte) {
-    case 0x07:
-      emit("\a");
-      return;
-    case 0x0D:
-      display_.column = 0;
-      display_wrap_ = false;
-      return;
-    case 0x0A:
-      display_wrap_ = false;
-      next_row();
-      return;
-    default:
-      break;
-  }
-  if (display_wrap_) {
-    display_.column = 0;
-    display_wrap_ = false;
-    next_row();
-  }
-  put_cell(display_, byte);
-  if (display_.column + 1 < geometry_.columns) {
-    ++display_.column;
-  } else {
-    display_wrap_ = true;
-  }
+  const DirectStep step = direct_output_step(byte, geometry_, {display_, display_wrap_});
+  if (step.scroll) scroll_window();
+  if (step.cell) put_cell(*step.cell, byte);
+  if (step.beep) emit("\a");
+  display_ = step.cursor.at;
+  display_wrap_ = step.cursor.wrap_pending;
 }
 
 // Bytes went to the terminal that are not followed, or it was given to

@@ -72,9 +72,8 @@ class TerminalScreen {
   void clear_row(std::uint16_t row);
   CursorShape shape() const { return shape_; }
   void set_shape(CursorShape shape) { shape_ = shape; }
-  // The console device's own output: CR, LF and BEL act, every other byte
-  // shows its glyph at the display cursor, which moves on (with a pending
-  // wrap at the row's end, like the console's cursor model).
+  // The console device's own output at the display cursor
+  // (direct_cursor.h).
   void direct_output(std::uint8_t byte);
 
  private:

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/direct_cursor.h"
+
 namespace quorvelt {
 
 const char* sim_call_name(SimCall call) {
@@ -384,46 +386,14 @@ void SimMachine::console_output(std::uint8_t byte) {
   }
 }
 
-// The console device's own output: CR, LF and BEL act, every other byte
-// shows its glyph.  LF on the text window's last row scrolls only the
-// window, as a terminal with a scrolling region over it does; on the bottom
-// row outside it, it does nothing.  Filling a row's last cell leaves a
-// pending wrap: the next printable byte goes to the start of the next row.
+// The console device's own output (direct_cursor.h).
 void SimMachine::tty_put(std::uint8_t byte) {
-  const auto window_last = static_cast<std::uint16_t>(window_rows(geometry) - 1);
-  auto next_row = [&] {
-    if (cursor_.row == window_last) {
-      scroll_up(0, window_last);
-    } else if (cursor_.row + 1 < geometry.rows) {
-      ++cursor_.row;
-    }
-  };
-  switch (byte) {
-    case 0x07:
-      ++screen_beeps_;
-      return;
-    case 0x0D:
-      cursor_.column = 0;
-      tty_wrap_ = false;
-      return;
-    case 0x0A:
-      tty_wrap_ = false;
-      next_row();
-      return;
-    default:
-      break;
-  }
-  if (tty_wrap_) {
-    cursor_.column = 0;
-    tty_wrap_ = false;
-    next_row();
-  }
-  screen_[std::size_t{cursor_.row} * geometry.columns + cursor_.column] = byte;
-  if (cursor_.column + 1 < geometry.columns) {
-    ++cursor_.column;
-  } else {
-    tty_wrap_ = true;
-  }
+  const DirectStep step = direct_output_step(byte, geometry, {cursor_, tty_wrap_});
+  if (step.scroll) scroll_up(0, static_cast<std::uint16_t>(window_rows(geometry) - 1));
+  if (step.cell) screen_[std::size_t{step.cell->row} * geometry.columns + step.cell->column] = byte;
+  if (step.beep) ++screen_beeps_;
+  cursor_ = step.cursor.at;
+  tty_wrap_ = step.cursor.wrap_pending;
 }
 
 bool SimMachine::release_later_keys() {
