@@ -51,15 +51,9 @@ int open_host(const std::string& path, AccessCode access) {
 }  // namespace
 
 DosError PosixPlatform::refuse_file_call(int err, bool disk, bool writing) {
-  const DosError error = refuse(err);
-  if (const std::optional<DriveFailure> failure = drive_failure_of(err, writing)) {
-    last_extended_ = extended_error_of(*failure);
-    // The handler leaves this call by raising, or answers; whatever it
-    // answers, the call has failed.
-    if (handler_ != nullptr)
-      handler_->on_critical_error(CriticalFailure{*failure, disk, writing});
-  }
-  return error;
+  const MappedError mapped = map_errno(err);
+  return core_.refuse_file_call(mapped.error, mapped.extended, drive_failure_of(err, writing),
+                                disk, writing);
 }
 
 DosError PosixPlatform::refuse_write(int err, std::uint16_t handle) {
@@ -67,7 +61,7 @@ DosError PosixPlatform::refuse_write(int err, std::uint16_t handle) {
 }
 
 void PosixPlatform::note_refused_path(const std::string& host_path, int err) {
-  if (const char* why = path_refusal_words(err)) path_note_ = path_note(host_path, why);
+  if (const char* why = path_refusal_words(err)) core_.note().set(path_note(host_path, why));
 }
 
 HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed,
@@ -86,9 +80,8 @@ HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed
   if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
     const HostPath found = host_path_of(path, typed, Lookup::kExisting);
     if (found.error != kDosOk) {
-      last_extended_ = found.error;
-      path_note_ = path_note(found.tried, found.why);
-      return {0, found.error};
+      core_.note().set(path_note(found.tried, found.why));
+      return {0, core_.refuse(found.error, found.error)};
     }
     host = found.path;
     fd = open_host(host, access);
@@ -109,7 +102,7 @@ HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed
   }
   // A refusal before this open (a step down from read and write) matters
   // no longer once the file may be written.
-  if (access != AccessCode::kRead) path_note_.clear();
+  if (access != AccessCode::kRead) core_.note().clear();
   access_[fd] = access;
   return {static_cast<std::uint16_t>(fd), kDosOk};
 }
@@ -117,9 +110,8 @@ HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed
 HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typed) {
   const HostPath host = host_path_of(path, typed, Lookup::kCreate);
   if (host.error != kDosOk) {
-    last_extended_ = host.error;
-    path_note_ = path_note(host.tried, host.why);
-    return {0, host.error};
+    core_.note().set(path_note(host.tried, host.why));
+    return {0, core_.refuse(host.error, host.error)};
   }
   const int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC |
                                                O_CLOEXEC | O_NOCTTY, 0666);
@@ -128,17 +120,17 @@ HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typ
     note_refused_path(host.path, err);
     return {0, refuse_file_call(err, disk_path(host.path), false)};
   }
-  path_note_.clear();
+  core_.note().clear();
   access_[fd] = AccessCode::kReadWrite;
   return {static_cast<std::uint16_t>(fd), kDosOk};
 }
 
 void PosixPlatform::set_default_file_name(std::string_view name) {
-  default_file_name_ = name;
+  core_.note().set_default_file_name(name);
 }
 
 void PosixPlatform::name_refused(std::string_view name, NameRefusal why) {
-  path_note_ = refused_name_note(name, why, default_file_name_);
+  core_.note().set(refused_name_note(name, why, core_.note().default_file_name()));
 }
 
 DosError PosixPlatform::close(std::uint16_t handle) {

@@ -2,6 +2,7 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
+#include "platform/machine_core.h"
 #include "platform/refused_name_words.h"
 
 namespace quorvelt {
@@ -83,7 +84,7 @@ std::string quoted_list(const std::vector<std::string>& names) {
 }  // namespace
 
 std::string path_note(std::string_view host_path, std::string_view why) {
-  return "quorvelt: " + printable(host_path) + ": " + printable(why) + "\n";
+  return NoteSlot::line(printable(host_path), printable(why));
 }
 
 std::string why_ambiguous(const ComponentMatch& match, std::string_view canonical) {

@@ -16,12 +16,6 @@
 #include "platform/posix/posix_standard_handles.h"
 
 namespace quorvelt {
-namespace {
-
-// Standard output's buffer is written out once it holds this many bytes.
-constexpr std::size_t kStdoutBufferLimit = 4096;
-
-}  // namespace
 
 std::unique_ptr<Platform> make_posix_machine() {
   keep_standard_handles_open();
@@ -40,12 +34,12 @@ Version PosixPlatform::version() { return {5, 0}; }
 // error going nowhere does not change the exit status.
 void PosixPlatform::end_process(std::uint8_t status) {
   give_back();
-  if (status != 0 && !path_note_.empty()) {
+  if (const std::optional<std::string_view> note = core_.note().at_end(status)) {
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     ::sigaction(SIGPIPE, &ignore, nullptr);
-    write_all(2, path_note_.data(), path_note_.size());
+    write_all(2, note->data(), note->size());
   }
   ::_exit(status);
 }
@@ -64,10 +58,10 @@ void PosixPlatform::give_back() {
 // Break checking stands for SIGINT's own action.  Switched off, a SIGINT is
 // held: it cannot end the run in the middle of a step, and only a keyboard
 // wait lets it in, as the break key.
-bool PosixPlatform::break_check() { return break_check_; }
+bool PosixPlatform::break_check() { return core_.break_check(); }
 
 void PosixPlatform::set_break_check(bool on) {
-  break_check_ = on;
+  core_.set_break_check(on);
   if (on) {
     posix_signals::release_interrupt();
   } else {
@@ -95,9 +89,7 @@ CriticalErrorHandler* PosixPlatform::set_critical_handler(
     ::sigaction(SIGXFSZ, &saved_xfsz_, nullptr);
     signals_taken_ = false;
   }
-  CriticalErrorHandler* previous = handler_;
-  handler_ = handler;
-  return previous;
+  return core_.set_critical_handler(handler);
 }
 
 void PosixPlatform::out(const std::uint8_t* data, std::size_t n) {
@@ -106,8 +98,7 @@ void PosixPlatform::out(const std::uint8_t* data, std::size_t n) {
     terminal_.screen().emit_untracked(bytes);
     return;
   }
-  out_.append(bytes);
-  if (out_.size() >= kStdoutBufferLimit) flush_out();
+  if (core_.output().add(bytes)) flush_out();
 }
 
 void PosixPlatform::flush_out() {
@@ -116,9 +107,8 @@ void PosixPlatform::flush_out() {
 }
 
 void PosixPlatform::flush_stream() {
-  if (out_.empty()) return;
-  write_all(1, out_.data(), out_.size());
-  out_.clear();
+  core_.output().flush(
+      [](std::string_view bytes) { write_all(1, bytes.data(), bytes.size()); });
 }
 
 void PosixPlatform::before_wait() {
@@ -128,8 +118,7 @@ void PosixPlatform::before_wait() {
 
 DosError PosixPlatform::refuse(int err) {
   const MappedError mapped = map_errno(err);
-  last_extended_ = mapped.extended;
-  return mapped.error;
+  return core_.refuse(mapped.error, mapped.extended);
 }
 
 CountResult PosixPlatform::read(std::uint16_t handle, std::uint8_t* buffer,
@@ -189,6 +178,6 @@ DosError PosixPlatform::set_device_info(std::uint16_t, std::uint16_t) {
   return kDosOk;  // raw transfer is all a host descriptor knows
 }
 
-DosError PosixPlatform::extended_error() { return last_extended_; }
+DosError PosixPlatform::extended_error() { return core_.extended_error(); }
 
 }  // namespace quorvelt

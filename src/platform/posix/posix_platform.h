@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "platform/machine_core.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_terminal.h"
 
@@ -60,9 +61,8 @@ class PosixPlatform : public Platform {
   void set_cursor_shape(CursorShape shape) override;
 
  private:
-  // Standard output is collected and written out in few calls: before every
-  // read of input, every wait and the end of the process, and when full.
-  // When standard output is the screen, its bytes share the screen's buffer.
+  // Standard output goes through the core's buffer; when it is the screen,
+  // its bytes share the screen's buffer instead.
   void out(const std::uint8_t* data, std::size_t n);
   void flush_out();
   // Standard output's own buffer alone, when it is not the screen.
@@ -81,16 +81,9 @@ class PosixPlatform : public Platform {
   DosError refuse_write(int err, std::uint16_t handle);
   void note_refused_path(const std::string& host_path, int err);
 
-  std::string out_;
-  // The line for standard error about the last path that could not be used
-  // (posix_path_notes.h); written when the run ends with a failure, after
-  // the terminal is given back.
-  std::string path_note_;
-  std::string default_file_name_;
+  // The host-neutral half; its note is posix_path_notes.h's line.
+  MachineCore core_;
   std::map<int, AccessCode> access_;  // the open files, by descriptor
-  DosError last_extended_ = kDosOk;
-  bool break_check_ = true;
-  CriticalErrorHandler* handler_ = nullptr;
   bool signals_taken_ = false;
   struct sigaction saved_pipe_ {};
   struct sigaction saved_xfsz_ {};

@@ -62,18 +62,14 @@ bool is_path_refusal(DWORD error) {
 }  // namespace
 
 DosError WindowsPlatform::refuse_file_call(DWORD error, bool disk, bool writing) {
-  const DosError code = refuse(error);
-  if (const std::optional<DriveFailure> failure = drive_failure_of_win32(error)) {
-    last_extended_ = extended_error_of(*failure);
-    // The handler leaves this call by raising, or answers; whatever it
-    // answers, the call has failed.
-    if (handler_ != nullptr) handler_->on_critical_error(CriticalFailure{*failure, disk, writing});
-  }
-  return code;
+  const Win32Refusal mapped = map_win32_error(error);
+  return core_.refuse_file_call(mapped.error, mapped.extended, drive_failure_of_win32(error),
+                                disk, writing);
 }
 
 void WindowsPlatform::note_refused_path(const std::wstring& path, DWORD error) {
-  if (is_path_refusal(error)) path_note_ = windows_path_note(full_path(path), english_reason(error));
+  if (is_path_refusal(error))
+    core_.note().set(windows_path_note(full_path(path), english_reason(error)));
 }
 
 bool WindowsPlatform::drive_exists(wchar_t drive) const {
@@ -83,10 +79,9 @@ bool WindowsPlatform::drive_exists(wchar_t drive) const {
 
 // On the PC a path on a drive that does not exist is a path not found.
 HandleResult WindowsPlatform::refuse_missing_drive(wchar_t drive, const TypedPath& typed) {
-  last_extended_ = kDosPathNotFound;
-  path_note_ = windows_path_note(typed_windows_path(drive, typed),
-                                 english_reason(ERROR_INVALID_DRIVE));
-  return {0, kDosPathNotFound};
+  core_.note().set(windows_path_note(typed_windows_path(drive, typed),
+                                     english_reason(ERROR_INVALID_DRIVE)));
+  return {0, core_.refuse(kDosPathNotFound, kDosPathNotFound)};
 }
 
 HandleResult WindowsPlatform::add_file(HANDLE handle, AccessCode access) {
@@ -139,7 +134,7 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
   }
   // A refusal before this open (a step down from read and write) matters
   // no longer once the file may be written.
-  if (access != AccessCode::kRead) path_note_.clear();
+  if (access != AccessCode::kRead) core_.note().clear();
   return add_file(h, access);
 }
 
@@ -155,12 +150,12 @@ HandleResult WindowsPlatform::create(const std::string& path, const TypedPath& t
     note_refused_path(name, error);
     return {0, refuse_file_call(error, true, false)};
   }
-  path_note_.clear();
+  core_.note().clear();
   return add_file(h, AccessCode::kReadWrite);
 }
 
 void WindowsPlatform::name_refused(std::string_view name, NameRefusal why) {
-  path_note_ = windows_refused_name_note(name, why);
+  core_.note().set(windows_refused_name_note(name, why));
 }
 
 DosError WindowsPlatform::close(std::uint16_t handle) {

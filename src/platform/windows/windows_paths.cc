@@ -6,6 +6,7 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
+#include "platform/machine_core.h"
 #include "platform/refused_name_words.h"
 
 namespace quorvelt {
@@ -95,7 +96,7 @@ std::optional<std::wstring> canonical_windows_path(std::string_view canonical,
 }
 
 std::string windows_path_note(std::wstring_view path, std::string_view why) {
-  return "quorvelt: " + utf8_of(path) + ": " + std::string(why) + "\n";
+  return NoteSlot::line(utf8_of(path), why);
 }
 
 std::string windows_refused_name_note(std::string_view name, NameRefusal why) {

@@ -11,9 +11,6 @@
 namespace quorvelt {
 namespace {
 
-// Standard output's buffer is written out once it holds this many bytes.
-constexpr std::size_t kStdoutBufferLimit = 4096;
-
 constexpr DWORD kStandard[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
 
 // A process started without some standard handle gets the null device in
@@ -31,7 +28,7 @@ void keep_standard_handles_open() {
 
 // Writes the note on standard error: the console gets its characters, a
 // file or pipe its UTF-8.
-void write_error_line(const std::string& utf8) {
+void write_error_line(std::string_view utf8) {
   const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
   DWORD mode = 0;
   if (::GetConsoleMode(err, &mode)) {
@@ -76,7 +73,8 @@ Version WindowsPlatform::version() { return {5, 0}; }
 // standard error which path was tried and why it failed.
 void WindowsPlatform::end_process(std::uint8_t status) {
   give_back();
-  if (status != 0 && !path_note_.empty()) write_error_line(path_note_);
+  if (const std::optional<std::string_view> note = core_.note().at_end(status))
+    write_error_line(*note);
   ::ExitProcess(status);
 }
 
@@ -95,10 +93,10 @@ void WindowsPlatform::give_back() {
 
 // Break checking off holds Ctrl+C and Ctrl+Break: only a keyboard wait lets
 // them in, as the break key.
-bool WindowsPlatform::break_check() { return break_check_; }
+bool WindowsPlatform::break_check() { return core_.break_check(); }
 
 void WindowsPlatform::set_break_check(bool on) {
-  break_check_ = on;
+  core_.set_break_check(on);
   if (on) {
     windows_break::release();
   } else {
@@ -107,9 +105,7 @@ void WindowsPlatform::set_break_check(bool on) {
 }
 
 CriticalErrorHandler* WindowsPlatform::set_critical_handler(CriticalErrorHandler* handler) {
-  CriticalErrorHandler* previous = handler_;
-  handler_ = handler;
-  return previous;
+  return core_.set_critical_handler(handler);
 }
 
 void WindowsPlatform::out(const std::uint8_t* data, std::size_t n) {
@@ -118,15 +114,12 @@ void WindowsPlatform::out(const std::uint8_t* data, std::size_t n) {
     console_.write_stream(bytes);
     return;
   }
-  out_.append(bytes);
-  if (out_.size() >= kStdoutBufferLimit) flush_out();
+  if (core_.output().add(bytes)) flush_out();
 }
 
 void WindowsPlatform::flush_out() {
-  if (out_.empty()) return;
   // A reader that has gone away loses the bytes; the run goes on.
-  write_whole(standard_[1], out_);
-  out_.clear();
+  core_.output().flush([this](std::string_view bytes) { write_whole(standard_[1], bytes); });
 }
 
 void WindowsPlatform::before_wait() {
@@ -142,8 +135,7 @@ HANDLE WindowsPlatform::handle_of(std::uint16_t handle) const {
 
 DosError WindowsPlatform::refuse(DWORD error) {
   const Win32Refusal mapped = map_win32_error(error);
-  last_extended_ = mapped.extended;
-  return mapped.error;
+  return core_.refuse(mapped.error, mapped.extended);
 }
 
 CountResult WindowsPlatform::read(std::uint16_t handle, std::uint8_t* buffer,
@@ -216,7 +208,7 @@ DosError WindowsPlatform::set_device_info(std::uint16_t, std::uint16_t) {
   return kDosOk;  // raw transfer is all a Windows handle knows
 }
 
-DosError WindowsPlatform::extended_error() { return last_extended_; }
+DosError WindowsPlatform::extended_error() { return core_.extended_error(); }
 
 // ---- the console (windows_console.h)
 

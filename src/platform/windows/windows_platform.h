@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "platform/machine_core.h"
 #include "platform/platform.h"
 #include "platform/windows/windows_console.h"
 
@@ -63,8 +64,8 @@ class WindowsPlatform : public Platform {
     AccessCode access = AccessCode::kRead;
   };
 
-  // Standard output is collected and written out in few calls: before every
-  // read of input, every wait and the end, and when full.
+  // Standard output goes through the core's buffer, or to the console when
+  // it is the screen.
   void out(const std::uint8_t* data, std::size_t n);
   void flush_out();
   void before_wait();
@@ -83,13 +84,9 @@ class WindowsPlatform : public Platform {
   HandleResult refuse_missing_drive(wchar_t drive, const TypedPath& typed);
   bool drive_exists(wchar_t drive) const;
 
-  std::string out_;
-  std::string path_note_;
+  MachineCore core_;
   std::map<std::uint16_t, OpenFile> files_;
   HANDLE standard_[3] = {nullptr, nullptr, nullptr};
-  DosError last_extended_ = kDosOk;
-  bool break_check_ = true;
-  CriticalErrorHandler* handler_ = nullptr;
   UINT saved_error_mode_ = 0;
   bool given_back_ = false;
   WindowsConsole console_;
