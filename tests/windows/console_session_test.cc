@@ -181,34 +181,17 @@ TEST_F(WineConsoleSession, AnswersAskedAgainScrollTheWindowAboveTheBottomRow) {
   expect_given_back();
 }
 
+// 40 columns: the warning lines and the report wrap; 10 rows: the window
+// of rows 1 to 9 scrolls.  A console of 1 or 2 rows keeps no bottom row:
+// its window is the whole console, and the report's line ends scroll all of
+// it.
 TEST_F(WineConsoleSession, SmallConsoleMatchesTheSimulatedScreenOfItsSize) {
-  // 40 columns: the warning lines and the report wrap; 10 rows: the window
-  // of rows 1 to 9 scrolls.
-  testing::PtyOptions options;
-  options.rows = 10;
-  options.columns = 40;
-  start(options, "brit.d64 )");
-  if (HasFatalFailure()) return;
-  const Typed typed = text("abc") + kEnter;
-  pty_->type(typed.bytes);
-  ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
-  pty_->pump(100);
-  pty_->type("x");
-  const Outcome real = finish();
-  expect_same_screen(real, on_sim(typed, true, false, {40, 10}));
-  EXPECT_EQ(real.status, 53);
-  expect_given_back();
-}
-
-// A console of 1 or 2 rows keeps no bottom row: its window is the whole
-// console, and the report's line ends scroll all of it, as on the
-// simulated PC.
-TEST_F(WineConsoleSession, ConsoleOfOneOrTwoRowsMatchesTheSimulatedScreen) {
-  for (const std::uint16_t rows : {std::uint16_t{1}, std::uint16_t{2}}) {
-    SCOPED_TRACE(std::to_string(rows) + " rows");
+  for (const ScreenGeometry size : {ScreenGeometry{40, 10}, ScreenGeometry{80, 2},
+                                    ScreenGeometry{80, 1}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
     testing::PtyOptions options;
-    options.rows = rows;
-    options.columns = 80;
+    options.rows = size.rows;
+    options.columns = size.columns;
     start(options, "brit.d64 )");
     if (HasFatalFailure()) return;
     const Typed typed = text("abc") + kEnter;
@@ -217,7 +200,7 @@ TEST_F(WineConsoleSession, ConsoleOfOneOrTwoRowsMatchesTheSimulatedScreen) {
     pty_->pump(100);
     pty_->type("x");
     const Outcome real = finish();
-    expect_same_screen(real, on_sim(typed, true, false, {80, rows}));
+    expect_same_screen(real, on_sim(typed, true, false, size));
     EXPECT_EQ(real.status, 53);
     expect_given_back();
   }
