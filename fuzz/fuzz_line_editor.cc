@@ -46,7 +46,7 @@ class CheckedMachine : public quorvelt::SimMachine {
     fail_if(line.length() > quorvelt::kMaxInputLine);
     fail_if(line.cursor() > line.length());
     const quorvelt::ConsoleState& state = console->state();
-    if (state.stdin_redirected && state.stdout_redirected) return;
+    if (state.mode.line_unseen()) return;
     const std::size_t columns = geometry.columns;
     std::string screen;
     for (std::uint16_t r = 0; r + 1 < geometry.rows; ++r) screen += screen_row(r);

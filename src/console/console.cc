@@ -16,20 +16,14 @@ bool is_console(const DeviceInfoResult& r) {
 }  // namespace
 
 void Console::console_init() {
-  state_.stdout_redirected = !is_console(platform_.device_info(kStdoutHandle));
-  state_.stdin_redirected = !is_console(platform_.device_info(kStdinHandle));
+  const bool stdout_console = is_console(platform_.device_info(kStdoutHandle));
+  const bool stdin_console = is_console(platform_.device_info(kStdinHandle));
 
   saved_break_check_ = platform_.break_check();
   platform_.set_break_check(false);
 
   const ScreenGeometry g = platform_.screen_geometry();
-  if (g.lines_only) {
-    // Plain lines through the handles, and the terminal's own line input.
-    state_.lines_only = true;
-    state_.line_terminal = !state_.stdout_redirected && !state_.stdin_redirected;
-    state_.stdout_redirected = true;
-    state_.stdin_redirected = true;
-  }
+  state_.mode = ConsoleMode::decide(stdout_console, stdin_console, g.lines_only);
   take_geometry(g);
 
   const CellPos at = platform_.cursor_position();
@@ -55,7 +49,7 @@ void Console::console_shutdown() {
 }
 
 bool Console::has_key_line_row() const {
-  return !state_.lines_only && state_.window_bottom < state_.rows;
+  return !state_.mode.terminal_lines() && state_.window_bottom < state_.rows;
 }
 
 void Console::draw_key_line(bool shown) {
@@ -64,7 +58,7 @@ void Console::draw_key_line(bool shown) {
 }
 
 void Console::wipe_key_line(int row, std::uint16_t columns) {
-  if (state_.lines_only || row < 0 || row >= state_.rows) return;
+  if (state_.mode.terminal_lines() || row < 0 || row >= state_.rows) return;
   draw_key_fields(static_cast<std::uint16_t>(row),
                   std::min(columns, state_.columns), false);
 }
@@ -81,6 +75,31 @@ void Console::draw_key_fields(std::uint16_t row, std::uint16_t columns, bool sho
   }
 }
 
+void Console::begin_input() {
+  state_.input_active = true;
+  state_.echo_to_screen = true;
+}
+
+void Console::end_input() {
+  state_.echo_to_screen = false;
+  state_.input_active = false;
+}
+
+void Console::end_echo_row() {
+  if (!state_.mode.echo_beside_stream()) return;
+  state_.echo_to_screen = true;
+  line_end();
+  state_.echo_to_screen = false;
+}
+
+void Console::terminal_ended_row() { state_.stream_column = 1; }
+
+void Console::show_key_line(bool shown) {
+  touch_screen();  // so that the end of the run takes the line away
+  state_.key_line_shown = shown;
+  draw_key_line(shown);
+}
+
 void Console::restore_break_check() {
   platform_.set_break_check(saved_break_check_);
 }
@@ -92,8 +111,8 @@ void Console::print_text_line(std::string_view text) {
 }
 
 void Console::ensure_room(std::size_t length) {
-  const std::size_t column = state_.stdout_redirected ? state_.stream_column
-                                                      : state_.cursor.column;
+  const std::size_t column = state_.mode.cells() ? state_.cursor.column
+                                                : state_.stream_column;
   if (column != 1 && (length > 255 || (column - 1) + length > state_.columns))
     line_end();
 }
@@ -103,10 +122,10 @@ void Console::write_text(std::string_view text) {
 }
 
 void Console::put_char(std::uint8_t c) {
-  if (!state_.stdout_redirected) {
+  if (state_.mode.cells()) {
     screen_put(c);
   } else if (state_.echo_to_screen) {
-    if (!state_.stdin_redirected) screen_put(c);
+    if (state_.mode.echo_beside_stream()) screen_put(c);
   } else {
     stream_put(c);
   }
@@ -126,7 +145,7 @@ void Console::raw_line_end() {
   put_raw(0x0D);
   put_raw(0x0A);
   // A redirected output took the bytes: the screen has not moved.
-  if (state_.stdout_redirected) return;
+  if (!state_.mode.cells()) return;
   // The platform's own output has moved the screen, and a text longer than
   // the rest of its row wrapped there: go on from where it stands.
   refresh_geometry();
@@ -144,7 +163,7 @@ void Console::take_geometry(ScreenGeometry geometry) {
 }
 
 bool Console::refresh_geometry() {
-  if (state_.lines_only) return false;
+  if (state_.mode.terminal_lines()) return false;
   const ScreenGeometry g = platform_.screen_geometry();
   if (g.columns == state_.columns && g.rows == state_.rows) return false;
   take_geometry(g);

@@ -21,8 +21,7 @@ std::string LineEditor::edit_line(std::string_view before) {
   ConsoleState& state = console_.state();
   // A new size that came before the line starts holds from here on.
   console_.refresh_geometry();
-  state.input_active = true;
-  state.echo_to_screen = true;
+  console_.begin_input();
   // The line's echo, or at least the display cursor, is on the screen.
   if (!both_redirected()) console_.touch_screen();
   settle();
@@ -32,7 +31,7 @@ std::string LineEditor::edit_line(std::string_view before) {
     // group goes into the line when the keyboard falls quiet.  A
     // redirected input is read on without this check.
     bool will_wait = true;
-    if (!state.stdin_redirected) {
+    if (state.mode.keyboard()) {
       will_wait = !platform.key_waiting();
       if (will_wait) put_pending();
     }
@@ -50,7 +49,7 @@ EditKey LineEditor::read_key(bool show) {
   Platform& platform = console_.platform();
   if (show) show_cursor();
   EditKey key;
-  if (console_.state().stdin_redirected) {
+  if (!console_.state().mode.keyboard()) {
     std::uint8_t byte = 0;
     const CountResult r = platform.read(kStdinHandle, &byte, 1);
     // A read that fails counts as the end of the input: taking whatever
@@ -140,19 +139,13 @@ void LineEditor::act(std::uint8_t code) {
     case kEditHome:
       move_to(0);
       break;
-    case kEditEnter: {
-      ConsoleState& state = console_.state();
-      state.echo_to_screen = false;
-      const CursorPos noted = state.cursor;
+    case kEditEnter:
+      console_.end_input();
       // A terminal of lines shows the line it let the user type already.
-      if (state.stdout_redirected && !state.line_terminal)
-        console_.write_text(line_.text());
+      if (console_.state().mode.writes_line_at_enter()) console_.write_text(line_.text());
       line_.set_cursor(line_.length());
-      state.cursor = noted;
-      state.input_active = false;
       done_ = true;
       break;
-    }
     case kEditEnd:
       move_to(length);
       break;
@@ -330,7 +323,7 @@ void LineEditor::move_to(std::size_t index) {
 void LineEditor::settle() {
   const ConsoleState& state = console_.state();
   const bool echo_on_screen =
-      !state.stdout_redirected || (state.echo_to_screen && !state.stdin_redirected);
+      state.mode.cells() || (state.echo_to_screen && state.mode.keyboard());
   if (!echo_on_screen) return;
   if (state.cursor.column <= state.columns) return;
   const std::size_t at = line_.cursor();
@@ -342,17 +335,12 @@ void LineEditor::settle() {
 // cursor.  Without a bottom row outside the window there is nothing to
 // show it on, and Ctrl+T does nothing.
 void LineEditor::toggle_key_line() {
-  ConsoleState& state = console_.state();
   if (!console_.has_key_line_row()) return;
-  console_.touch_screen();  // so that the end of the run takes the line away
-  state.key_line_shown = !state.key_line_shown;
-  console_.draw_key_line(state.key_line_shown);
+  console_.show_key_line(!console_.state().key_line_shown);
 }
 
 void LineEditor::leave_input() {
-  ConsoleState& state = console_.state();
-  state.echo_to_screen = false;
-  state.input_active = false;
+  console_.end_input();
   move_to(line_.length());
 }
 

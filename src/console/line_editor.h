@@ -65,10 +65,7 @@ class LineEditor {
   [[noreturn]] void end_of_input();
   [[noreturn]] void interrupt();
 
-  bool both_redirected() const {
-    return console_.state().stdin_redirected &&
-           console_.state().stdout_redirected;
-  }
+  bool both_redirected() const { return console_.state().mode.line_unseen(); }
 
   Console& console_;
   std::function<void()> break_run_;

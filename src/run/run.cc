@@ -70,9 +70,7 @@ void Run::report_error(std::uint16_t value) {
   end_reason_ = value;
   // The unfinished step is discarded: output goes its usual way again and
   // values formed but not stored are dropped.
-  ConsoleState& state = console_.state();
-  state.echo_to_screen = false;
-  state.input_active = false;
+  console_.end_input();
   input_.input_end();
 
   console_.raw_line_end();
@@ -109,8 +107,7 @@ void Run::finish() {
 
 void Run::key_prompt() {
   if (end_reason_ == kEndNormal || end_reason_ >= kEndStartUpFailure) return;
-  const ConsoleState& state = console_.state();
-  if (!state.line_terminal && (state.stdin_redirected || state.stdout_redirected)) return;
+  if (!console_.state().mode.shows_key_prompt()) return;
   console_.raw_line_end();
   put_raw_message(kKeyPromptMessageId);
   // A short busy pause, as the PC's runtime made: no clock is read.
