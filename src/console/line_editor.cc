@@ -5,14 +5,6 @@
 #include "base/error.h"
 
 namespace quorvelt {
-namespace {
-
-bool is_word_byte(std::uint8_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
-}
-
-}  // namespace
 
 std::string LineEditor::edit_line(std::string_view before) {
   line_ = LineBuffer();
@@ -103,7 +95,7 @@ void LineEditor::handle(const EditKey& key) {
   }
 }
 
-// One case for each row of the key table, in its order.
+// The key table's codes: the editor's own acts, or an edit of the line.
 void LineEditor::act(std::uint8_t code) {
   const KeyTableRow* row = key_table_row(code);
   if (row == nullptr) {
@@ -111,88 +103,54 @@ void LineEditor::act(std::uint8_t code) {
     return;
   }
   if (row->overwrite_first) line_.set_insert_mode(false);
-  const std::size_t cursor = line_.cursor();
-  const std::size_t length = line_.length();
   switch (code) {
-    case kEditWordLeft: {
-      std::size_t i = cursor;
-      while (i > 0 && !is_word_byte(line_.at(i - 1))) --i;
-      while (i > 0 && is_word_byte(line_.at(i - 1))) --i;
-      move_to(i);
-      break;
-    }
-    case kEditBreak:
-      interrupt();
-    case kEditDeleteToEnd:
-      line_.erase(cursor, length - cursor);
-      echo_from(cursor, length - cursor);
-      break;
-    case kEditWordRight: {
-      std::size_t i = cursor;
-      while (i < length && is_word_byte(line_.at(i))) ++i;
-      while (i < length && !is_word_byte(line_.at(i))) ++i;
-      move_to(i);
-      break;
-    }
-    case kEditNothing:
-      break;
-    case kEditHome:
-      move_to(0);
-      break;
-    case kEditEnter:
-      console_.end_input();
-      // A terminal of lines shows the line it let the user type already.
-      if (console_.state().mode.writes_line_at_enter()) console_.write_text(line_.text());
-      line_.set_cursor(line_.length());
-      done_ = true;
-      break;
-    case kEditEnd:
-      move_to(length);
-      break;
-    case kEditClear:
-      move_to(0);
-      line_.erase(0, length);
-      echo_from(0, length);
-      break;
+    case kEditBreak: interrupt();
+    case kEditEnter: enter(); return;
+    case kEditNothing: return;
+    case kEditInsert: line_.set_insert_mode(!line_.insert_mode()); return;
+    case kEditKeyLine: toggle_key_line(); return;
+    case kEditTab: put_group(std::string(8 - line_.cursor() % 8, ' ')); return;
     case kEditRight:
-      if (cursor < length) {
-        move_to(cursor + 1);
-      } else {
+      // At the end of the line Right types a blank.
+      if (line_.cursor() == line_.length()) {
         line_.add_pending(0x20);
+        return;
       }
       break;
-    case kEditLeft:
-      if (cursor > 0) move_to(cursor - 1);
-      break;
-    case kEditBackspace:
-      if (length == 0) break;
-      if (cursor == 0) {
-        line_.erase(0, 1);
-        echo_from(0, 1);
-      } else {
-        move_to(cursor - 1);
-        line_.erase(cursor - 1, 1);
-        echo_from(cursor - 1, 1);
-      }
-      break;
-    case kEditTab: {
-      const std::size_t blanks = 8 - (cursor % 8);
-      put_group(std::string(blanks, ' '));
-      break;
-    }
-    case kEditInsert:
-      line_.set_insert_mode(!line_.insert_mode());
-      break;
-    case kEditKeyLine:
-      toggle_key_line();
-      break;
-    case kEditDelete:
-      if (cursor < length) {
-        line_.erase(cursor, 1);
-        echo_from(cursor, 1);
-      }
-      break;
+    default: break;
   }
+  LineEdit edit;
+  switch (code) {
+    case kEditWordLeft: edit = line_.word_left(); break;
+    case kEditWordRight: edit = line_.word_right(); break;
+    case kEditHome: edit = line_.home(); break;
+    case kEditEnd: edit = line_.end(); break;
+    case kEditLeft: edit = line_.left(); break;
+    case kEditRight: edit = line_.right(); break;
+    case kEditDeleteToEnd: edit = line_.delete_to_end(); break;
+    case kEditClear: edit = line_.clear(); break;
+    case kEditBackspace: edit = line_.backspace(); break;
+    case kEditDelete: edit = line_.delete_at_cursor(); break;
+    default: return;
+  }
+  apply(edit);
+}
+
+// The one echo of an edit: the screen follows the cursor, then shows the
+// line again from the erased bytes on.
+void LineEditor::apply(const LineEdit& edit) {
+  move_to(edit.cursor);
+  if (!edit.erases) return;
+  line_.erase(edit.from, edit.count);
+  echo_from(edit.from, edit.count);
+}
+
+void LineEditor::enter() {
+  console_.end_input();
+  // A terminal of lines shows the line it let the user type already.
+  if (console_.state().mode.writes_line_at_enter()) console_.write_text(line_.text());
+  line_.set_cursor(line_.length());
+  done_ = true;
 }
 
 void LineEditor::put_pending() {

@@ -46,6 +46,8 @@ class LineEditor {
   void hide_cursor();
   void handle(const EditKey& key);
   void act(std::uint8_t code);
+  void apply(const LineEdit& edit);
+  void enter();
 
   void put_pending();
   void put_group(std::string_view group);
