@@ -48,6 +48,7 @@ class NoteSlot {
 
   void set(std::string note) { note_ = std::move(note); }
   void clear() { note_.clear(); }
+  bool empty() const { return note_.empty(); }
   // The note for a run that ends with status; none after a success.
   std::optional<std::string_view> at_end(std::uint8_t status) const;
 

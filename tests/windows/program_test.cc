@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "base/visible_text.h"
 #include "support/binary_run.h"
 #include "support/expected.h"
+#include "windows/wine_environment.h"
 
 namespace quorvelt {
 namespace {
@@ -30,18 +32,11 @@ using testing::run_binary_with_files;
 using testing::sample_image;
 using testing::snapshot;
 using testing::TempDir;
+using testing::windows_path;
 
 const char* const kImage = "u4c-brit.d64";
 
 std::vector<std::uint8_t> patched() { return testing::patched(sample_image()); }
-
-// dir as wine names it: drive Z: is the Linux root.
-std::string windows_path(const fs::path& dir) {
-  std::string path = "Z:" + dir.string();
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 TEST(WindowsProgram, PatchesOnlyTheThreeBytes) {
   TempDir dir;
@@ -251,6 +246,8 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
     EXPECT_EQ(run.status, c.status) << c.answer << "\n" << run.out;
     std::string err = c.err;
     if (!err.empty() && err[0] == '@') err = windows_path(tree.dir.path()) + err.substr(1);
+    // A redirected standard error has CR LF line ends, as every stream.
+    if (!err.empty()) err.insert(err.size() - 1, "\r");
     EXPECT_EQ(run.err, err.empty() ? "" : "quorvelt: " + err) << c.answer;
     EXPECT_EQ(snapshot(tree.dir.path()), before) << c.answer;
   }
@@ -279,6 +276,7 @@ TEST(WindowsProgram, SaysWhatTheLinuxBinarySays) {
 }
 
 TEST(WindowsProgram, CommandLineAnswersAsOnLinux) {
+  // "--" alone runs the dialogue, whose bytes are code page 437 on both.
   const std::vector<std::vector<std::string>> command_lines = {
       {"--help"}, {"--version"}, {"--vers"}, {"--"}, {"-x"}, {"--help", "x"}, {"image.d64"},
   };
@@ -292,9 +290,12 @@ TEST(WindowsProgram, CommandLineAnswersAsOnLinux) {
     const BinaryResult linux_run = run_binary_with(dir.path(), "", options);
     testing::set_program_command(windows);
     const BinaryResult windows_run = run_binary_with(dir.path(), "", options);
+    // The same texts, as a Windows user reads them on redirected streams.
     EXPECT_EQ(windows_run.status, linux_run.status) << arguments[0];
-    EXPECT_EQ(windows_run.out, linux_run.out) << arguments[0];
-    EXPECT_EQ(windows_run.err, linux_run.err) << arguments[0];
+    EXPECT_EQ(windows_run.out,
+              arguments[0] == "--" ? linux_run.out : cp437_text_of_utf8(linux_run.out))
+        << arguments[0];
+    EXPECT_EQ(windows_run.err, cp437_text_of_utf8(linux_run.err)) << arguments[0];
   }
 }
 

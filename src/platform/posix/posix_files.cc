@@ -1,6 +1,18 @@
 // File calls of the POSIX platform.
+//
+// The file that is patched is the file that was proved: an open for input
+// keeps the identity (device and inode) of what it opened, and every later
+// open of the same canonical path checks the descriptor it got against it,
+// so that a name swapped between the two opens (another file, a link, the
+// file gone) leads to nothing written and nothing created.  A file opened
+// for writing takes advisory locks (an open file description's record lock
+// and flock) at once, and one that another program holds a lock on is not
+// written.
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,8 +51,59 @@ bool disk_handle(int fd) {
   return ::fstat(fd, &st) != 0 || disk_mode(st.st_mode);
 }
 
+// What a note says of a file that is not the one proved.
+constexpr const char* kChangedMeanwhile =
+    "Another file stands under this name since quorvelt checked it (replaced or "
+    "linked meanwhile); nothing was written";
+constexpr const char* kGoneMeanwhile =
+    "Gone since quorvelt checked it (moved, renamed or removed meanwhile); nothing "
+    "was written or created";
+constexpr const char* kLockedByOther =
+    "Another program holds a lock on it (it may be writing the image now); nothing "
+    "was written";
+
+// Whether another program holds a lock on the file open for writing at fd.
+// Each lock taken here lasts until the descriptor is closed; a file system
+// that keeps no locks (ENOLCK, EOPNOTSUPP) is written without them.
+bool locked_by_other(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES))
+    return true;
+  // On NFS flock is itself a record lock: the one just taken covers it, and
+  // a flock would only meet that.
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) == 0 && fs.f_type == NFS_SUPER_MAGIC) return false;
+  return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+#ifdef QUORVELT_TEST_HOOKS
+// Only in the test build (quorvelt_hooked, never the released program):
+// before the first open that may write, the program tells the test on the
+// descriptor that QUORVELT_HOOK_FD names and waits for its answer there, so
+// that a test can change the folder between the proof and the patch.
+void pause_for_test_before_writing() {
+  static bool paused = false;
+  const char* fd_text = ::getenv("QUORVELT_HOOK_FD");
+  if (paused || fd_text == nullptr) return;
+  paused = true;
+  const int fd = ::atoi(fd_text);
+  char byte = 'o';
+  if (::write(fd, &byte, 1) != 1) return;
+  while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+#endif
+
 // Room for the path of the working directory: the longest path Linux gives.
 constexpr std::size_t kWorkingDirectoryRoom = 4096;
+
+// The note for a lookup that gave nothing.
+std::string note_of(const HostPath& failed) {
+  return failed.tried_dos_path ? dos_path_note(failed.tried, failed.why)
+                               : path_note(failed.tried, failed.why);
+}
 
 int open_host(const std::string& path, AccessCode access) {
   // Without O_NONBLOCK a pipe with nobody at its other end would hold the
@@ -57,15 +120,46 @@ DosError PosixPlatform::refuse_file_call(int err, bool disk, bool writing) {
 }
 
 DosError PosixPlatform::refuse_write(int err, std::uint16_t handle) {
-  return refuse_file_call(err, disk_handle(handle), true);
+  const auto it = files_.find(handle);
+  return refuse_file_call(err, it != files_.end() ? it->second.disk : disk_handle(handle), true);
+}
+
+bool PosixPlatform::refuse_locked_write(std::uint16_t handle) {
+  const auto it = files_.find(handle);
+  if (it == files_.end() || !it->second.locked_by_other) return false;
+  core_.note().set(path_note(it->second.host, kLockedByOther));
+  core_.refuse(kDosAccessDenied, kDosLockViolation);
+  return true;
 }
 
 void PosixPlatform::note_refused_path(const std::string& host_path, int err) {
   if (const char* why = path_refusal_words(err)) core_.note().set(path_note(host_path, why));
 }
 
+bool PosixPlatform::keeps_proof(const std::string& path, AccessCode access,
+                                const struct stat& st) {
+  const bool device = !disk_mode(st.st_mode);
+  const auto it = proofs_.find(path);
+  if (access == AccessCode::kRead && (it == proofs_.end() || !it->second.writing_begun)) {
+    proofs_[path] = Proof{device, st.st_dev, st.st_ino, {}, false};
+    return true;
+  }
+  if (it == proofs_.end()) return true;  // never proved: nothing to keep
+  const Proof& proof = it->second;
+  if (proof.device) return device;
+  return !device && st.st_dev == proof.device_id && st.st_ino == proof.inode;
+}
+
 HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed,
                                  AccessCode access) {
+#ifdef QUORVELT_TEST_HOOKS
+  if (access != AccessCode::kRead) pause_for_test_before_writing();
+#endif
+  // From the first open for writing on, even a read-only step-down is
+  // checked against the proof instead of making a new one.
+  if (access != AccessCode::kRead) {
+    if (const auto it = proofs_.find(path); it != proofs_.end()) it->second.writing_begun = true;
+  }
   // The name as typed is tried first, as it stands: where it finds the
   // file, nothing needs to be listed (and a directory that may be entered
   // but not read is no obstacle).
@@ -80,7 +174,7 @@ HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed
   if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
     const HostPath found = host_path_of(path, typed, Lookup::kExisting);
     if (found.error != kDosOk) {
-      core_.note().set(path_note(found.tried, found.why));
+      core_.note().set(note_of(found));
       return {0, core_.refuse(found.error, found.error)};
     }
     host = found.path;
@@ -88,29 +182,62 @@ HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed
     if (fd < 0) err = errno;
   }
   if (fd < 0) {
-    note_refused_path(host, err);
+    if (const auto it = proofs_.find(path); it != proofs_.end() && err == ENOENT) {
+      it->second.refused_because = kGoneMeanwhile;
+      core_.note().set(path_note(it->second.host, kGoneMeanwhile));
+    } else {
+      note_refused_path(host, err);
+    }
     return {0, refuse_file_call(err, disk_path(host), false)};
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int fstat_err = errno;
+    ::close(fd);
+    return {0, refuse_file_call(fstat_err, true, false)};
+  }
+  if (S_ISDIR(st.st_mode)) {
     // A directory is never a file here, as on the PC.
     ::close(fd);
     note_refused_path(host, EISDIR);
     return {0, refuse(EISDIR)};
   }
-  // A refusal before this open (a step down from read and write) matters
-  // no longer once the file may be written.
-  if (access != AccessCode::kRead) core_.note().clear();
-  access_[fd] = access;
+  if (!keeps_proof(path, access, st)) {
+    // Another file stands under the name now: the file proved is not
+    // there, as far as this run is concerned.
+    ::close(fd);
+    Proof& proof = proofs_[path];
+    proof.refused_because = kChangedMeanwhile;
+    core_.note().set(path_note(proof.host, kChangedMeanwhile));
+    return {0, refuse(ENOENT)};
+  }
+  OpenFile file{access, disk_mode(st.st_mode), false, host};
+  if (access == AccessCode::kRead) {
+    proofs_[path].host = host;
+  } else {
+    // A refusal before this open (a step down from read and write)
+    // matters no longer once the file may be written.
+    core_.note().clear();
+    if (S_ISREG(st.st_mode)) file.locked_by_other = locked_by_other(fd);
+  }
+  files_[fd] = std::move(file);
   return {static_cast<std::uint16_t>(fd), kDosOk};
 }
 
 HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typed) {
+  // The file proved has gone under this name: nothing is made in its
+  // place, whatever the name leads to now (a link planted meanwhile).
+  if (const auto it = proofs_.find(path); it != proofs_.end()) {
+    const Proof& proof = it->second;
+    core_.note().set(path_note(
+        proof.host, proof.refused_because != nullptr ? proof.refused_because : kGoneMeanwhile));
+    return {0, refuse(ENOENT)};
+  }
   const HostPath host = host_path_of(path, typed, Lookup::kCreate);
   if (host.error != kDosOk) {
-    core_.note().set(path_note(host.tried, host.why));
+    core_.note().set(note_of(host));
     return {0, core_.refuse(host.error, host.error)};
   }
   const int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC |
@@ -121,7 +248,7 @@ HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typ
     return {0, refuse_file_call(err, disk_path(host.path), false)};
   }
   core_.note().clear();
-  access_[fd] = AccessCode::kReadWrite;
+  files_[fd] = OpenFile{AccessCode::kReadWrite, true, false, host.path};
   return {static_cast<std::uint16_t>(fd), kDosOk};
 }
 
@@ -134,11 +261,11 @@ void PosixPlatform::name_refused(std::string_view name, NameRefusal why) {
 }
 
 DosError PosixPlatform::close(std::uint16_t handle) {
-  const auto it = access_.find(handle);
-  if (it == access_.end()) return refuse(EBADF);
-  const bool written = it->second != AccessCode::kRead;
-  access_.erase(it);
-  const bool disk = disk_handle(handle);
+  const auto it = files_.find(handle);
+  if (it == files_.end()) return refuse(EBADF);
+  const bool written = it->second.access != AccessCode::kRead;
+  const bool disk = it->second.disk;
+  files_.erase(it);
   // A file that may have been written goes to stable storage before its
   // close counts as done, so that a reported success survives a crash.
   // Devices and pipes that cannot be synced say so with EINVAL or EROFS.
@@ -164,7 +291,10 @@ std::uint8_t PosixPlatform::current_drive() { return 2; }
 DirectoryResult PosixPlatform::current_directory(std::uint8_t drive) {
   if (drive != 0 && drive != 3) return {"", kDosInvalidDrive};
   char buffer[kWorkingDirectoryRoom];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return {"", kDosPathNotFound};
+  if (::getcwd(buffer, sizeof buffer) == nullptr) {
+    core_.note().set(working_directory_note(errno));
+    return {"", kDosPathNotFound};
+  }
   return {dos_directory_of(buffer), kDosOk};
 }
 

@@ -140,6 +140,7 @@ CountResult PosixPlatform::write(std::uint16_t handle, const std::uint8_t* data,
     out(data, count);
     return {count, kDosOk};
   }
+  if (refuse_locked_write(handle)) return {0, kDosAccessDenied};
   std::uint32_t done = 0;
   while (done < count) {
     const ssize_t r = ::write(handle, data + done, count - done);

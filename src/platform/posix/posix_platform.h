@@ -4,6 +4,8 @@
 // (posix_machine.h).
 #pragma once
 
+#include <sys/stat.h>
+
 #include <csignal>
 #include <cstdint>
 #include <map>
@@ -79,11 +81,37 @@ class PosixPlatform : public Platform {
   // file, not a character device; writing: a write was under way.
   DosError refuse_file_call(int err, bool disk, bool writing);
   DosError refuse_write(int err, std::uint16_t handle);
+  // Another program holds a lock on the file open at handle: its writes are
+  // refused, with the lock violation as the extended error.
+  bool refuse_locked_write(std::uint16_t handle);
   void note_refused_path(const std::string& host_path, int err);
+  // Whether the open at fd of the canonical path may go on: the file an
+  // open for input proved is the very file every later open of the path
+  // got (posix_files.cc).
+  bool keeps_proof(const std::string& path, AccessCode access, const struct stat& st);
+
+  // An open file, by descriptor.
+  struct OpenFile {
+    AccessCode access = AccessCode::kRead;
+    bool disk = true;            // no character device, pipe or socket
+    bool locked_by_other = false;  // another program holds a lock on it
+    std::string host;            // the host path, for a note
+  };
+  // The file that the last open for input of a canonical path proved to
+  // exist.  A device has no identity to keep: any device will do then.
+  struct Proof {
+    bool device = false;
+    dev_t device_id = 0;
+    ino_t inode = 0;
+    std::string host;
+    bool writing_begun = false;  // an open for writing has been tried since
+    const char* refused_because = nullptr;  // why a later open was refused
+  };
 
   // The host-neutral half; its note is posix_path_notes.h's line.
   MachineCore core_;
-  std::map<int, AccessCode> access_;  // the open files, by descriptor
+  std::map<int, OpenFile> files_;
+  std::map<std::string, Proof> proofs_;
   bool signals_taken_ = false;
   struct sigaction saved_pipe_ {};
   struct sigaction saved_xfsz_ {};

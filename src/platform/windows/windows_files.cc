@@ -1,7 +1,17 @@
 // File calls of the Windows platform.
+//
+// The file that is patched is the file that was proved: an open for input
+// keeps the identity (volume serial number and file index) of what it
+// opened, and every later open of the same canonical path checks the
+// handle it got against it, so that a name swapped between the two opens
+// (another file, a link, the file gone) leads to nothing written and
+// nothing created.  A handle that may write shares the file with readers
+// only, and a file that another program has open for writing, or holds a
+// lock on, is not written.
 #include <optional>
 #include <vector>
 
+#include "platform/proof_notes.h"
 #include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_io.h"
 #include "platform/windows/windows_paths.h"
@@ -24,14 +34,66 @@ DWORD desired_access(AccessCode access) {
   return GENERIC_READ;
 }
 
-// Others may read and write the file meanwhile, as on Linux; a program that
-// holds it without sharing refuses the open (32, as the PC's share did).
-constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// A handle that only reads lets others read and write the file meanwhile;
+// one that may write lets others only read it, so that no other writer can
+// open it until the close, and one that already has it open for writing
+// refuses the open (32, as the PC's share did).
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+DWORD share_mode(AccessCode access) {
+  return access == AccessCode::kRead ? kShareAll : FILE_SHARE_READ;
+}
 
 HANDLE open_existing(const std::wstring& path, AccessCode access) {
-  return ::CreateFileW(path.c_str(), desired_access(access), kShare, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(path.c_str(), desired_access(access), share_mode(access), nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+
+constexpr const char* kHeldByOther =
+    "Another program has it open for writing, or without sharing (it may be writing "
+    "the image now); nothing was written";
+constexpr const char* kLockedByOther =
+    "Another program holds a lock on it (it may be writing the image now); nothing "
+    "was written";
+
+bool held_by_other(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Whether another program holds a lock on some part of the file open for
+// writing at h.  The trial lock is given back at once: the share mode
+// already keeps other writers out, and readers stay free to read.  A file
+// system that keeps no locks is written without.
+bool locked_by_other(HANDLE h) {
+  OVERLAPPED whole{};
+  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &whole)) {
+    ::UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole);
+    return false;
+  }
+  return held_by_other(::GetLastError());
+}
+
+#ifdef QUORVELT_TEST_HOOKS
+// Only in the test build (quorvelt_hooked.exe, never quorvelt.exe): before
+// the first open that may write, the program makes the file that
+// QUORVELT_HOOK_FILE names and waits, 20 seconds at most, until the test
+// has removed it, so that a test can change the folder between the proof
+// and the patch.
+void pause_for_test_before_writing() {
+  static bool paused = false;
+  wchar_t name[MAX_PATH];
+  const DWORD n = ::GetEnvironmentVariableW(L"QUORVELT_HOOK_FILE", name, MAX_PATH);
+  if (paused || n == 0 || n >= MAX_PATH) return;
+  paused = true;
+  const HANDLE h = ::CreateFileW(name, GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  ::CloseHandle(h);
+  for (int i = 0; i < 2000 && ::GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; ++i)
+    ::Sleep(10);
+}
+#endif
 
 // The path for the note: in full, as Windows resolved it.
 std::wstring full_path(const std::wstring& path) {
@@ -67,6 +129,12 @@ DosError WindowsPlatform::refuse_file_call(DWORD error, bool disk, bool writing)
                                 disk, writing);
 }
 
+void WindowsPlatform::note_refused_write(std::uint16_t handle, DWORD error) {
+  const auto it = files_.find(handle);
+  if (it != files_.end() && held_by_other(error))
+    core_.note().set(windows_path_note(it->second.path, kLockedByOther));
+}
+
 void WindowsPlatform::note_refused_path(const std::wstring& path, DWORD error) {
   if (is_path_refusal(error))
     core_.note().set(windows_path_note(full_path(path), english_reason(error)));
@@ -84,18 +152,51 @@ HandleResult WindowsPlatform::refuse_missing_drive(wchar_t drive, const TypedPat
   return {0, core_.refuse(kDosPathNotFound, kDosPathNotFound)};
 }
 
-HandleResult WindowsPlatform::add_file(HANDLE handle, AccessCode access) {
+HandleResult WindowsPlatform::add_file(HANDLE handle, AccessCode access, std::wstring path) {
   for (std::uint16_t h = kFirstFileHandle; h <= kLastFileHandle; ++h) {
     if (files_.count(h) != 0) continue;
-    files_[h] = OpenFile{handle, access};
+    files_[h] = OpenFile{handle, access, std::move(path)};
     return {h, kDosOk};
   }
   ::CloseHandle(handle);
   return {0, refuse(ERROR_TOO_MANY_OPEN_FILES)};
 }
 
+bool WindowsPlatform::keeps_proof(const std::string& path, AccessCode access, HANDLE handle) {
+  // A handle of a device or pipe, or of a file system that gives no file
+  // index, has no identity to keep.
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool device =
+      ::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info);
+  const auto it = proofs_.find(path);
+  if (access == AccessCode::kRead && (it == proofs_.end() || !it->second.writing_begun)) {
+    proofs_[path] = Proof{device, info.dwVolumeSerialNumber, info.nFileIndexHigh,
+                          info.nFileIndexLow, {}, false, ERROR_SUCCESS};
+    return true;
+  }
+  if (it == proofs_.end()) return true;  // never proved: nothing to keep
+  const Proof& proof = it->second;
+  if (proof.device) return device;
+  return !device && info.dwVolumeSerialNumber == proof.volume &&
+         info.nFileIndexHigh == proof.index_high && info.nFileIndexLow == proof.index_low;
+}
+
 HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typed,
                                    AccessCode access) {
+#ifdef QUORVELT_TEST_HOOKS
+  if (access != AccessCode::kRead) pause_for_test_before_writing();
+#endif
+  const auto proof = proofs_.find(path);
+  if (proof != proofs_.end() && access != AccessCode::kRead) proof->second.writing_begun = true;
+  // A file that another program kept from being opened for writing is not
+  // opened to read either, on the way down from read and write: it is not
+  // written, for the other program's reason, and the note says so.
+  if (proof != proofs_.end() && access == AccessCode::kRead && proof->second.writing_begun &&
+      proof->second.held_by_other != ERROR_SUCCESS) {
+    const DWORD held = proof->second.held_by_other;
+    proof->second.held_by_other = ERROR_SUCCESS;
+    return {0, refuse(held)};
+  }
   const wchar_t drive = drive_of(path);
   if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
   // The name as typed first: Windows ignores case itself and knows long and
@@ -111,6 +212,7 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
       const HANDLE again = open_existing(*canonical, access);
       if (again != INVALID_HANDLE_VALUE) {
         h = again;
+        tried = *canonical;
       } else if (const DWORD second = ::GetLastError();
                  second != ERROR_FILE_NOT_FOUND && second != ERROR_PATH_NOT_FOUND) {
         tried = *canonical;
@@ -119,6 +221,16 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
     }
   }
   if (h == INVALID_HANDLE_VALUE) {
+    if (proof != proofs_.end() &&
+        (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+      core_.note().set(windows_path_note(proof->second.path, kGoneMeanwhile));
+      return {0, refuse(ERROR_FILE_NOT_FOUND)};
+    }
+    if (proof != proofs_.end() && access != AccessCode::kRead && held_by_other(error)) {
+      proof->second.held_by_other = error;
+      core_.note().set(windows_path_note(full_path(tried), kHeldByOther));
+      return {0, refuse(error)};
+    }
     note_refused_path(tried, error);
     return {0, refuse_file_call(error, true, false)};
   }
@@ -132,26 +244,51 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
       return {0, refuse(ERROR_ACCESS_DENIED)};
     }
   }
-  // A refusal before this open (a step down from read and write) matters
-  // no longer once the file may be written.
-  if (access != AccessCode::kRead) core_.note().clear();
-  return add_file(h, access);
+  if (!keeps_proof(path, access, h)) {
+    // Another file stands under the name now: the file proved is not
+    // there, as far as this run is concerned.
+    ::CloseHandle(h);
+    core_.note().set(windows_path_note(full_path(tried), kChangedMeanwhile));
+    return {0, refuse(ERROR_FILE_NOT_FOUND)};
+  }
+  std::wstring opened = full_path(tried);
+  if (access == AccessCode::kRead) {
+    if (proof == proofs_.end() || !proof->second.writing_begun) proofs_[path].path = opened;
+  } else {
+    if (::GetFileType(h) == FILE_TYPE_DISK && locked_by_other(h)) {
+      ::CloseHandle(h);
+      if (proof != proofs_.end()) proof->second.held_by_other = ERROR_LOCK_VIOLATION;
+      core_.note().set(windows_path_note(opened, kLockedByOther));
+      return {0, refuse(ERROR_LOCK_VIOLATION)};
+    }
+    // A refusal before this open (a step down from read and write)
+    // matters no longer once the file may be written.
+    core_.note().clear();
+  }
+  return add_file(h, access, std::move(opened));
 }
 
 HandleResult WindowsPlatform::create(const std::string& path, const TypedPath& typed) {
+  // The file proved has gone under this name: nothing is made in its
+  // place, whatever the name leads to now.  The open before said why, where
+  // another file stands there.
+  if (const auto it = proofs_.find(path); it != proofs_.end()) {
+    if (core_.note().empty()) core_.note().set(windows_path_note(it->second.path, kGoneMeanwhile));
+    return {0, refuse(ERROR_FILE_NOT_FOUND)};
+  }
   const wchar_t drive = drive_of(path);
   if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
   // A new file gets the name as typed.
   const std::wstring name = typed_windows_path(drive, typed);
-  const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     note_refused_path(name, error);
     return {0, refuse_file_call(error, true, false)};
   }
   core_.note().clear();
-  return add_file(h, AccessCode::kReadWrite);
+  return add_file(h, AccessCode::kReadWrite, full_path(name));
 }
 
 void WindowsPlatform::name_refused(std::string_view name, NameRefusal why) {

@@ -6,6 +6,7 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
+#include "base/visible_text.h"
 #include "platform/machine_core.h"
 #include "platform/refused_name_words.h"
 
@@ -95,8 +96,21 @@ std::optional<std::wstring> canonical_windows_path(std::string_view canonical,
   return wide_of_cp437(canonical);
 }
 
+std::string visible_windows_path(std::wstring_view path) {
+  // A backslash is no part of a Windows name: each component is made
+  // visible on its own, and the separators stay single.
+  std::string shown;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find(L'\\', start);
+    shown += visible_text(utf8_of(path.substr(start, end - start)));
+    if (end == std::wstring_view::npos) return shown;
+    shown.push_back('\\');
+    start = end + 1;
+  }
+}
+
 std::string windows_path_note(std::wstring_view path, std::string_view why) {
-  return NoteSlot::line(utf8_of(path), why);
+  return NoteSlot::line(visible_windows_path(path), why);
 }
 
 std::string windows_refused_name_note(std::string_view name, NameRefusal why) {
@@ -111,12 +125,7 @@ std::string windows_refused_name_note(std::string_view name, NameRefusal why) {
                : "Longer than the 129 characters of a DOS path with the current "
                  "directory in front; run quorvelt from a shorter directory";
   }
-  // Control characters of the name are shown as "?", as a terminal would
-  // take them for controls.
-  std::wstring shown(path);
-  for (wchar_t& c : shown)
-    if (c < 0x20 || c == 0x7F) c = L'?';
-  return windows_path_note(shown, text);
+  return windows_path_note(path, text);
 }
 
 }  // namespace quorvelt

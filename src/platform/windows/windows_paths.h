@@ -38,7 +38,10 @@ std::wstring typed_windows_path(wchar_t drive, const TypedPath& typed);
 std::optional<std::wstring> canonical_windows_path(std::string_view canonical,
                                                    const TypedPath& typed);
 
-// "quorvelt: PATH: WHY" and a line end, UTF-8.
+// A path as a note shows it (base/visible_text.h), UTF-8: controls, the
+// bidirectional controls and what is no UTF-16 written out.
+std::string visible_windows_path(std::wstring_view path);
+// "quorvelt: PATH: WHY" and a line end, UTF-8, the path made visible.
 std::string windows_path_note(std::wstring_view path, std::string_view why);
 
 // The note for a name, as typed, that the path rules refused with 64.

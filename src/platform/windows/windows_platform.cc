@@ -26,29 +26,6 @@ void keep_standard_handles_open() {
   }
 }
 
-// Writes the note on standard error: the console gets its characters, a
-// file or pipe its UTF-8.
-void write_error_line(std::string_view utf8) {
-  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  if (::GetConsoleMode(err, &mode)) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                        nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                            text.data(), n);
-    if (!text.empty() && text.back() == L'\n') {
-      text.pop_back();
-      text += L"\r\n";
-    }
-    DWORD written = 0;
-    ::WriteConsoleW(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return;
-  }
-  write_whole(err, utf8);
-}
-
 }  // namespace
 
 std::unique_ptr<Platform> make_windows_machine() {
@@ -74,7 +51,7 @@ Version WindowsPlatform::version() { return {5, 0}; }
 void WindowsPlatform::end_process(std::uint8_t status) {
   give_back();
   if (const std::optional<std::string_view> note = core_.note().at_end(status))
-    write_error_line(*note);
+    write_text(::GetStdHandle(STD_ERROR_HANDLE), *note);
   ::ExitProcess(status);
 }
 
@@ -178,6 +155,7 @@ CountResult WindowsPlatform::write(std::uint16_t handle, const std::uint8_t* dat
     if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
     // A failing medium is reported even when part of the data went.
     if (done > 0 && !drive_failure_of_win32(error)) break;
+    if (handle >= 3) note_refused_write(handle, error);
     return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, true)};
   }
   return {done, kDosOk};

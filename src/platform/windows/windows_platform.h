@@ -62,6 +62,21 @@ class WindowsPlatform : public Platform {
   struct OpenFile {
     HANDLE handle = INVALID_HANDLE_VALUE;
     AccessCode access = AccessCode::kRead;
+    std::wstring path;  // as it was opened, for a note
+  };
+  // The file that the last open for input of a canonical path proved to
+  // exist, by its volume and file index.  A device or pipe has no identity
+  // to keep: any of them will do then.
+  struct Proof {
+    bool device = false;
+    DWORD volume = 0;
+    DWORD index_high = 0;
+    DWORD index_low = 0;
+    std::wstring path;
+    bool writing_begun = false;  // an open for writing has been tried since
+    // Why another program kept the last open for writing out (a sharing or
+    // lock violation), or ERROR_SUCCESS.
+    DWORD held_by_other = ERROR_SUCCESS;
   };
 
   // Standard output goes through the core's buffer, or to the console when
@@ -80,12 +95,20 @@ class WindowsPlatform : public Platform {
   // which may leave the call by throwing.
   DosError refuse_file_call(DWORD error, bool disk, bool writing);
   void note_refused_path(const std::wstring& path, DWORD error);
-  HandleResult add_file(HANDLE handle, AccessCode access);
+  // A write to the file open at handle that another program's lock refused
+  // gets a note naming the reason.
+  void note_refused_write(std::uint16_t handle, DWORD error);
+  HandleResult add_file(HANDLE handle, AccessCode access, std::wstring path);
+  // Whether the open of the canonical path may go on with the handle it
+  // got: the file an open for input proved is the very file every later
+  // open of the path got (windows_files.cc).
+  bool keeps_proof(const std::string& path, AccessCode access, HANDLE handle);
   HandleResult refuse_missing_drive(wchar_t drive, const TypedPath& typed);
   bool drive_exists(wchar_t drive) const;
 
   MachineCore core_;
   std::map<std::uint16_t, OpenFile> files_;
+  std::map<std::string, Proof> proofs_;
   HANDLE standard_[3] = {nullptr, nullptr, nullptr};
   UINT saved_error_mode_ = 0;
   bool given_back_ = false;

@@ -66,9 +66,9 @@ TEST_F(PosixFiles, OpenGivesThePcsErrorNumbers) {
     DosError error;
   };
   const Case cases[] = {
-      {"EMULATIO.N\\U4C-BRIT.D64", AccessCode::kReadWrite, kDosOk},
+      {"emulation\\U4C-BRIT.D64", AccessCode::kReadWrite, kDosOk},
       {"notes.txt", AccessCode::kRead, kDosOk},
-      {"EMULATIO.N", AccessCode::kRead, kDosAccessDenied},  // a directory
+      {"EMULATION", AccessCode::kRead, kDosAccessDenied},  // a directory
       {".", AccessCode::kRead, kDosAccessDenied},
       {"Emulation\\", AccessCode::kReadWrite, kDosAccessDenied},
       {"NOTES.TXT\\X", AccessCode::kRead, kDosPathNotFound},
@@ -91,7 +91,7 @@ TEST_F(PosixFiles, OpenGivesThePcsErrorNumbers) {
 TEST_F(PosixFiles, CreateGivesTheNewFileItsTypedName) {
   // The open that follows a create must find the new file by the same
   // typed name, also one that the 8.3 cut changed.
-  const std::string path = "EMULATIO.N\\New Image File";
+  const std::string path = "EMULATION\\New Image File";
   const HandleResult created = create(path);
   ASSERT_EQ(created.error, kDosOk);
   EXPECT_EQ(platform_->close(created.handle), kDosOk);
