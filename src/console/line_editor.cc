@@ -24,7 +24,7 @@ std::string LineEditor::edit_line(std::string_view before) {
     // redirected input is read on without this check.
     bool will_wait = true;
     if (state.mode.keyboard()) {
-      will_wait = !platform.key_waiting();
+      will_wait = !platform.console().key_waiting();
       if (will_wait) put_pending();
     }
     const EditKey key = read_key(will_wait && !both_redirected());
@@ -43,7 +43,7 @@ EditKey LineEditor::read_key(bool show) {
   EditKey key;
   if (!console_.state().mode.keyboard()) {
     std::uint8_t byte = 0;
-    const CountResult r = platform.read(kStdinHandle, &byte, 1);
+    const CountResult r = platform.files().read(kStdinHandle, &byte, 1);
     // A read that fails counts as the end of the input: taking whatever
     // stood in the buffer as a byte could go on for ever.
     if (r.error != kDosOk || r.count == 0) {
@@ -52,7 +52,7 @@ EditKey LineEditor::read_key(bool show) {
     }
     key = translate_input_byte(byte);
   } else {
-    key = translate_key(platform.read_key());
+    key = translate_key(platform.console().read_key());
   }
   if (show) hide_cursor();
   return key;
@@ -60,13 +60,13 @@ EditKey LineEditor::read_key(bool show) {
 
 void LineEditor::show_cursor() {
   console_.show_cursor_position();
-  console_.platform().set_cursor_shape(line_.insert_mode()
+  console_.platform().console().set_cursor_shape(line_.insert_mode()
                                            ? CursorShape::kHalfBlock
                                            : CursorShape::kUnderline);
 }
 
 void LineEditor::hide_cursor() {
-  console_.platform().set_cursor_shape(CursorShape::kHidden);
+  console_.platform().console().set_cursor_shape(CursorShape::kHidden);
 }
 
 void LineEditor::handle(const EditKey& key) {
@@ -231,7 +231,7 @@ void LineEditor::resized() {
   const int old_rows = state.rows;
   if (!console_.refresh_geometry()) return;
   if (both_redirected()) return;
-  const int moved = console_.platform().cursor_position().row + 1 - shown_row;
+  const int moved = console_.platform().console().cursor_position().row + 1 - shown_row;
   row += moved;
   // The function-key line went where the terminal moved the old bottom row.
   if (state.key_line_shown)

@@ -37,9 +37,9 @@ CriticalAnswer DriveFailureHandler::on_critical_error(
   // From here the interrupted call is abandoned: this leaves it by raising.
   if (failure.failure == DriveFailure::kWriteProtected) {
     ScopedValue resetting(resetting_, true);
-    platform_.disk_reset();
+    platform_.files().disk_reset();
   }
-  const DosError extended = platform_.extended_error();
+  const DosError extended = platform_.files().extended_error();
 
   // A file whose close failed is gone all the same; so is the handle that a
   // Binary open had just created.
@@ -48,11 +48,11 @@ CriticalAnswer DriveFailureHandler::on_critical_error(
     if (const FileEntry* entry = files_.table().find(*number)) {
       const std::uint16_t handle = entry->handle;
       files_.table().release(*number);
-      platform_.close(handle);
+      platform_.files().close(handle);
     }
   } else if (const auto handle = files_.closing_created_handle()) {
     ScopedValue releasing(releasing_, true);
-    platform_.close(*handle);
+    platform_.files().close(*handle);
   }
   raise_error(code_of(failure, extended));
 }

@@ -1,18 +1,21 @@
 // The one interface between quorvelt and its host.
 //
-// Every service that the run time asks of "the machine" goes through this
-// class: the standard handles, the file calls, the keyboard, the text screen,
-// break checking, the critical-error call and the end of the process.  The
-// calls keep the shape of the PC services they stand in for, and refusals come
-// back as the platform's own error numbers (2 file not found, 3 path not
-// found, 5 access denied, ...), so that turning a refusal into an ErrorCode is
-// written once, above this layer, and is the same on every implementation.
+// Every service that the run time asks of "the machine" goes through one of
+// its three services: the process (version, break checking, the
+// critical-error call, the end), the files (the standard handles and open
+// files, the file calls, the current drive and directory) and the console
+// (direct output, the keyboard, the text screen).  The calls keep the shape
+// of the PC services they stand in for, and refusals come back as the
+// platform's own error numbers (2 file not found, 3 path not found, 5 access
+// denied, ...), so that turning a refusal into an ErrorCode is written once,
+// above this layer, and is the same on every implementation.
 //
 // Three machines stand behind it: the Linux process and its terminal
 // (make_posix_machine in posix/posix_machine.h) and the Windows process and
 // its console (make_windows_machine in windows/windows_machine.h), each used
 // by the program built for its system, and SimMachine (sim/sim_machine.h),
-// a PC in memory for tests.
+// a PC in memory for tests.  The half of a machine that no host changes is
+// written once beside this interface (machine_core.h, direct_cursor.h).
 #pragma once
 
 #include <cstdint>
@@ -74,73 +77,82 @@ class CriticalErrorHandler {
   virtual CriticalAnswer on_critical_error(const CriticalFailure& failure) = 0;
 };
 
-// ---------------------------------------------------------------- platform
+// ---------------------------------------------------------------- services
 
-// Every call that can be refused gives the refusal as a DosError and leaves
-// the reason for extended_error().  A call that meets a drive-level failure
-// (a medium or device that fails, not a refusal) reports it to the
-// installed critical-error handler before it returns; the handler may leave
-// the call by throwing, and nothing else leaves a call of the program's
-// machine by an exception.
-class Platform {
+// A service's calls are made one at a time, from the one thread of the
+// run.  Every call that can be refused gives the refusal as a DosError.  A
+// file call that meets a drive-level failure (a medium or device that
+// fails, not a refusal) reports it to the critical-error handler installed
+// through the process service before it returns; the handler may leave the
+// call by throwing, and nothing else leaves a call of the program's machine
+// by an exception (but the end of the run: see ProcessService).
+
+// The process: its version, break checking, the critical-error call and
+// its end.
+class ProcessService {
  public:
-  Platform() = default;
-  Platform(const Platform&) = delete;
-  Platform& operator=(const Platform&) = delete;
-  virtual ~Platform() = default;
-
-  // ---- process
+  ProcessService() = default;
+  ProcessService(const ProcessService&) = delete;
+  ProcessService& operator=(const ProcessService&) = delete;
+  virtual ~ProcessService() = default;
 
   // The version of the PC's system that the platform stands for.
   virtual Version version() = 0;
-  // Ends the process with status, after every terminal mode, signal and
-  // setting the run changed is given back and all output is written.
+  // Ends the run with status, after every terminal mode, signal and setting
+  // the run changed is given back and all output is written.  A host
+  // process ends there; a machine whose run is a call of its host that goes
+  // on afterwards (a page that may run it again) leaves by throwing its own
+  // end instead, which nothing in the run catches, up to the caller of
+  // Run::start_up.  Either way the call does not come back.
   [[noreturn]] virtual void end_process(std::uint8_t status) = 0;
   // The old end, without a status (0 where the host needs one); gives back
-  // as end_process does.
+  // and ends as end_process does.
   [[noreturn]] virtual void terminate_at_once() = 0;
 
-  // ---- break checking and the critical-error call
-
-  // Whether the break key ends the process on its own (on) or is held and
-  // read only by a keyboard wait, as Key::kBreak (off).
+  // Whether the break key ends the run on its own (on) or is held and read
+  // only by a keyboard wait, as Key::kBreak (off).
   virtual bool break_check() = 0;
   virtual void set_break_check(bool on) = 0;
   // Installs handler (nullptr: the platform's own, which fails the call)
-  // and returns the one it replaces.
-  virtual CriticalErrorHandler* set_critical_handler(
-      CriticalErrorHandler* handler) = 0;
+  // and returns the one it replaces.  The file calls report their
+  // drive-level failures to it.
+  virtual CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) = 0;
+};
 
-  // ---- handles: the standard streams and open files share one space
+// The handles, the standard streams and open files in one space, and the
+// file calls (paths are byte strings in code page 437).
+//
+// path is the canonical path, typed the same path as the user typed it;
+// both come from one canonicalize_path.  A machine whose disk has only DOS
+// names goes by path alone; one whose host names are longer or keep their
+// case finds the entry the user meant by typed.
+class FileService {
+ public:
+  FileService() = default;
+  FileService(const FileService&) = delete;
+  FileService& operator=(const FileService&) = delete;
+  virtual ~FileService() = default;
 
   // Reads up to count bytes into buffer; a count of 0 is the end of the
   // input.  5 for a handle not open for reading, 6 for no open handle.
   // Standard input on a terminal of lines (ScreenGeometry::lines_only)
   // gives the line the user edits and ends with Enter, then CR in place of
   // the terminal's line end; the break key during the wait gives the
-  // byte 03h.
-  virtual CountResult read(std::uint16_t handle, std::uint8_t* buffer,
-                           std::uint32_t count) = 0;
+  // byte 03h.  Everything written to standard output is out first.
+  virtual CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) = 0;
   // Writes count bytes at the handle's position and moves it on.  A full
   // medium is no error: the count says how many bytes went.  5 for a handle
-  // not open for writing, 6 for no open handle.
+  // not open for writing, 6 for no open handle.  Standard output's bytes
+  // may wait in a buffer until the next read, wait or end.
   virtual CountResult write(std::uint16_t handle, const std::uint8_t* data,
                             std::uint32_t count) = 0;
   // The handle's device information word (kDevInfo...: a character device,
-  // the console's input or output, the null device; else a disk file);
-  // 6 for no open handle.
+  // the console's input or output, the null device; else a disk file, on
+  // C: kDevInfoDriveC); 6 for no open handle.
   virtual DeviceInfoResult device_info(std::uint16_t handle) = 0;
   // Sets the low byte of a character device's word (kDevInfoRaw: raw
   // transfer); 1 for a handle that is no device, 6 for no open handle.
-  virtual DosError set_device_info(std::uint16_t handle,
-                                   std::uint16_t info) = 0;
-
-  // ---- files (paths are byte strings in code page 437)
-  //
-  // path is the canonical path, typed the same path as the user typed it;
-  // both come from one canonicalize_path.  A machine whose disk has only DOS
-  // names goes by path alone; one whose host names are longer or keep their
-  // case finds the entry the user meant by typed.
+  virtual DosError set_device_info(std::uint16_t handle, std::uint16_t info) = 0;
 
   // The handle of the existing file at path, at position 0, for access;
   // 2 when the file does not exist, 3 when a directory on the way (or the
@@ -150,8 +162,7 @@ class Platform {
                             AccessCode access) = 0;
   // A new empty file at path (an existing one is emptied), open for reading
   // and writing; 3, 4 and 5 as for open.
-  virtual HandleResult create(const std::string& path,
-                              const TypedPath& typed) = 0;
+  virtual HandleResult create(const std::string& path, const TypedPath& typed) = 0;
   // The path rules refused name, as typed, with error 64.  Nothing is asked
   // of the platform and nothing comes back: one whose host names need not
   // follow the rules may tell the user at the end of the run how to reach
@@ -178,29 +189,39 @@ class Platform {
   virtual DirectoryResult current_directory(std::uint8_t drive) = 0;
   // Writes every buffer of every drive to its medium.
   virtual void disk_reset() = 0;
+};
 
-  // ---- direct console output
+// The console device: its direct output, the keyboard and the text screen
+// (rows and columns 0-based).
+class ConsoleService {
+ public:
+  ConsoleService() = default;
+  ConsoleService(const ConsoleService&) = delete;
+  ConsoleService& operator=(const ConsoleService&) = delete;
+  virtual ~ConsoleService() = default;
 
-  // One byte to standard output, unfiltered.  On the screen CR, LF and BEL
-  // act and every other byte shows its glyph at the display cursor; a
-  // redirected output gets the byte itself.  Never refused.
+  // One byte to standard output, unfiltered, in order with what the file
+  // service's writes of handle 1 gave.  On the screen CR, LF and BEL act
+  // and every other byte shows its glyph at the display cursor
+  // (direct_cursor.h); a redirected output gets the byte itself.  Never
+  // refused.
   virtual void console_output(std::uint8_t byte) = 0;
-
-  // ---- keyboard
 
   // Whether a key is waiting; it stays waiting.
   virtual bool key_waiting() = 0;
   // The next key, waited for; Key::kBreak for the break key, and when the
   // keyboard has gone (the terminal hung up); Key::kResized when the screen
-  // took a new size during the wait.
+  // took a new size during the wait.  The wait may suspend the whole
+  // program until the key comes (a page waits for its next event there):
+  // no other call is made meanwhile, and nothing may count on a second
+  // thread.
   virtual KeyEvent read_key() = 0;
   // Drops every key typed ahead.
   virtual void flush_keyboard() = 0;
-  // Flushes the keyboard, then waits for one character without echo: the
-  // key's character byte, 0 for a key without one.
+  // Flushes the keyboard, then waits for one character without echo, as
+  // read_key waits: the key's character byte, 0 for a key without one.
+  // Everything written to standard output is out first.
   virtual std::uint8_t flush_and_read_char() = 0;
-
-  // ---- text screen (rows and columns 0-based)
 
   // The screen's columns and rows (80 by 25 where the host does not say),
   // as they are now: a screen that took a new size has it from here on.
@@ -223,6 +244,22 @@ class Platform {
   // The shape shows from the next wait for input on; kStartUp gives the
   // host's own shape back.
   virtual void set_cursor_shape(CursorShape shape) = 0;
+};
+
+// ---------------------------------------------------------------- platform
+
+// A machine: the three services it is made of, objects it holds for as long
+// as it lives.
+class Platform {
+ public:
+  Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+  virtual ~Platform() = default;
+
+  virtual ProcessService& process() = 0;
+  virtual FileService& files() = 0;
+  virtual ConsoleService& console() = 0;
 };
 
 }  // namespace quorvelt

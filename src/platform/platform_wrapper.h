@@ -1,6 +1,8 @@
-// A machine that hands every call to another: the base of a machine that
-// changes only a few calls of the one it wraps (a fault injector over the
-// real host's machine, say) and leaves the rest as they are.
+// Services that hand every call to those of another machine: the base of a
+// service that changes only a few calls of the one it wraps (a fault
+// injector over the real host's machine, say) and leaves the rest as they
+// are.  A wrapping machine returns the target's own service where it
+// changes none of its calls.
 #pragma once
 
 #include <cstdlib>
@@ -11,10 +13,9 @@
 
 namespace quorvelt {
 
-class PlatformWrapper : public Platform {
+class ProcessServiceWrapper : public ProcessService {
  public:
-  explicit PlatformWrapper(Platform& target) : target_(target) {}
-  Platform& target() { return target_; }
+  explicit ProcessServiceWrapper(ProcessService& target) : target_(target) {}
 
   Version version() override { return target_.version(); }
   [[noreturn]] void end_process(std::uint8_t status) override {
@@ -30,6 +31,15 @@ class PlatformWrapper : public Platform {
   CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override {
     return target_.set_critical_handler(handler);
   }
+
+ private:
+  ProcessService& target_;
+};
+
+class FileServiceWrapper : public FileService {
+ public:
+  explicit FileServiceWrapper(FileService& target) : target_(target) {}
+
   CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override {
     return target_.read(handle, buffer, count);
   }
@@ -66,6 +76,15 @@ class PlatformWrapper : public Platform {
     return target_.current_directory(drive);
   }
   void disk_reset() override { target_.disk_reset(); }
+
+ private:
+  FileService& target_;
+};
+
+class ConsoleServiceWrapper : public ConsoleService {
+ public:
+  explicit ConsoleServiceWrapper(ConsoleService& target) : target_(target) {}
+
   void console_output(std::uint8_t byte) override { target_.console_output(byte); }
   bool key_waiting() override { return target_.key_waiting(); }
   KeyEvent read_key() override { return target_.read_key(); }
@@ -83,7 +102,7 @@ class PlatformWrapper : public Platform {
   void set_cursor_shape(CursorShape shape) override { target_.set_cursor_shape(shape); }
 
  private:
-  Platform& target_;
+  ConsoleService& target_;
 };
 
 }  // namespace quorvelt

@@ -27,7 +27,7 @@ struct Machine {
   DriveFailureHandler handler{m, files};
   Machine() {
     m.add_file("C:\\IMG", std::vector<std::uint8_t>(100, 0xAA));
-    m.set_critical_handler(&handler);
+    m.process().set_critical_handler(&handler);
   }
   void fail(SimCall call, CriticalFailure failure, DosError extended = kDosOk,
             int occurrence = 1) {
@@ -72,7 +72,7 @@ TEST(DriveFailures, EachFailureBecomesItsCode) {
     EXPECT_EQ(x.count("disk_reset"), c.failure == F::kWriteProtected ? 1 : 0) << which;
     EXPECT_EQ(x.count("extended_error"), 1) << which;
     // The write was abandoned: nothing reached the file.
-    EXPECT_EQ(x.m.files["C:\\IMG"].data, std::vector<std::uint8_t>(100, 0xAA))
+    EXPECT_EQ(x.m.disk["C:\\IMG"].data, std::vector<std::uint8_t>(100, 0xAA))
         << which;
   }
 }
@@ -182,7 +182,7 @@ TEST(DriveFailures, WriteProtectedImageEndsTheRunWithItsReport) {
   EXPECT_NE(m.stdout_bytes().find(testing::report_line(70, CallSite::kWrite)),
             std::string::npos)
       << m.stdout_bytes();
-  EXPECT_EQ(m.files["C:\\EMU\\U4C-BRIT.D64"].data, image);
+  EXPECT_EQ(m.disk["C:\\EMU\\U4C-BRIT.D64"].data, image);
   // The end closed the entry that the failed write left open.
   EXPECT_EQ(m.open_handles(), 0u);
 }

@@ -51,7 +51,7 @@ Outcome on_sim(const Session& s, bool stdout_redirected = false,
                ScreenGeometry geometry = {80, 25}) {
   SimMachine m;
   m.geometry = geometry;
-  m.screen_geometry();  // the screen buffer at that size
+  m.console().screen_geometry();  // the screen buffer at that size
   if (stdin_bytes != nullptr) m.redirect_stdin(*stdin_bytes);
   for (std::size_t r = 0; r < s.scene.rows.size(); ++r)
     m.fill_row(static_cast<std::uint8_t>(r), s.scene.rows[r]);

@@ -82,7 +82,7 @@ void set_up(SimMachine& m, const Scenario& s) {
       break;
     case ImageKind::kNullDevice:
       m.add_file(key, {});
-      m.files[key].device_info = kDevInfoDevice | kDevInfoNul;
+      m.disk[key].device_info = kDevInfoDevice | kDevInfoNul;
       break;
     case ImageKind::kMissing:
       break;
@@ -522,12 +522,12 @@ std::string judge(const Scenario& s, const std::vector<SimFault>& extra,
   if (m.critical_handler() != nullptr) why << " critical handler not given back";
   const std::string key = image_key();
   if (s.kind == ImageKind::kMissing) {
-    if (m.files.count(key) != 0) why << " a file was created";
+    if (m.disk.count(key) != 0) why << " a file was created";
   } else if (s.kind != ImageKind::kNullDevice) {
-    if (m.files.count(key) == 0) {
+    if (m.disk.count(key) == 0) {
       why << " the image is gone";
-    } else if (!image_matches(m.files[key].data, e)) {
-      why << " image differs (size " << m.files[key].data.size() << ")";
+    } else if (!image_matches(m.disk[key].data, e)) {
+      why << " image differs (size " << m.disk[key].data.size() << ")";
     }
   }
   return why.str();
@@ -741,7 +741,7 @@ void sweep_write_then_close(bool drive_level, bool console, int& runs) {
     }
     Expected image;
     image.written = row.write.short_count.value_or(0);
-    EXPECT_TRUE(image_matches(m.files[image_key()].data, image)) << what;
+    EXPECT_TRUE(image_matches(m.disk[image_key()].data, image)) << what;
   }
 }
 
@@ -800,7 +800,7 @@ TEST(FaultSweep, RunOutOfMemoryEndsWithItsCodeAndLeavesNothingOpen) {
     EXPECT_NE(m.stdout_bytes().find(line), std::string::npos) << m.stdout_bytes();
     EXPECT_EQ(m.open_handles(), 0u);
     EXPECT_EQ(out.files_left, 0u);
-    EXPECT_EQ(m.files[image_key()].data, original_image());
+    EXPECT_EQ(m.disk[image_key()].data, original_image());
   }
 }
 
@@ -828,7 +828,7 @@ TEST(FaultSweep, DriveLevelFailureAfterAnOpenLeavesNoHandleOpen) {
     EXPECT_NE(out.status, 0) << sim_call_name(c.call) << " #" << c.occurrence;
     EXPECT_EQ(m.open_handles(), 0u) << sim_call_name(c.call) << " #" << c.occurrence;
     EXPECT_EQ(out.files_left, 0u);
-    EXPECT_EQ(m.files[image_key()].data.size(),
+    EXPECT_EQ(m.disk[image_key()].data.size(),
               c.kind == ImageKind::kWritable ? original_image().size() : 0u);
   }
 }

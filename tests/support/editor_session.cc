@@ -85,7 +85,7 @@ Shot on_sim(const Setting& setting, const std::vector<Batch>& batches,
             bool answer_key_prompt) {
   SimMachine m;
   m.geometry = {u16(setting.columns), u16(setting.rows)};
-  m.screen_geometry();
+  m.console().screen_geometry();
   for (std::size_t r = 0; r < setting.scene.rows.size(); ++r)
     m.fill_row(u16(static_cast<int>(r)), setting.scene.rows[r]);
   m.set_cursor(u16(setting.scene.cursor_row), u16(setting.scene.cursor_column));

@@ -60,7 +60,7 @@ Outcome on_sim(const Typed& typed, bool key_prompt, bool interrupted = false,
                ScreenGeometry geometry = {80, 25}) {
   SimMachine m;
   m.geometry = geometry;
-  m.screen_geometry();  // the screen buffer at that size
+  m.console().screen_geometry();  // the screen buffer at that size
   m.type(typed.keys);
   if (interrupted) m.type({KeyEvent::Named(Key::kBreak)});
   if (key_prompt) m.type_later({KeyEvent::Char('x')});

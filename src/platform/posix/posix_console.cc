@@ -6,20 +6,20 @@ namespace quorvelt {
 
 // A redirected standard output gets the byte itself; the screen shows its
 // glyph, with CR, LF and BEL acting.
-void PosixPlatform::console_output(std::uint8_t byte) {
+void PosixConsoleService::console_output(std::uint8_t byte) {
   if (terminal_.screen_is_stdout()) {
     terminal_.screen().direct_output(byte);
   } else {
-    out(&byte, 1);
+    streams_.out(&byte, 1);
   }
 }
 
-bool PosixPlatform::key_waiting() { return terminal_.keyboard().key_waiting(); }
+bool PosixConsoleService::key_waiting() { return terminal_.keyboard().key_waiting(); }
 
 // The screen's bytes are written by the terminal itself, at the moment
 // that keeps what is typed once they show.
-KeyEvent PosixPlatform::read_key() {
-  flush_stream();
+KeyEvent PosixConsoleService::read_key() {
+  streams_.flush_stream();
   // A new size that came during the wait is taken before the run hears of
   // it; one that changed nothing is no event.
   for (;;) {
@@ -28,35 +28,35 @@ KeyEvent PosixPlatform::read_key() {
   }
 }
 
-void PosixPlatform::flush_keyboard() { terminal_.keyboard().flush(); }
+void PosixConsoleService::flush_keyboard() { terminal_.keyboard().flush(); }
 
-std::uint8_t PosixPlatform::flush_and_read_char() {
-  flush_stream();
+std::uint8_t PosixConsoleService::flush_and_read_char() {
+  streams_.flush_stream();
   return terminal_.keyboard().flush_and_read_char();
 }
 
-ScreenGeometry PosixPlatform::screen_geometry() { return terminal_.geometry(); }
-CellPos PosixPlatform::cursor_position() { return terminal_.display_cursor(); }
+ScreenGeometry PosixConsoleService::screen_geometry() { return terminal_.geometry(); }
+CellPos PosixConsoleService::cursor_position() { return terminal_.display_cursor(); }
 
-void PosixPlatform::set_cursor_position(CellPos pos) {
+void PosixConsoleService::set_cursor_position(CellPos pos) {
   terminal_.screen().set_display_cursor(pos);
 }
 
-void PosixPlatform::put_cell(CellPos pos, std::uint8_t glyph) {
+void PosixConsoleService::put_cell(CellPos pos, std::uint8_t glyph) {
   terminal_.screen().put_cell(pos, glyph);
 }
 
-void PosixPlatform::scroll_up(std::uint16_t top, std::uint16_t bottom) {
+void PosixConsoleService::scroll_up(std::uint16_t top, std::uint16_t bottom) {
   terminal_.screen().scroll_up(top, bottom);
 }
 
-void PosixPlatform::clear_row(std::uint16_t row) {
+void PosixConsoleService::clear_row(std::uint16_t row) {
   terminal_.screen().clear_row(row);
 }
 
-CursorShape PosixPlatform::cursor_shape() { return terminal_.screen().shape(); }
+CursorShape PosixConsoleService::cursor_shape() { return terminal_.screen().shape(); }
 
-void PosixPlatform::set_cursor_shape(CursorShape shape) {
+void PosixConsoleService::set_cursor_shape(CursorShape shape) {
   terminal_.screen().set_shape(shape);
 }
 

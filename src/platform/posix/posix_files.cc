@@ -113,18 +113,18 @@ int open_host(const std::string& path, AccessCode access) {
 
 }  // namespace
 
-DosError PosixPlatform::refuse_file_call(int err, bool disk, bool writing) {
+DosError PosixFiles::refuse_file_call(int err, bool disk, bool writing) {
   const MappedError mapped = map_errno(err);
   return core_.refuse_file_call(mapped.error, mapped.extended, drive_failure_of(err, writing),
                                 disk, writing);
 }
 
-DosError PosixPlatform::refuse_write(int err, std::uint16_t handle) {
+DosError PosixFiles::refuse_write(int err, std::uint16_t handle) {
   const auto it = files_.find(handle);
   return refuse_file_call(err, it != files_.end() ? it->second.disk : disk_handle(handle), true);
 }
 
-bool PosixPlatform::refuse_locked_write(std::uint16_t handle) {
+bool PosixFiles::refuse_locked_write(std::uint16_t handle) {
   const auto it = files_.find(handle);
   if (it == files_.end() || !it->second.locked_by_other) return false;
   core_.note().set(path_note(it->second.host, kLockedByOther));
@@ -132,11 +132,11 @@ bool PosixPlatform::refuse_locked_write(std::uint16_t handle) {
   return true;
 }
 
-void PosixPlatform::note_refused_path(const std::string& host_path, int err) {
+void PosixFiles::note_refused_path(const std::string& host_path, int err) {
   if (const char* why = path_refusal_words(err)) core_.note().set(path_note(host_path, why));
 }
 
-bool PosixPlatform::keeps_proof(const std::string& path, AccessCode access,
+bool PosixFiles::keeps_proof(const std::string& path, AccessCode access,
                                 const struct stat& st) {
   const bool device = !disk_mode(st.st_mode);
   const auto it = proofs_.find(path);
@@ -150,7 +150,7 @@ bool PosixPlatform::keeps_proof(const std::string& path, AccessCode access,
   return !device && st.st_dev == proof.device_id && st.st_ino == proof.inode;
 }
 
-HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed,
+HandleResult PosixFiles::open(const std::string& path, const TypedPath& typed,
                                  AccessCode access) {
 #ifdef QUORVELT_TEST_HOOKS
   if (access != AccessCode::kRead) pause_for_test_before_writing();
@@ -226,7 +226,7 @@ HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed
   return {static_cast<std::uint16_t>(fd), kDosOk};
 }
 
-HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typed) {
+HandleResult PosixFiles::create(const std::string& path, const TypedPath& typed) {
   // The file proved has gone under this name: nothing is made in its
   // place, whatever the name leads to now (a link planted meanwhile).
   if (const auto it = proofs_.find(path); it != proofs_.end()) {
@@ -252,15 +252,15 @@ HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typ
   return {static_cast<std::uint16_t>(fd), kDosOk};
 }
 
-void PosixPlatform::set_default_file_name(std::string_view name) {
+void PosixFiles::set_default_file_name(std::string_view name) {
   core_.note().set_default_file_name(name);
 }
 
-void PosixPlatform::name_refused(std::string_view name, NameRefusal why) {
+void PosixFiles::name_refused(std::string_view name, NameRefusal why) {
   core_.note().set(refused_name_note(name, why, core_.note().default_file_name()));
 }
 
-DosError PosixPlatform::close(std::uint16_t handle) {
+DosError PosixFiles::close(std::uint16_t handle) {
   const auto it = files_.find(handle);
   if (it == files_.end()) return refuse(EBADF);
   const bool written = it->second.access != AccessCode::kRead;
@@ -278,7 +278,7 @@ DosError PosixPlatform::close(std::uint16_t handle) {
   return flush_error == 0 ? kDosOk : refuse_file_call(flush_error, disk, written);
 }
 
-DosError PosixPlatform::seek(std::uint16_t handle, std::uint32_t offset) {
+DosError PosixFiles::seek(std::uint16_t handle, std::uint32_t offset) {
   if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
     const int err = errno;
     return refuse_file_call(err, disk_handle(handle), false);
@@ -286,9 +286,9 @@ DosError PosixPlatform::seek(std::uint16_t handle, std::uint32_t offset) {
   return kDosOk;
 }
 
-std::uint8_t PosixPlatform::current_drive() { return 2; }
+std::uint8_t PosixFiles::current_drive() { return 2; }
 
-DirectoryResult PosixPlatform::current_directory(std::uint8_t drive) {
+DirectoryResult PosixFiles::current_directory(std::uint8_t drive) {
   if (drive != 0 && drive != 3) return {"", kDosInvalidDrive};
   char buffer[kWorkingDirectoryRoom];
   if (::getcwd(buffer, sizeof buffer) == nullptr) {
@@ -298,6 +298,71 @@ DirectoryResult PosixPlatform::current_directory(std::uint8_t drive) {
   return {dos_directory_of(buffer), kDosOk};
 }
 
-void PosixPlatform::disk_reset() { ::sync(); }
+void PosixFiles::disk_reset() { ::sync(); }
+
+DosError PosixFiles::refuse(int err) {
+  const MappedError mapped = map_errno(err);
+  return core_.refuse(mapped.error, mapped.extended);
+}
+
+CountResult PosixFiles::read(std::uint16_t handle, std::uint8_t* buffer,
+                                std::uint32_t count) {
+  streams_.before_wait();
+  if (handle == kStdinHandle && terminal_.keyboard_reads_lines())
+    return {terminal_.keyboard().read_line(buffer, count), kDosOk};
+  for (;;) {
+    const ssize_t r = ::read(handle, buffer, count);
+    if (r >= 0) return {static_cast<std::uint32_t>(r), kDosOk};
+    if (errno == EINTR) continue;
+    return {0, refuse(errno)};
+  }
+}
+
+CountResult PosixFiles::write(std::uint16_t handle, const std::uint8_t* data,
+                                 std::uint32_t count) {
+  if (handle == kStdoutHandle) {
+    streams_.out(data, count);
+    return {count, kDosOk};
+  }
+  if (refuse_locked_write(handle)) return {0, kDosAccessDenied};
+  std::uint32_t done = 0;
+  while (done < count) {
+    const ssize_t r = ::write(handle, data + done, count - done);
+    if (r > 0) {
+      done += static_cast<std::uint32_t>(r);
+      continue;
+    }
+    if (r < 0 && errno == EINTR) continue;
+    // A full disk or the file size limit: the PC's write reports the bytes
+    // it could place, without an error.
+    if (r == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+    // A failing medium is reported even when part of the data went.
+    if (done > 0 && !drive_failure_of(errno, true)) break;
+    return {0, refuse_write(errno, handle)};
+  }
+  return {done, kDosOk};
+}
+
+DeviceInfoResult PosixFiles::device_info(std::uint16_t handle) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return {0, refuse(errno)};
+  // A pipe or a socket has no positions and takes bytes as they come: a
+  // character device, never the console.
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {kDevInfoDevice, kDosOk};
+  if (!S_ISCHR(st.st_mode)) return {kDevInfoDriveC, kDosOk};
+  if (::isatty(handle))
+    return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput,
+            kDosOk};
+  struct stat null_st {};
+  if (::stat("/dev/null", &null_st) == 0 && null_st.st_rdev == st.st_rdev)
+    return {kDevInfoDevice | kDevInfoNul, kDosOk};
+  return {kDevInfoDevice, kDosOk};
+}
+
+DosError PosixFiles::set_device_info(std::uint16_t, std::uint16_t) {
+  return kDosOk;  // raw transfer is all a host descriptor knows
+}
+
+DosError PosixFiles::extended_error() { return core_.extended_error(); }
 
 }  // namespace quorvelt

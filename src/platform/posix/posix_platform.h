@@ -1,5 +1,6 @@
-// The platform on a POSIX host: files and handles are the process's file
-// descriptors, the screen and keyboard are the controlling terminal.  Seen
+// The platform on a POSIX host, in three services: the process, the files
+// and handles (the process's file descriptors), the console (the
+// controlling terminal).  Seen
 // only inside this folder; the program gets it from make_posix_machine
 // (posix_machine.h).
 #pragma once
@@ -17,20 +18,60 @@
 
 namespace quorvelt {
 
-class PosixPlatform : public Platform {
+// Standard output on its way out, shared by the file service (handle 1)
+// and the console service (direct output): collected in the core's buffer
+// and written in few calls, before every read of input, every wait and the
+// end of the process, and when full.  When standard output is the screen,
+// its bytes share the screen's buffer instead.
+class PosixStreams {
  public:
-  PosixPlatform();
-  ~PosixPlatform() override;
+  PosixStreams(MachineCore& core, PosixTerminal& terminal) : core_(core), terminal_(terminal) {}
+  void out(const std::uint8_t* data, std::size_t n);
+  void flush_out();
+  // Standard output's own buffer alone, when it is not the screen.
+  void flush_stream();
+  // Before the program waits: the display cursor shown, everything written.
+  void before_wait();
+
+ private:
+  MachineCore& core_;
+  PosixTerminal& terminal_;
+};
+
+// The process: break checking is SIGINT's own action, the critical-error
+// call's handler lives in the core, where the file calls find it.
+class PosixProcess final : public ProcessService {
+ public:
+  PosixProcess(MachineCore& core, PosixStreams& streams, PosixTerminal& terminal)
+      : core_(core), streams_(streams), terminal_(terminal) {}
 
   Version version() override;
   [[noreturn]] void end_process(std::uint8_t status) override;
   [[noreturn]] void terminate_at_once() override;
   bool break_check() override;
   void set_break_check(bool on) override;
-  CriticalErrorHandler* set_critical_handler(
-      CriticalErrorHandler* handler) override;
-  CountResult read(std::uint16_t handle, std::uint8_t* buffer,
-                   std::uint32_t count) override;
+  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override;
+
+  // The three ends (the process's two and the machine's destructor):
+  // everything written, the terminal given back, SIGINT as it was.
+  void give_back();
+
+ private:
+  MachineCore& core_;
+  PosixStreams& streams_;
+  PosixTerminal& terminal_;
+  bool signals_taken_ = false;
+  struct sigaction saved_pipe_ {};
+  struct sigaction saved_xfsz_ {};
+};
+
+// The handles are the process's file descriptors (posix_files.cc).
+class PosixFiles final : public FileService {
+ public:
+  PosixFiles(MachineCore& core, PosixStreams& streams, PosixTerminal& terminal)
+      : core_(core), streams_(streams), terminal_(terminal) {}
+
+  CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override;
   CountResult write(std::uint16_t handle, const std::uint8_t* data,
                     std::uint32_t count) override;
   DeviceInfoResult device_info(std::uint16_t handle) override;
@@ -48,32 +89,8 @@ class PosixPlatform : public Platform {
   std::uint8_t current_drive() override;
   DirectoryResult current_directory(std::uint8_t drive) override;
   void disk_reset() override;
-  void console_output(std::uint8_t byte) override;
-  bool key_waiting() override;
-  KeyEvent read_key() override;
-  void flush_keyboard() override;
-  std::uint8_t flush_and_read_char() override;
-  ScreenGeometry screen_geometry() override;
-  CellPos cursor_position() override;
-  void set_cursor_position(CellPos pos) override;
-  void put_cell(CellPos pos, std::uint8_t glyph) override;
-  void scroll_up(std::uint16_t top, std::uint16_t bottom) override;
-  void clear_row(std::uint16_t row) override;
-  CursorShape cursor_shape() override;
-  void set_cursor_shape(CursorShape shape) override;
 
  private:
-  // Standard output goes through the core's buffer; when it is the screen,
-  // its bytes share the screen's buffer instead.
-  void out(const std::uint8_t* data, std::size_t n);
-  void flush_out();
-  // Standard output's own buffer alone, when it is not the screen.
-  void flush_stream();
-  // Before the program waits: the display cursor shown, everything written.
-  void before_wait();
-  // The three ends (the process's two and the destructor): everything
-  // written, the terminal given back, SIGINT as it was.
-  void give_back();
   DosError refuse(int err);
   // A refused file call (posix_files.cc).  A host error that means a failing
   // medium or device goes to the installed critical-error handler first,
@@ -108,14 +125,58 @@ class PosixPlatform : public Platform {
     const char* refused_because = nullptr;  // why a later open was refused
   };
 
-  // The host-neutral half; its note is posix_path_notes.h's line.
-  MachineCore core_;
+  MachineCore& core_;  // its note is posix_path_notes.h's line
+  PosixStreams& streams_;
+  PosixTerminal& terminal_;
   std::map<int, OpenFile> files_;
   std::map<std::string, Proof> proofs_;
-  bool signals_taken_ = false;
-  struct sigaction saved_pipe_ {};
-  struct sigaction saved_xfsz_ {};
-  PosixTerminal terminal_;
 };
+
+// Direct output, keyboard and screen, all on the controlling terminal
+// (posix_console.cc).
+class PosixConsoleService final : public ConsoleService {
+ public:
+  PosixConsoleService(PosixStreams& streams, PosixTerminal& terminal)
+      : streams_(streams), terminal_(terminal) {}
+
+  void console_output(std::uint8_t byte) override;
+  bool key_waiting() override;
+  KeyEvent read_key() override;
+  void flush_keyboard() override;
+  std::uint8_t flush_and_read_char() override;
+  ScreenGeometry screen_geometry() override;
+  CellPos cursor_position() override;
+  void set_cursor_position(CellPos pos) override;
+  void put_cell(CellPos pos, std::uint8_t glyph) override;
+  void scroll_up(std::uint16_t top, std::uint16_t bottom) override;
+  void clear_row(std::uint16_t row) override;
+  CursorShape cursor_shape() override;
+  void set_cursor_shape(CursorShape shape) override;
+
+ private:
+  PosixStreams& streams_;
+  PosixTerminal& terminal_;
+};
+
+// The machine: the terminal, the host-neutral half, and the three services
+// made of them.
+class PosixPlatform final : public Platform {
+ public:
+  PosixPlatform() = default;
+  ~PosixPlatform() override;
+
+  ProcessService& process() override { return process_; }
+  FileService& files() override { return files_; }
+  ConsoleService& console() override { return console_; }
+
+ private:
+  MachineCore core_;
+  PosixTerminal terminal_;
+  PosixStreams streams_{core_, terminal_};
+  PosixProcess process_{core_, streams_, terminal_};
+  PosixFiles files_{core_, streams_, terminal_};
+  PosixConsoleService console_{streams_, terminal_};
+};
+
 
 }  // namespace quorvelt

@@ -4,7 +4,7 @@
 
 namespace quorvelt {
 
-const SimFault* FaultyMachine::enter(SimCall call) {
+const SimFault* FaultyMachine::Files::enter(SimCall call) {
   // A call that may be refused makes the extended error its own; the disk
   // reset is never refused, and the handler makes it before it asks.
   if (call != SimCall::kDiskReset) extended_.reset();
@@ -24,76 +24,77 @@ const SimFault* FaultyMachine::enter(SimCall call) {
   return nullptr;
 }
 
-const SimFault* FaultyMachine::enter_on(SimCall call, std::uint16_t handle) {
+const SimFault* FaultyMachine::Files::enter_on(SimCall call, std::uint16_t handle) {
   if (!standard_handles_ && (handle == kStdinHandle || handle == kStdoutHandle)) return nullptr;
   return enter(call);
 }
 
-CriticalErrorHandler* FaultyMachine::set_critical_handler(CriticalErrorHandler* handler) {
+CriticalErrorHandler* FaultyMachine::Process::set_critical_handler(
+    CriticalErrorHandler* handler) {
   handler_ = handler;
-  return PlatformWrapper::set_critical_handler(handler);
+  return ProcessServiceWrapper::set_critical_handler(handler);
 }
 
-CountResult FaultyMachine::read(std::uint16_t handle, std::uint8_t* buffer,
+CountResult FaultyMachine::Files::read(std::uint16_t handle, std::uint8_t* buffer,
                                 std::uint32_t count) {
   if (const SimFault* fault = enter_on(SimCall::kRead, handle)) return {0, fault->error};
-  return PlatformWrapper::read(handle, buffer, count);
+  return FileServiceWrapper::read(handle, buffer, count);
 }
 
-CountResult FaultyMachine::write(std::uint16_t handle, const std::uint8_t* data,
+CountResult FaultyMachine::Files::write(std::uint16_t handle, const std::uint8_t* data,
                                  std::uint32_t count) {
   const SimFault* fault = enter_on(SimCall::kWrite, handle);
-  if (fault == nullptr) return PlatformWrapper::write(handle, data, count);
+  if (fault == nullptr) return FileServiceWrapper::write(handle, data, count);
   if (!fault->short_count) return {0, fault->error};
-  return PlatformWrapper::write(handle, data, std::min(count, *fault->short_count));
+  return FileServiceWrapper::write(handle, data, std::min(count, *fault->short_count));
 }
 
-DeviceInfoResult FaultyMachine::device_info(std::uint16_t handle) {
+DeviceInfoResult FaultyMachine::Files::device_info(std::uint16_t handle) {
   if (const SimFault* fault = enter_on(SimCall::kDeviceInfo, handle)) return {0, fault->error};
-  return PlatformWrapper::device_info(handle);
+  return FileServiceWrapper::device_info(handle);
 }
 
-DosError FaultyMachine::set_device_info(std::uint16_t handle, std::uint16_t info) {
+DosError FaultyMachine::Files::set_device_info(std::uint16_t handle, std::uint16_t info) {
   if (const SimFault* fault = enter_on(SimCall::kSetDeviceInfo, handle)) return fault->error;
-  return PlatformWrapper::set_device_info(handle, info);
+  return FileServiceWrapper::set_device_info(handle, info);
 }
 
-HandleResult FaultyMachine::open(const std::string& path, const TypedPath& typed,
+HandleResult FaultyMachine::Files::open(const std::string& path, const TypedPath& typed,
                                  AccessCode access) {
   if (const SimFault* fault = enter(SimCall::kOpen)) return {0, fault->error};
-  return PlatformWrapper::open(path, typed, access);
+  return FileServiceWrapper::open(path, typed, access);
 }
 
-HandleResult FaultyMachine::create(const std::string& path, const TypedPath& typed) {
+HandleResult FaultyMachine::Files::create(const std::string& path, const TypedPath& typed) {
   if (const SimFault* fault = enter(SimCall::kCreate)) return {0, fault->error};
-  return PlatformWrapper::create(path, typed);
+  return FileServiceWrapper::create(path, typed);
 }
 
 // A refused close still gives the handle up, as the PC's does.
-DosError FaultyMachine::close(std::uint16_t handle) {
+DosError FaultyMachine::Files::close(std::uint16_t handle) {
   const SimFault* fault = enter(SimCall::kClose);
-  const DosError error = PlatformWrapper::close(handle);
+  const DosError error = FileServiceWrapper::close(handle);
   return fault != nullptr ? fault->error : error;
 }
 
-DosError FaultyMachine::seek(std::uint16_t handle, std::uint32_t offset) {
+DosError FaultyMachine::Files::seek(std::uint16_t handle, std::uint32_t offset) {
   if (const SimFault* fault = enter(SimCall::kSeek)) return fault->error;
-  return PlatformWrapper::seek(handle, offset);
+  return FileServiceWrapper::seek(handle, offset);
 }
 
-DosError FaultyMachine::extended_error() {
+DosError FaultyMachine::Files::extended_error() {
   if (extended_) return *extended_;
-  return PlatformWrapper::extended_error();
+  return FileServiceWrapper::extended_error();
 }
 
-DirectoryResult FaultyMachine::current_directory(std::uint8_t drive) {
+DirectoryResult FaultyMachine::Files::current_directory(std::uint8_t drive) {
   if (const SimFault* fault = enter(SimCall::kCurrentDirectory)) return {"", fault->error};
-  return PlatformWrapper::current_directory(drive);
+  return FileServiceWrapper::current_directory(drive);
 }
 
-void FaultyMachine::disk_reset() {
+void FaultyMachine::Files::disk_reset() {
   if (enter(SimCall::kDiskReset) != nullptr) return;
-  PlatformWrapper::disk_reset();
+  FileServiceWrapper::disk_reset();
 }
 
 }  // namespace quorvelt

@@ -85,7 +85,7 @@ void SimMachine::resize(ScreenGeometry size) {
 
 void SimMachine::add_file(const std::string& path,
                           std::vector<std::uint8_t> data, bool read_only) {
-  files[path] = SimFile{std::move(data), read_only, false, 0};
+  disk[path] = SimFile{std::move(data), read_only, false, 0};
 }
 
 std::vector<std::string> SimMachine::file_calls() const {
@@ -143,16 +143,16 @@ const SimFault* SimMachine::enter(SimCall call, std::string text) {
   return nullptr;
 }
 
-bool SimMachine::parent_exists(const std::string& path) const {
+bool SimMachine::Files::parent_exists(const std::string& path) const {
   const std::size_t cut = path.find_last_of("\\/");
   if (cut == std::string::npos) return true;
   const std::string parent = path.substr(0, cut + 1);
-  if (directories.count(parent) != 0) return true;
+  if (m_.directories.count(parent) != 0) return true;
   const std::string bare = path.substr(0, cut);
   if (bare.empty() || bare == ".") return true;
-  const auto it = files.find(bare);
-  return (it != files.end() && it->second.directory) ||
-         directories.count(bare) != 0;
+  const auto it = m_.disk.find(bare);
+  return (it != m_.disk.end() && it->second.directory) ||
+         m_.directories.count(bare) != 0;
 }
 
 bool SimMachine::console_device(std::uint16_t info) const {
@@ -162,61 +162,61 @@ bool SimMachine::console_device(std::uint16_t info) const {
 
 // ------------------------------------------------------------------ process
 
-Version SimMachine::version() {
-  enter(SimCall::kVersion, "version");
-  return version_reported;
+Version SimMachine::Process::version() {
+  m_.enter(SimCall::kVersion, "version");
+  return m_.version_reported;
 }
 
-void SimMachine::end_process(std::uint8_t status) {
-  enter(SimCall::kEndProcess, "end_process " + std::to_string(status));
-  exit_status_ = status;
+void SimMachine::Process::end_process(std::uint8_t status) {
+  m_.enter(SimCall::kEndProcess, "end_process " + std::to_string(status));
+  m_.exit_status_ = status;
   throw SimulatedExit{status};
 }
 
-void SimMachine::terminate_at_once() {
-  enter(SimCall::kTerminateAtOnce, "terminate_at_once");
-  exit_status_ = -1;
+void SimMachine::Process::terminate_at_once() {
+  m_.enter(SimCall::kTerminateAtOnce, "terminate_at_once");
+  m_.exit_status_ = -1;
   throw SimulatedExit{-1};
 }
 
-bool SimMachine::break_check() {
-  enter(SimCall::kBreakCheck, "break_check");
-  return break_checking;
+bool SimMachine::Process::break_check() {
+  m_.enter(SimCall::kBreakCheck, "break_check");
+  return m_.break_checking;
 }
 
-void SimMachine::set_break_check(bool on) {
-  enter(SimCall::kSetBreakCheck, std::string("set_break_check ") + (on ? "1" : "0"));
-  break_checking = on;
+void SimMachine::Process::set_break_check(bool on) {
+  m_.enter(SimCall::kSetBreakCheck, std::string("set_break_check ") + (on ? "1" : "0"));
+  m_.break_checking = on;
 }
 
-CriticalErrorHandler* SimMachine::set_critical_handler(
+CriticalErrorHandler* SimMachine::Process::set_critical_handler(
     CriticalErrorHandler* handler) {
-  enter(SimCall::kSetCriticalHandler,
-        handler == nullptr ? "set_critical_handler none" : "set_critical_handler");
-  return std::exchange(handler_, handler);
+  m_.enter(SimCall::kSetCriticalHandler,
+           handler == nullptr ? "set_critical_handler none" : "set_critical_handler");
+  return std::exchange(m_.handler_, handler);
 }
 
 // ------------------------------------------------------------------ handles
 
-CountResult SimMachine::read(std::uint16_t handle, std::uint8_t* buffer,
+CountResult SimMachine::Files::read(std::uint16_t handle, std::uint8_t* buffer,
                              std::uint32_t count) {
   const SimFault* fault =
-      enter(SimCall::kRead, "read " + std::to_string(handle) + " " +
+      m_.enter(SimCall::kRead, "read " + std::to_string(handle) + " " +
                                 std::to_string(count));
   if (fault != nullptr) return {0, fault->error};
   if (handle != kStdinHandle) return {0, kDosAccessDenied};
   std::uint32_t n = 0;
-  while (n < count && !stdin_.empty()) {
-    buffer[n++] = stdin_.front();
-    stdin_.pop_front();
+  while (n < count && !m_.stdin_.empty()) {
+    buffer[n++] = m_.stdin_.front();
+    m_.stdin_.pop_front();
   }
   return {n, kDosOk};
 }
 
-CountResult SimMachine::write(std::uint16_t handle, const std::uint8_t* data,
+CountResult SimMachine::Files::write(std::uint16_t handle, const std::uint8_t* data,
                               std::uint32_t count) {
   const SimFault* fault =
-      enter(SimCall::kWrite, "write " + std::to_string(handle) + " " +
+      m_.enter(SimCall::kWrite, "write " + std::to_string(handle) + " " +
                                  std::to_string(count));
   std::uint32_t allowed = count;
   if (fault != nullptr) {
@@ -224,18 +224,18 @@ CountResult SimMachine::write(std::uint16_t handle, const std::uint8_t* data,
     allowed = std::min(count, *fault->short_count);
   }
   if (handle == kStdoutHandle) {
-    if (console_device(stdout_info)) {
-      for (std::uint32_t i = 0; i < allowed; ++i) tty_put(data[i]);
+    if (m_.console_device(m_.stdout_info)) {
+      for (std::uint32_t i = 0; i < allowed; ++i) m_.tty_put(data[i]);
     } else {
-      stdout_.append(reinterpret_cast<const char*>(data), allowed);
+      m_.stdout_.append(reinterpret_cast<const char*>(data), allowed);
     }
     return {allowed, kDosOk};
   }
-  const auto it = handles_.find(handle);
-  if (it == handles_.end()) return {0, kDosInvalidHandle};
+  const auto it = m_.handles_.find(handle);
+  if (it == m_.handles_.end()) return {0, kDosInvalidHandle};
   Handle& h = it->second;
   if (h.access == AccessCode::kRead) return {0, kDosAccessDenied};
-  SimFile& file = files[h.path];
+  SimFile& file = m_.disk[h.path];
   if ((file.device_info & kDevInfoDevice) == 0) {
     if (file.data.size() < h.position + allowed)
       file.data.resize(h.position + allowed, 0);
@@ -245,29 +245,29 @@ CountResult SimMachine::write(std::uint16_t handle, const std::uint8_t* data,
   return {allowed, kDosOk};
 }
 
-DeviceInfoResult SimMachine::device_info(std::uint16_t handle) {
+DeviceInfoResult SimMachine::Files::device_info(std::uint16_t handle) {
   const SimFault* fault =
-      enter(SimCall::kDeviceInfo, "device_info " + std::to_string(handle));
+      m_.enter(SimCall::kDeviceInfo, "device_info " + std::to_string(handle));
   if (fault != nullptr) return {0, fault->error};
-  if (handle == kStdinHandle) return {stdin_info, kDosOk};
-  if (handle == kStdoutHandle) return {stdout_info, kDosOk};
-  const auto it = handles_.find(handle);
-  if (it == handles_.end()) return {0, kDosInvalidHandle};
-  const SimFile& file = files[it->second.path];
+  if (handle == kStdinHandle) return {m_.stdin_info, kDosOk};
+  if (handle == kStdoutHandle) return {m_.stdout_info, kDosOk};
+  const auto it = m_.handles_.find(handle);
+  if (it == m_.handles_.end()) return {0, kDosInvalidHandle};
+  const SimFile& file = m_.disk[it->second.path];
   return {static_cast<std::uint16_t>(file.device_info != 0 ? file.device_info
                                                            : kDevInfoDriveC),
           kDosOk};
 }
 
-DosError SimMachine::set_device_info(std::uint16_t handle, std::uint16_t info) {
+DosError SimMachine::Files::set_device_info(std::uint16_t handle, std::uint16_t info) {
   const SimFault* fault =
-      enter(SimCall::kSetDeviceInfo, "set_device_info " +
+      m_.enter(SimCall::kSetDeviceInfo, "set_device_info " +
                                          std::to_string(handle) + " " +
                                          std::to_string(info));
   if (fault != nullptr) return fault->error;
-  const auto it = handles_.find(handle);
-  if (it == handles_.end()) return kDosInvalidHandle;
-  SimFile& file = files[it->second.path];
+  const auto it = m_.handles_.find(handle);
+  if (it == m_.handles_.end()) return kDosInvalidHandle;
+  SimFile& file = m_.disk[it->second.path];
   if ((file.device_info & kDevInfoDevice) == 0) return kDosInvalidFunction;
   file.device_info = static_cast<std::uint16_t>((file.device_info & 0xFF00) | info);
   return kDosOk;
@@ -286,203 +286,207 @@ std::string with_backslashes(std::string path) {
 
 }  // namespace
 
-HandleResult SimMachine::open(const std::string& given, const TypedPath&,
+HandleResult SimMachine::Files::open(const std::string& given, const TypedPath&,
                               AccessCode access) {
   const std::string path = with_backslashes(given);
   const SimFault* fault =
-      enter(SimCall::kOpen,
+      m_.enter(SimCall::kOpen,
             "open " + path + " " + std::to_string(static_cast<int>(access)));
   if (fault != nullptr) return {0, fault->error};
-  last_extended_ = kDosOk;
-  const auto it = files.find(path);
-  if (it == files.end()) {
-    if (directories.count(path) != 0) return {0, kDosAccessDenied};
+  m_.last_extended_ = kDosOk;
+  const auto it = m_.disk.find(path);
+  if (it == m_.disk.end()) {
+    if (m_.directories.count(path) != 0) return {0, kDosAccessDenied};
     return {0, parent_exists(path) ? kDosFileNotFound : kDosPathNotFound};
   }
   if (it->second.directory) return {0, kDosAccessDenied};
   if (it->second.read_only && access != AccessCode::kRead)
     return {0, kDosAccessDenied};
-  if (handles_.size() >= open_handle_limit) return {0, kDosTooManyOpenFiles};
+  if (m_.handles_.size() >= m_.open_handle_limit) return {0, kDosTooManyOpenFiles};
   std::uint16_t handle = 5;
-  while (handles_.count(handle) != 0) ++handle;
-  handles_[handle] = Handle{path, access, 0};
+  while (m_.handles_.count(handle) != 0) ++handle;
+  m_.handles_[handle] = Handle{path, access, 0};
   return {handle, kDosOk};
 }
 
-HandleResult SimMachine::create(const std::string& given, const TypedPath&) {
+HandleResult SimMachine::Files::create(const std::string& given, const TypedPath&) {
   const std::string path = with_backslashes(given);
-  const SimFault* fault = enter(SimCall::kCreate, "create " + path);
+  const SimFault* fault = m_.enter(SimCall::kCreate, "create " + path);
   if (fault != nullptr) return {0, fault->error};
-  const auto it = files.find(path);
-  if (it != files.end() && (it->second.read_only || it->second.directory))
+  const auto it = m_.disk.find(path);
+  if (it != m_.disk.end() && (it->second.read_only || it->second.directory))
     return {0, kDosAccessDenied};
   if (!parent_exists(path)) return {0, kDosPathNotFound};
-  if (handles_.size() >= open_handle_limit) return {0, kDosTooManyOpenFiles};
-  files[path].data.clear();
+  if (m_.handles_.size() >= m_.open_handle_limit) return {0, kDosTooManyOpenFiles};
+  m_.disk[path].data.clear();
   std::uint16_t handle = 5;
-  while (handles_.count(handle) != 0) ++handle;
-  handles_[handle] = Handle{path, AccessCode::kReadWrite, 0};
+  while (m_.handles_.count(handle) != 0) ++handle;
+  m_.handles_[handle] = Handle{path, AccessCode::kReadWrite, 0};
   return {handle, kDosOk};
 }
 
-void SimMachine::name_refused(std::string_view name, NameRefusal why) {
-  refused_name_ = RefusedName{std::string(name), why};
+void SimMachine::Files::name_refused(std::string_view name, NameRefusal why) {
+  m_.refused_name_ = RefusedName{std::string(name), why};
 }
 
-DosError SimMachine::close(std::uint16_t handle) {
+DosError SimMachine::Files::close(std::uint16_t handle) {
   const SimFault* fault =
-      enter(SimCall::kClose, "close " + std::to_string(handle));
+      m_.enter(SimCall::kClose, "close " + std::to_string(handle));
   // A refused close still gives the handle up, as the PC's does.
-  const bool known = handles_.erase(handle) != 0;
+  const bool known = m_.handles_.erase(handle) != 0;
   if (fault != nullptr) return fault->error;
   return known ? kDosOk : kDosInvalidHandle;
 }
 
-DosError SimMachine::seek(std::uint16_t handle, std::uint32_t offset) {
+DosError SimMachine::Files::seek(std::uint16_t handle, std::uint32_t offset) {
   const SimFault* fault =
-      enter(SimCall::kSeek,
+      m_.enter(SimCall::kSeek,
             "seek " + std::to_string(handle) + " " + std::to_string(offset));
   if (fault != nullptr) return fault->error;
-  const auto it = handles_.find(handle);
-  if (it == handles_.end()) return kDosInvalidHandle;
+  const auto it = m_.handles_.find(handle);
+  if (it == m_.handles_.end()) return kDosInvalidHandle;
   it->second.position = offset;
   return kDosOk;
 }
 
-DosError SimMachine::extended_error() {
-  enter(SimCall::kExtendedError, "extended_error");
-  if (version_reported.major < 3) return kDosOk;
-  return last_extended_;
+DosError SimMachine::Files::extended_error() {
+  m_.enter(SimCall::kExtendedError, "extended_error");
+  if (m_.version_reported.major < 3) return kDosOk;
+  return m_.last_extended_;
 }
 
-std::uint8_t SimMachine::current_drive() {
-  enter(SimCall::kCurrentDrive, "current_drive");
-  return drive;
+std::uint8_t SimMachine::Files::current_drive() {
+  m_.enter(SimCall::kCurrentDrive, "current_drive");
+  return m_.drive;
 }
 
-DirectoryResult SimMachine::current_directory(std::uint8_t which) {
-  const SimFault* fault = enter(SimCall::kCurrentDirectory,
+DirectoryResult SimMachine::Files::current_directory(std::uint8_t which) {
+  const SimFault* fault = m_.enter(SimCall::kCurrentDirectory,
                                 "current_directory " + std::to_string(which));
   if (fault != nullptr) return {"", fault->error};
-  const std::uint8_t key = which == 0 ? static_cast<std::uint8_t>(drive + 1) : which;
-  const auto it = current_directories.find(key);
-  if (it == current_directories.end()) return {"", kDosInvalidDrive};
+  const std::uint8_t key = which == 0 ? static_cast<std::uint8_t>(m_.drive + 1) : which;
+  const auto it = m_.current_directories.find(key);
+  if (it == m_.current_directories.end()) return {"", kDosInvalidDrive};
   return {it->second, kDosOk};
 }
 
-void SimMachine::disk_reset() { enter(SimCall::kDiskReset, "disk_reset"); }
+void SimMachine::Files::disk_reset() { m_.enter(SimCall::kDiskReset, "disk_reset"); }
 
 // ------------------------------------------------------------------ console
 
-void SimMachine::console_output(std::uint8_t byte) {
+void SimMachine::Console::console_output(std::uint8_t byte) {
   const SimFault* fault =
-      enter(SimCall::kConsoleOutput, "console_output " + std::to_string(byte));
+      m_.enter(SimCall::kConsoleOutput, "console_output " + std::to_string(byte));
   if (fault != nullptr) return;
-  raw_output_.push_back(static_cast<char>(byte));
-  if (console_device(stdout_info)) {
-    tty_put(byte);
+  m_.raw_output_.push_back(static_cast<char>(byte));
+  if (m_.console_device(m_.stdout_info)) {
+    m_.tty_put(byte);
   } else {
-    stdout_.push_back(static_cast<char>(byte));
+    m_.stdout_.push_back(static_cast<char>(byte));
   }
 }
 
 // The console device's own output (direct_cursor.h).
 void SimMachine::tty_put(std::uint8_t byte) {
   const DirectStep step = direct_output_step(byte, geometry, {cursor_, tty_wrap_});
-  if (step.scroll) scroll_up(0, static_cast<std::uint16_t>(window_rows(geometry) - 1));
+  if (step.scroll) scroll_rows(0, static_cast<std::uint16_t>(window_rows(geometry) - 1));
   if (step.cell) screen_[std::size_t{step.cell->row} * geometry.columns + step.cell->column] = byte;
   if (step.beep) ++screen_beeps_;
   cursor_ = step.cursor.at;
   tty_wrap_ = step.cursor.wrap_pending;
 }
 
-bool SimMachine::release_later_keys() {
-  if (later_keys_.empty()) return false;
-  const Later& later = later_keys_.front();
-  if (later.size) resize(*later.size);
-  keys_.insert(keys_.end(), later.keys.begin(), later.keys.end());
-  later_keys_.pop_front();
+bool SimMachine::Console::release_later_keys() {
+  if (m_.later_keys_.empty()) return false;
+  const Later& later = m_.later_keys_.front();
+  if (later.size) m_.resize(*later.size);
+  m_.keys_.insert(m_.keys_.end(), later.keys.begin(), later.keys.end());
+  m_.later_keys_.pop_front();
   return true;
 }
 
-bool SimMachine::key_waiting() {
-  enter(SimCall::kKeyWaiting, "key_waiting");
-  return !keys_.empty();
+bool SimMachine::Console::key_waiting() {
+  m_.enter(SimCall::kKeyWaiting, "key_waiting");
+  return !m_.keys_.empty();
 }
 
-KeyEvent SimMachine::read_key() {
-  enter(SimCall::kReadKey, "read_key");
-  if (keys_.empty() && !release_later_keys()) throw SimulatedKeyboardEmpty{};
-  const KeyEvent key = keys_.front();
-  keys_.pop_front();
+KeyEvent SimMachine::Console::read_key() {
+  m_.enter(SimCall::kReadKey, "read_key");
+  if (m_.keys_.empty() && !release_later_keys()) throw SimulatedKeyboardEmpty{};
+  const KeyEvent key = m_.keys_.front();
+  m_.keys_.pop_front();
   return key;
 }
 
-void SimMachine::flush_keyboard() {
-  enter(SimCall::kFlushKeyboard, "flush_keyboard");
-  keys_.clear();
+void SimMachine::Console::flush_keyboard() {
+  m_.enter(SimCall::kFlushKeyboard, "flush_keyboard");
+  m_.keys_.clear();
 }
 
-std::uint8_t SimMachine::flush_and_read_char() {
-  enter(SimCall::kFlushAndReadChar, "flush_and_read_char");
-  keys_.clear();
+std::uint8_t SimMachine::Console::flush_and_read_char() {
+  m_.enter(SimCall::kFlushAndReadChar, "flush_and_read_char");
+  m_.keys_.clear();
   for (;;) {
-    if (keys_.empty() && !release_later_keys()) throw SimulatedKeyboardEmpty{};
-    const KeyEvent key = keys_.front();
-    keys_.pop_front();
+    if (m_.keys_.empty() && !release_later_keys()) throw SimulatedKeyboardEmpty{};
+    const KeyEvent key = m_.keys_.front();
+    m_.keys_.pop_front();
     if (key.key == Key::kCharacter) return key.character;
   }
 }
 
 // ------------------------------------------------------------------- screen
 
-ScreenGeometry SimMachine::screen_geometry() {
-  enter(SimCall::kScreenGeometry, "screen_geometry");
-  if (screen_.size() != static_cast<std::size_t>(geometry.rows) * geometry.columns)
-    screen_.assign(static_cast<std::size_t>(geometry.rows) * geometry.columns, 0x20);
-  return geometry;
+ScreenGeometry SimMachine::Console::screen_geometry() {
+  m_.enter(SimCall::kScreenGeometry, "screen_geometry");
+  if (m_.screen_.size() != static_cast<std::size_t>(m_.geometry.rows) * m_.geometry.columns)
+    m_.screen_.assign(static_cast<std::size_t>(m_.geometry.rows) * m_.geometry.columns, 0x20);
+  return m_.geometry;
 }
 
-CellPos SimMachine::cursor_position() {
-  enter(SimCall::kCursorPosition, "cursor_position");
-  return cursor_;
+CellPos SimMachine::Console::cursor_position() {
+  m_.enter(SimCall::kCursorPosition, "cursor_position");
+  return m_.cursor_;
 }
 
-void SimMachine::set_cursor_position(CellPos pos) {
-  calls_.push_back({SimCall::kSetCursorPosition, "set_cursor_position"});
-  cursor_ = pos;
-  tty_wrap_ = false;
+void SimMachine::Console::set_cursor_position(CellPos pos) {
+  m_.calls_.push_back({SimCall::kSetCursorPosition, "set_cursor_position"});
+  m_.cursor_ = pos;
+  m_.tty_wrap_ = false;
 }
 
-void SimMachine::put_cell(CellPos pos, std::uint8_t glyph) {
-  calls_.push_back({SimCall::kPutCell, "put_cell"});
-  screen_[std::size_t{pos.row} * geometry.columns + pos.column] = glyph;
+void SimMachine::Console::put_cell(CellPos pos, std::uint8_t glyph) {
+  m_.calls_.push_back({SimCall::kPutCell, "put_cell"});
+  m_.screen_[std::size_t{pos.row} * m_.geometry.columns + pos.column] = glyph;
 }
 
-void SimMachine::scroll_up(std::uint16_t top, std::uint16_t bottom) {
-  calls_.push_back({SimCall::kScrollUp, "scroll_up " + std::to_string(top) +
-                                            " " + std::to_string(bottom)});
+void SimMachine::Console::scroll_up(std::uint16_t top, std::uint16_t bottom) {
+  m_.scroll_rows(top, bottom);
+}
+
+void SimMachine::scroll_rows(std::uint16_t top, std::uint16_t bottom) {
+  calls_.push_back({SimCall::kScrollUp, "scroll_up " + std::to_string(top) + " " +
+                                            std::to_string(bottom)});
   const std::size_t width = geometry.columns;
   for (std::size_t row = top; row < bottom; ++row)
     std::copy_n(&screen_[(row + 1) * width], width, &screen_[row * width]);
   std::fill_n(&screen_[bottom * width], width, 0x20);
 }
 
-void SimMachine::clear_row(std::uint16_t row) {
-  calls_.push_back({SimCall::kClearRow, "clear_row " + std::to_string(row)});
-  std::fill_n(&screen_[std::size_t{row} * geometry.columns], geometry.columns, 0x20);
+void SimMachine::Console::clear_row(std::uint16_t row) {
+  m_.calls_.push_back({SimCall::kClearRow, "clear_row " + std::to_string(row)});
+  std::fill_n(&m_.screen_[std::size_t{row} * m_.geometry.columns], m_.geometry.columns, 0x20);
 }
 
-CursorShape SimMachine::cursor_shape() {
-  enter(SimCall::kCursorShape, "cursor_shape");
-  return shape_;
+CursorShape SimMachine::Console::cursor_shape() {
+  m_.enter(SimCall::kCursorShape, "cursor_shape");
+  return m_.shape_;
 }
 
-void SimMachine::set_cursor_shape(CursorShape shape) {
-  calls_.push_back({SimCall::kSetCursorShape,
+void SimMachine::Console::set_cursor_shape(CursorShape shape) {
+  m_.calls_.push_back({SimCall::kSetCursorShape,
                     "set_cursor_shape " +
                         std::to_string(static_cast<int>(shape))});
-  shape_ = shape;
+  m_.shape_ = shape;
 }
 
 }  // namespace quorvelt
