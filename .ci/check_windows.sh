@@ -91,7 +91,7 @@ if [ "$listing" != "$expected" ]; then
 fi
 unzip -q "$zip_file" -d "$work/unpacked"
 grep -q "quorvelt" "$work/unpacked/$folder/quorvelt-manual.txt"
-version="$("$wine64" "$work/unpacked/$folder/quorvelt.exe" --version </dev/null | head -1)"
+version="$("$wine64" "$work/unpacked/$folder/quorvelt.exe" --version </dev/null | tr -d "\r" | head -1)"
 [ "$version" = "quorvelt $(sed -n 's/^project(quorvelt VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] || {
   echo "check_windows: the ZIP's program says '$version'" >&2
   exit 1

@@ -11,5 +11,9 @@ inline constexpr const char* kChangedMeanwhile =
 inline constexpr const char* kGoneMeanwhile =
     "Gone since quorvelt checked it (moved, renamed or removed meanwhile); nothing "
     "was written or created";
+// ... and of a file that another program holds a lock on.
+inline constexpr const char* kLockedByOther =
+    "Another program holds a lock on it (it may be writing the image now); nothing "
+    "was written";
 
 }  // namespace quorvelt

@@ -22,6 +22,7 @@
 #include "platform/posix/posix_path_notes.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/proof_notes.h"
 
 namespace quorvelt {
 namespace {
@@ -50,17 +51,6 @@ bool disk_handle(int fd) {
   struct stat st {};
   return ::fstat(fd, &st) != 0 || disk_mode(st.st_mode);
 }
-
-// What a note says of a file that is not the one proved.
-constexpr const char* kChangedMeanwhile =
-    "Another file stands under this name since quorvelt checked it (replaced or "
-    "linked meanwhile); nothing was written";
-constexpr const char* kGoneMeanwhile =
-    "Gone since quorvelt checked it (moved, renamed or removed meanwhile); nothing "
-    "was written or created";
-constexpr const char* kLockedByOther =
-    "Another program holds a lock on it (it may be writing the image now); nothing "
-    "was written";
 
 // Whether another program holds a lock on the file open for writing at fd.
 // Each lock taken here lasts until the descriptor is closed; a file system

@@ -52,9 +52,6 @@ HANDLE open_existing(const std::wstring& path, AccessCode access) {
 constexpr const char* kHeldByOther =
     "Another program has it open for writing, or without sharing (it may be writing "
     "the image now); nothing was written";
-constexpr const char* kLockedByOther =
-    "Another program holds a lock on it (it may be writing the image now); nothing "
-    "was written";
 
 bool held_by_other(DWORD error) {
   return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
