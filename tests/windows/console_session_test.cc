@@ -70,6 +70,16 @@ class WineConsoleSession : public ::testing::Test {
     return o;
   }
 
+  // Types the answer, then a key at the key prompt that its report
+  // brings, and waits for the end.
+  Outcome answer_then_key(const std::string& typed) {
+    pty_->type(testing::terminal_bytes(typed));
+    EXPECT_TRUE(pty_->wait_for(kKeyPrompt, 20000)) << "no key prompt";
+    pty_->pump(100);
+    pty_->type("x");
+    return finish();
+  }
+
   static void expect_same_screen(const Outcome& real, const Outcome& sim) {
     for (std::size_t r = 0; r < sim.rows.size(); ++r)
       EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
@@ -163,11 +173,7 @@ TEST_F(WineConsoleSession, SmallConsoleMatchesTheSimulatedScreenOfItsSize) {
     start(options, "brit.d64 )");
     if (HasFatalFailure()) return;
     const std::string typed = "abc<Enter>";
-    pty_->type(testing::terminal_bytes(typed));
-    ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
-    pty_->pump(100);
-    pty_->type("x");
-    const Outcome real = finish();
+    const Outcome real = answer_then_key(typed);
     expect_same_screen(real, on_sim(typed, true, false, size));
     EXPECT_EQ(real.status, 53);
     expect_given_back();
@@ -178,11 +184,7 @@ TEST_F(WineConsoleSession, ReportAndKeyPromptMatchTheSimulatedScreen) {
   start();
   if (HasFatalFailure()) return;
   const std::string typed = "abc<Enter>";
-  pty_->type(testing::terminal_bytes(typed));
-  ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
-  pty_->pump(100);
-  pty_->type("x");
-  const Outcome real = finish();
+  const Outcome real = answer_then_key(typed);
   expect_same_screen(real, on_sim(typed, true));
   EXPECT_EQ(real.status, 53);
   EXPECT_NE(real.rows[6].find("Datei nicht gefunden"), std::string::npos) << real.rows[6];
@@ -198,11 +200,7 @@ TEST_F(WineConsoleSession, PathNoteFollowsOnTheConsoleGivenBack) {
   start(options);
   if (HasFatalFailure()) return;
   const std::string typed = "abc<Enter>";
-  pty_->type(testing::terminal_bytes(typed));
-  ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
-  pty_->pump(100);
-  pty_->type("x");
-  const Outcome real = finish();
+  const Outcome real = answer_then_key(typed);
   const Outcome sim = on_sim(typed, true);
   EXPECT_EQ(real.status, 53);
   for (int r = 0; r < sim.cursor_row; ++r) EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "platform/machine_core.h"
@@ -134,29 +135,8 @@ class PosixFiles final : public FileService {
 
 // Direct output, keyboard and screen, all on the controlling terminal
 // (posix_console.cc).
-class PosixConsoleService final : public ConsoleService {
- public:
-  PosixConsoleService(PosixStreams& streams, PosixTerminal& terminal)
-      : streams_(streams), terminal_(terminal) {}
-
-  void console_output(std::uint8_t byte) override;
-  bool key_waiting() override;
-  KeyEvent read_key() override;
-  void flush_keyboard() override;
-  std::uint8_t flush_and_read_char() override;
-  ScreenGeometry screen_geometry() override;
-  CellPos cursor_position() override;
-  void set_cursor_position(CellPos pos) override;
-  void put_cell(CellPos pos, std::uint8_t glyph) override;
-  void scroll_up(std::uint16_t top, std::uint16_t bottom) override;
-  void clear_row(std::uint16_t row) override;
-  CursorShape cursor_shape() override;
-  void set_cursor_shape(CursorShape shape) override;
-
- private:
-  PosixStreams& streams_;
-  PosixTerminal& terminal_;
-};
+std::unique_ptr<ConsoleService> make_posix_console(PosixStreams& streams,
+                                                   PosixTerminal& terminal);
 
 // The machine: the terminal, the host-neutral half, and the three services
 // made of them.
@@ -167,7 +147,7 @@ class PosixPlatform final : public Platform {
 
   ProcessService& process() override { return process_; }
   FileService& files() override { return files_; }
-  ConsoleService& console() override { return console_; }
+  ConsoleService& console() override { return *console_; }
 
  private:
   MachineCore core_;
@@ -175,7 +155,7 @@ class PosixPlatform final : public Platform {
   PosixStreams streams_{core_, terminal_};
   PosixProcess process_{core_, streams_, terminal_};
   PosixFiles files_{core_, streams_, terminal_};
-  PosixConsoleService console_{streams_, terminal_};
+  std::unique_ptr<ConsoleService> console_ = make_posix_console(streams_, terminal_);
 };
 
 

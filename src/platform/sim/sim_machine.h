@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -63,6 +64,7 @@ struct SimFile {
 class SimMachine : public Platform {
  public:
   SimMachine();
+  ~SimMachine() override;
 
   // -------- set-up by the test
   Version version_reported{5, 0};
@@ -124,9 +126,9 @@ class SimMachine : public Platform {
   std::size_t keys_left() const;
 
   // -------- Platform: the machine's three services
-  ProcessService& process() override { return process_; }
-  FileService& files() override { return files_; }
-  ConsoleService& console() override { return console_; }
+  ProcessService& process() override;
+  FileService& files() override;
+  ConsoleService& console() override;
 
  private:
   struct Handle {
@@ -135,66 +137,10 @@ class SimMachine : public Platform {
     std::uint32_t position = 0;
   };
 
-  class Process final : public ProcessService {
-   public:
-    explicit Process(SimMachine& m) : m_(m) {}
-    Version version() override;
-    [[noreturn]] void end_process(std::uint8_t status) override;
-    [[noreturn]] void terminate_at_once() override;
-    bool break_check() override;
-    void set_break_check(bool on) override;
-    CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override;
-
-   private:
-    SimMachine& m_;
-  };
-
-  class Files final : public FileService {
-   public:
-    explicit Files(SimMachine& m) : m_(m) {}
-    CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override;
-    CountResult write(std::uint16_t handle, const std::uint8_t* data,
-                      std::uint32_t count) override;
-    DeviceInfoResult device_info(std::uint16_t handle) override;
-    DosError set_device_info(std::uint16_t handle, std::uint16_t info) override;
-    // A DOS disk holds nothing but DOS names: the typed path is not needed.
-    HandleResult open(const std::string& path, const TypedPath& typed,
-                      AccessCode access) override;
-    HandleResult create(const std::string& path, const TypedPath& typed) override;
-    void name_refused(std::string_view name, NameRefusal why) override;
-    DosError close(std::uint16_t handle) override;
-    DosError seek(std::uint16_t handle, std::uint32_t offset) override;
-    DosError extended_error() override;
-    std::uint8_t current_drive() override;
-    DirectoryResult current_directory(std::uint8_t drive) override;
-    void disk_reset() override;
-
-   private:
-    bool parent_exists(const std::string& path) const;
-    SimMachine& m_;
-  };
-
-  class Console final : public ConsoleService {
-   public:
-    explicit Console(SimMachine& m) : m_(m) {}
-    void console_output(std::uint8_t byte) override;
-    bool key_waiting() override;
-    KeyEvent read_key() override;
-    void flush_keyboard() override;
-    std::uint8_t flush_and_read_char() override;
-    ScreenGeometry screen_geometry() override;
-    CellPos cursor_position() override;
-    void set_cursor_position(CellPos pos) override;
-    void put_cell(CellPos pos, std::uint8_t glyph) override;
-    void scroll_up(std::uint16_t top, std::uint16_t bottom) override;
-    void clear_row(std::uint16_t row) override;
-    CursorShape cursor_shape() override;
-    void set_cursor_shape(CursorShape shape) override;
-
-   private:
-    bool release_later_keys();
-    SimMachine& m_;
-  };
+  // The three services, each in sim_machine.cc.
+  class Process;
+  class Files;
+  class Console;
 
   // Logs the call; returns the fault that strikes it, if any.  A fault with
   // a critical failure is first reported to the installed handler, which
@@ -230,9 +176,9 @@ class SimMachine : public Platform {
   int exit_status_ = -2;
   std::optional<RefusedName> refused_name_;
 
-  Process process_{*this};
-  Files files_{*this};
-  Console console_{*this};
+  std::unique_ptr<Process> process_;
+  std::unique_ptr<Files> files_;
+  std::unique_ptr<Console> console_;
 };
 
 }  // namespace quorvelt
