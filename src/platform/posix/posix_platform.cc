@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -22,72 +23,98 @@ std::unique_ptr<Platform> make_posix_machine() {
   return std::make_unique<PosixPlatform>();
 }
 
-PosixPlatform::~PosixPlatform() { process_.give_back(); }
+namespace {
 
-Version PosixProcess::version() { return {5, 0}; }
+// The process: break checking is SIGINT's own action, the critical-error
+// call's handler lives in the core, where the file calls find it.
+class PosixProcess final : public ProcessService {
+ public:
+  PosixProcess(MachineCore& core, PosixStreams& streams, PosixTerminal& terminal)
+      : core_(core), streams_(streams), terminal_(terminal) {}
+  // The machine's end without a call of the process's: it gives back too.
+  ~PosixProcess() override { give_back(); }
 
-// However the run ends, the terminal is given back first.  A failed run
-// whose report was about the image's path then says in plain words on
-// standard error which host path was tried and why it failed; standard
-// error going nowhere does not change the exit status.
-void PosixProcess::end_process(std::uint8_t status) {
-  give_back();
-  if (const std::optional<std::string_view> note = core_.note().at_end(status)) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, nullptr);
-    write_all(2, note->data(), note->size());
+  Version version() override { return {5, 0}; }
+
+  // However the run ends, the terminal is given back first.  A failed run
+  // whose report was about the image's path then says in plain words on
+  // standard error which host path was tried and why it failed; standard
+  // error going nowhere does not change the exit status.
+  [[noreturn]] void end_process(std::uint8_t status) override {
+    give_back();
+    if (const std::optional<std::string_view> note = core_.note().at_end(status)) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      ::sigaction(SIGPIPE, &ignore, nullptr);
+      write_all(2, note->data(), note->size());
+    }
+    ::_exit(status);
   }
-  ::_exit(status);
-}
 
-void PosixProcess::terminate_at_once() {
-  give_back();
-  ::_exit(0);
-}
-
-void PosixProcess::give_back() {
-  streams_.flush_out();
-  terminal_.give_back();
-  posix_signals::release_interrupt();
-}
-
-// Break checking stands for SIGINT's own action.  Switched off, a SIGINT is
-// held: it cannot end the run in the middle of a step, and only a keyboard
-// wait lets it in, as the break key.
-bool PosixProcess::break_check() { return core_.break_check(); }
-
-void PosixProcess::set_break_check(bool on) {
-  core_.set_break_check(on);
-  if (on) {
-    posix_signals::release_interrupt();
-  } else {
-    posix_signals::hold_interrupt();
+  [[noreturn]] void terminate_at_once() override {
+    give_back();
+    ::_exit(0);
   }
-}
 
-CriticalErrorHandler* PosixProcess::set_critical_handler(
-    CriticalErrorHandler* handler) {
-  // Taking over the critical-error call means that a write to a closed pipe
-  // or past the file size limit comes back as a refusal instead of killing
-  // the process; giving it back restores the signals as they were.
-  if (handler != nullptr && !signals_taken_) {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &saved_pipe_);
-    ::sigaction(SIGXFSZ, &ignore, &saved_xfsz_);
-    signals_taken_ = true;
-  } else if (handler == nullptr && signals_taken_) {
-    // What is still waiting for standard output goes out while a reader
-    // that has gone away can only refuse it, not end the process.
+  // Break checking stands for SIGINT's own action.  Switched off, a SIGINT is
+  // held: it cannot end the run in the middle of a step, and only a keyboard
+  // wait lets it in, as the break key.
+  bool break_check() override { return core_.break_check(); }
+
+  void set_break_check(bool on) override {
+    core_.set_break_check(on);
+    if (on) {
+      posix_signals::release_interrupt();
+    } else {
+      posix_signals::hold_interrupt();
+    }
+  }
+
+  CriticalErrorHandler* set_critical_handler( CriticalErrorHandler* handler) override {
+    // Taking over the critical-error call means that a write to a closed pipe
+    // or past the file size limit comes back as a refusal instead of killing
+    // the process; giving it back restores the signals as they were.
+    if (handler != nullptr && !signals_taken_) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigemptyset(&ignore.sa_mask);
+      ::sigaction(SIGPIPE, &ignore, &saved_pipe_);
+      ::sigaction(SIGXFSZ, &ignore, &saved_xfsz_);
+      signals_taken_ = true;
+    } else if (handler == nullptr && signals_taken_) {
+      // What is still waiting for standard output goes out while a reader
+      // that has gone away can only refuse it, not end the process.
+      streams_.flush_out();
+      ::sigaction(SIGPIPE, &saved_pipe_, nullptr);
+      ::sigaction(SIGXFSZ, &saved_xfsz_, nullptr);
+      signals_taken_ = false;
+    }
+    return core_.set_critical_handler(handler);
+  }
+
+ private:
+  // The three ends (the process's two and the machine's): everything
+  // written, the terminal given back, SIGINT as it was.
+  void give_back() {
     streams_.flush_out();
-    ::sigaction(SIGPIPE, &saved_pipe_, nullptr);
-    ::sigaction(SIGXFSZ, &saved_xfsz_, nullptr);
-    signals_taken_ = false;
+    terminal_.give_back();
+    posix_signals::release_interrupt();
   }
-  return core_.set_critical_handler(handler);
+
+  MachineCore& core_;
+  PosixStreams& streams_;
+  PosixTerminal& terminal_;
+  bool signals_taken_ = false;
+  struct sigaction saved_pipe_ {};
+  struct sigaction saved_xfsz_ {};
+};
+
+}  // namespace
+
+std::unique_ptr<ProcessService> make_posix_process(MachineCore& core, PosixStreams& streams,
+                                                   PosixTerminal& terminal) {
+  return std::make_unique<PosixProcess>(core, streams, terminal);
 }
 
 void PosixStreams::out(const std::uint8_t* data, std::size_t n) {
