@@ -100,6 +100,15 @@ void Console::show_key_line(bool shown) {
   draw_key_line(shown);
 }
 
+void Console::redraw_key_line() {
+  if (!state_.key_line_shown) return;
+  if (has_key_line_row()) {
+    draw_key_line(true);
+  } else {
+    state_.key_line_shown = false;
+  }
+}
+
 void Console::restore_break_check() {
   platform_.process().set_break_check(saved_break_check_);
 }

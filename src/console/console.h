@@ -75,6 +75,9 @@ class Console {
   void draw_key_line(bool shown);
   // The line drawn or taken away, and so kept for the end of the run.
   void show_key_line(bool shown);
+  // After a new size, a line that was shown is drawn again where the screen
+  // still has a row outside the window for it, and is gone where not.
+  void redraw_key_line();
   // Blanks the fields of a line drawn for a screen of columns, where that
   // line now stands (the screen took a new size).
   void wipe_key_line(int row, std::uint16_t columns);

@@ -253,13 +253,7 @@ void LineEditor::resized() {
   const long first_row = origin >= 0 ? origin / width : 0;
   draw_window(origin, first_row * width);
   console_.set_window_offset(origin + cursor);
-  if (state.key_line_shown) {
-    if (console_.has_key_line_row()) {
-      console_.draw_key_line(true);
-    } else {
-      state.key_line_shown = false;
-    }
-  }
+  console_.redraw_key_line();
 }
 
 // Moves the cursor index, and the screen cursor with it: left without echo,

@@ -42,7 +42,9 @@ class Run {
   Run& operator=(const Run&) = delete;
 
   // Starts the run and enters the procedure; never returns: every end goes
-  // through the platform's end of the process.
+  // through the process service's end, which ends the process, or on a
+  // machine whose run is a call of its host leaves through here by that
+  // machine's own end.
   [[noreturn]] void start_up(const Procedure& procedure);
 
   // The normal end, the procedure's last step.
