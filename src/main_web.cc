@@ -13,6 +13,7 @@
 #include "base/message_table.h"
 #include "files/path_rules.h"
 #include "patch/procedure.h"
+#include "platform/refused_name_words.h"
 #include "platform/web/web_machine.h"
 #include "platform/web/web_platform.h"
 #include "run/run.h"

@@ -19,9 +19,12 @@ constexpr int kSequenceWaitMs = 100;
 
 }  // namespace
 
-void TerminalKeyboard::start(std::uint8_t erase, bool latin1) {
+void TerminalKeyboard::start(std::uint8_t erase, bool latin1, TerminalScreen& screen,
+                             bool lines) {
   erase_ = erase;
   latin1_ = latin1;
+  screen_ = &screen;
+  lines_ = lines;
   decoder_ = KeyDecoder(erase_, latin1_);
 }
 
@@ -67,7 +70,7 @@ KeyEvent TerminalKeyboard::read_key() {
   if (present_ && !ended_ && !decoder_.pending() && fill(0, false) == Fill::kBytes &&
       decoder_.has_key())
     return decoder_.next();
-  screen_.prepare_wait();
+  screen_->prepare_wait();
   for (;;) {
     if (decoder_.has_key()) return decoder_.next();
     if (!present_ || ended_) return KeyEvent::Named(Key::kBreak);
@@ -81,7 +84,7 @@ KeyEvent TerminalKeyboard::read_key() {
       case Fill::kInterrupted:
         if (posix_signals::take_interrupt()) return KeyEvent::Named(Key::kBreak);
         if (posix_signals::resize_came()) return KeyEvent::Named(Key::kResized);
-        screen_.prepare_wait();  // after a stop the cursor has to be shown again
+        screen_->prepare_wait();  // after a stop the cursor has to be shown again
         break;
       case Fill::kEnded:
         return KeyEvent::Named(Key::kBreak);
@@ -90,7 +93,7 @@ KeyEvent TerminalKeyboard::read_key() {
 }
 
 void TerminalKeyboard::flush() {
-  decoder_ = KeyDecoder(erase_, latin1_);
+  decoder_.reset();
   line_.clear();
   if (present_) ::tcflush(0, TCIFLUSH);
 }
@@ -101,7 +104,7 @@ void TerminalKeyboard::flush() {
 // was typed (an arrow in a terminal of lines) is no character and is
 // dropped.
 std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t count) {
-  screen_.prepare_wait();
+  screen_->prepare_wait();
   while (line_.empty()) {
     if (ended_) return 0;
     pollfd p{0, POLLIN, 0};
@@ -153,11 +156,11 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
       if (on_) TerminalState::instance().read_single_keys(false);
     }
     bool on_;
-  } single_keys(screen_.lines_only() && present_);
+  } single_keys(lines_ && present_);
   // The keyboard is emptied before the waiting text is shown, so that a
   // key pressed once it shows is never thrown away.
   flush();
-  screen_.prepare_wait();
+  screen_->prepare_wait();
   if (!present_) {
     std::uint8_t byte = 0;
     while (::read(0, &byte, 1) < 0 && errno == EINTR) {
@@ -168,7 +171,7 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
     const Fill got = fill(-1, false);
     if (got == Fill::kBytes) break;
     if (got == Fill::kEnded) return 0;
-    screen_.prepare_wait();
+    screen_->prepare_wait();
   }
   // A key that sends a sequence is one key: its other bytes go too.
   while (decoder_.pending() && fill(kSequenceWaitMs, false) == Fill::kBytes) {
@@ -176,7 +179,7 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
   decoder_.timeout();
   std::uint8_t character = 0;
   if (decoder_.has_key()) character = decoder_.next().character;
-  decoder_ = KeyDecoder(erase_, latin1_);
+  decoder_.reset();
   return character;
 }
 

@@ -18,12 +18,13 @@ class TerminalKeyboard {
   // present: standard input is a terminal.  Before every wait the screen
   // shows the display cursor and everything written.
   TerminalKeyboard(bool present, TerminalScreen& screen)
-      : present_(present), screen_(screen) {}
+      : present_(present), screen_(&screen) {}
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
 
-  // The terminal's erase character, and whether it sends ISO 8859-1.
-  void start(std::uint8_t erase, bool latin1);
+  // The terminal's erase character, whether it sends ISO 8859-1, the
+  // screen it shows, and whether it is a terminal of lines.
+  void start(std::uint8_t erase, bool latin1, TerminalScreen& screen, bool lines);
   // Where bytes that arrive outside a read (during the start-up's question
   // for the cursor) are kept for the line input.
   KeyDecoder& decoder() { return decoder_; }
@@ -46,7 +47,8 @@ class TerminalKeyboard {
   Fill fill(int timeout_ms, bool let_interrupt_in);
 
   bool present_;
-  TerminalScreen& screen_;
+  TerminalScreen* screen_;
+  bool lines_ = false;
   KeyDecoder decoder_;
   std::deque<std::uint8_t> line_;  // the line's bytes not yet read
   std::uint8_t erase_ = 0x7F;

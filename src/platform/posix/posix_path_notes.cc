@@ -5,6 +5,8 @@
 #include "base/cp437.h"
 #include "base/dos_names.h"
 #include "base/visible_text.h"
+#include "platform/machine_core.h"
+#include "platform/refused_name_words.h"
 
 namespace quorvelt {
 namespace {
@@ -62,7 +64,7 @@ std::string quoted_list(const std::vector<std::string>& names) {
 }  // namespace
 
 std::string path_note(std::string_view host_path, std::string_view why) {
-  return "quorvelt: " + visible_text(host_path) + ": " + visible_text(why) + "\n";
+  return NoteSlot::line(visible_text(host_path), visible_text(why));
 }
 
 std::string dos_path_note(std::string_view canonical, std::string_view why) {
@@ -73,7 +75,7 @@ std::string dos_path_note(std::string_view canonical, std::string_view why) {
     first = false;
     shown += visible_text(cp437_to_utf8(component));
   }
-  return "quorvelt: " + shown + ": " + visible_text(why) + "\n";
+  return NoteSlot::line(shown, visible_text(why));
 }
 
 std::string why_ambiguous(const ComponentMatch& match, std::string_view canonical) {
@@ -91,13 +93,14 @@ std::string why_ambiguous(const ComponentMatch& match, std::string_view canonica
          "; nothing was opened, type the name exactly as it is";
 }
 
-std::string refused_name_note(std::string_view name, NameRefusal why) {
+std::string refused_name_note(std::string_view name, NameRefusal why,
+                              std::string_view default_name) {
   const std::string path = host_form_of_name(name);
   // The advice is a command for the shell only where the name shows as it
   // is, so that what the user copies is the name on disk.
   const std::string way_on =
-      shows_as_is(path) ? "link a short name to it (ln -s " + shell_word(path) +
-                              " u4c-brit.d64) and press Enter at the question"
+      shows_as_is(path) ? "link a short name to it (ln -s " + shell_word(path) + " " +
+                              shell_word(default_name) + ") and press Enter at the question"
                         : "rename it to a short name without control characters";
   std::string text = broken_rule_of(name, why);
   if (breaks_a_name(why)) {

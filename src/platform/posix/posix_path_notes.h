@@ -27,8 +27,10 @@ std::string dos_path_note(std::string_view canonical, std::string_view why);
 // component as the path rules made it.
 std::string why_ambiguous(const ComponentMatch& match, std::string_view canonical);
 
-// The note for a name, as typed, that the path rules refused with 64.
-std::string refused_name_note(std::string_view name, NameRefusal why);
+// The note for a name, as typed, that the path rules refused with 64;
+// default_name: the file the run takes when given none, to link to.
+std::string refused_name_note(std::string_view name, NameRefusal why,
+                              std::string_view default_name);
 
 // The note for a working directory that has no name (errno err of getcwd:
 // removed, or deeper than the longest path).

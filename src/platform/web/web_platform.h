@@ -1,11 +1,13 @@
-// The web machine's platform interface: each call goes to the page's
-// screen, its keyboard or drive C: in memory.  Only this class knows the
-// platform interface; WebScreen, WebDisk and WebHost do not.
+// The web machine's three services: the process (the run's end comes back
+// to the page), the files of drive C: in memory, and the console on the
+// page's screen and keyboard.  Only these classes know the platform
+// interface; WebScreen, WebDisk and WebHost do not.
 #pragma once
 
 #include <optional>
 #include <string>
 
+#include "platform/machine_core.h"
 #include "platform/platform.h"
 #include "platform/web/web_disk.h"
 #include "platform/web/web_host.h"
@@ -13,41 +15,35 @@
 
 namespace quorvelt {
 
-class WebPlatform final : public Platform {
+class WebProcess final : public ProcessService {
  public:
-  WebPlatform(WebHost& host, WebDisk& disk) : host_(host), disk_(disk) {}
-
-  // The last name that the path rules refused, and the rule it broke.
-  struct Refusal {
-    std::string name;
-    NameRefusal why;
-  };
-  const std::optional<Refusal>& refused() const { return refused_; }
+  WebProcess(MachineCore& core, WebHost& host, WebScreen& screen)
+      : core_(core), host_(host), screen_(screen) {}
 
   Version version() override { return {5, 0}; }
   [[noreturn]] void end_process(std::uint8_t status) override;
   [[noreturn]] void terminate_at_once() override;
-  bool break_check() override { return break_check_; }
-  void set_break_check(bool on) override { break_check_ = on; }
-  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override;
-  CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override;
-  CountResult write(std::uint16_t handle, const std::uint8_t* data,
-                    std::uint32_t count) override;
-  DeviceInfoResult device_info(std::uint16_t handle) override;
-  DosError set_device_info(std::uint16_t handle, std::uint16_t info) override;
-  // Drive C: holds DOS names only: the typed path is not needed.
-  HandleResult open(const std::string& path, const TypedPath& typed,
-                    AccessCode access) override;
-  HandleResult create(const std::string& path, const TypedPath& typed) override;
-  void name_refused(std::string_view name, NameRefusal why) override {
-    refused_ = {std::string(name), why};
+  bool break_check() override { return core_.break_check(); }
+  void set_break_check(bool on) override { core_.set_break_check(on); }
+  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override {
+    return core_.set_critical_handler(handler);
   }
-  DosError close(std::uint16_t handle) override;
-  DosError seek(std::uint16_t handle, std::uint32_t offset) override;
-  DosError extended_error() override { return last_error_; }
-  std::uint8_t current_drive() override { return 2; }
-  DirectoryResult current_directory(std::uint8_t drive) override;
-  void disk_reset() override {}
+
+ private:
+  MachineCore& core_;
+  WebHost& host_;
+  WebScreen& screen_;
+};
+
+class WebConsole final : public ConsoleService {
+ public:
+  WebConsole(WebHost& host, WebScreen& screen) : host_(host), screen_(screen) {}
+
+  // Standard output and direct output alike.
+  void output(std::uint8_t byte) {
+    if (screen_.output(byte)) host_.beep();
+  }
+
   void console_output(std::uint8_t byte) override { output(byte); }
   bool key_waiting() override { return host_.key_waiting(); }
   KeyEvent read_key() override;
@@ -65,16 +61,66 @@ class WebPlatform final : public Platform {
   void set_cursor_shape(CursorShape shape) override { screen_.set_shape(shape); }
 
  private:
-  void output(std::uint8_t byte);
-  DosError keep(DosError error) { return last_error_ = error; }
-
   WebHost& host_;
+  WebScreen& screen_;
+};
+
+class WebFiles final : public FileService {
+ public:
+  WebFiles(MachineCore& core, WebDisk& disk, WebConsole& console)
+      : core_(core), disk_(disk), console_(console) {}
+
+  // The last name that the path rules refused, and the rule it broke.
+  struct Refusal {
+    std::string name;
+    NameRefusal why;
+  };
+  const std::optional<Refusal>& refused() const { return refused_; }
+
+  CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override;
+  CountResult write(std::uint16_t handle, const std::uint8_t* data,
+                    std::uint32_t count) override;
+  DeviceInfoResult device_info(std::uint16_t handle) override;
+  DosError set_device_info(std::uint16_t handle, std::uint16_t info) override;
+  // Drive C: holds DOS names only: the typed path is not needed.
+  HandleResult open(const std::string& path, const TypedPath& typed,
+                    AccessCode access) override;
+  HandleResult create(const std::string& path, const TypedPath& typed) override;
+  void name_refused(std::string_view name, NameRefusal why) override {
+    refused_ = {std::string(name), why};
+  }
+  DosError close(std::uint16_t handle) override;
+  DosError seek(std::uint16_t handle, std::uint32_t offset) override;
+  DosError extended_error() override { return core_.extended_error(); }
+  std::uint8_t current_drive() override { return 2; }
+  DirectoryResult current_directory(std::uint8_t drive) override;
+  void disk_reset() override {}
+
+ private:
+  DosError keep(DosError error) { return error == kDosOk ? error : core_.refuse(error, error); }
+
+  MachineCore& core_;
   WebDisk& disk_;
-  WebScreen screen_;
-  CriticalErrorHandler* handler_ = nullptr;
-  bool break_check_ = false;
-  DosError last_error_ = kDosOk;
+  WebConsole& console_;
   std::optional<Refusal> refused_;
+};
+
+class WebPlatform final : public Platform {
+ public:
+  WebPlatform(WebHost& host, WebDisk& disk)
+      : process_(core_, host, screen_), console_(host, screen_), files_(core_, disk, console_) {}
+
+  ProcessService& process() override { return process_; }
+  FileService& files() override { return files_; }
+  ConsoleService& console() override { return console_; }
+  const std::optional<WebFiles::Refusal>& refused() const { return files_.refused(); }
+
+ private:
+  MachineCore core_;
+  WebScreen screen_;
+  WebProcess process_;
+  WebConsole console_;
+  WebFiles files_;
 };
 
 }  // namespace quorvelt

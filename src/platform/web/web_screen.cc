@@ -7,10 +7,7 @@ namespace quorvelt {
 WebScreen::WebScreen()
     : cells_(std::size_t{kGeometry.rows} * kGeometry.columns, 0x20) {}
 
-void WebScreen::set_cursor(CellPos pos) {
-  cursor_ = pos;
-  wrap_pending_ = false;
-}
+void WebScreen::set_cursor(CellPos pos) { cursor_ = {pos, false}; }
 
 void WebScreen::scroll_up(std::uint16_t top, std::uint16_t bottom) {
   const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(index({top, 0}));
@@ -24,42 +21,12 @@ void WebScreen::clear_row(std::uint16_t row) {
               kGeometry.columns, 0x20);
 }
 
-void WebScreen::next_row() {
-  const auto window_last = static_cast<std::uint16_t>(window_rows(kGeometry) - 1);
-  if (cursor_.row == window_last) {
-    scroll_up(0, window_last);
-  } else if (cursor_.row + 1 < kGeometry.rows) {
-    ++cursor_.row;
-  }
-}
-
 bool WebScreen::output(std::uint8_t byte) {
-  switch (byte) {
-    case 0x07:
-      return true;
-    case 0x0D:
-      cursor_.column = 0;
-      wrap_pending_ = false;
-      return false;
-    case 0x0A:
-      wrap_pending_ = false;
-      next_row();
-      return false;
-    default:
-      break;
-  }
-  if (wrap_pending_) {
-    cursor_.column = 0;
-    wrap_pending_ = false;
-    next_row();
-  }
-  put_cell(cursor_, byte);
-  if (cursor_.column + 1 < kGeometry.columns) {
-    ++cursor_.column;
-  } else {
-    wrap_pending_ = true;
-  }
-  return false;
+  const DirectStep step = direct_output_step(byte, kGeometry, cursor_);
+  if (step.scroll) scroll_up(0, static_cast<std::uint16_t>(window_rows(kGeometry) - 1));
+  if (step.cell) put_cell(*step.cell, byte);
+  cursor_ = step.cursor;
+  return step.beep;
 }
 
 }  // namespace quorvelt

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/cp437.h"
+#include "platform/direct_cursor.h"
 #include "platform/windows/console_keys.h"
 
 namespace quorvelt {
@@ -236,46 +237,18 @@ void WindowsConsole::clear_row(Row row) {
   ::FillConsoleOutputAttribute(screen_, attributes_, geometry_.columns, cell(row, 0), &done);
 }
 
-void WindowsConsole::next_row() {
-  const auto bottom = static_cast<Row>(geometry_.rows - 1);
-  if (display_.row + 1 == bottom) {
-    scroll_up(0, static_cast<Row>(bottom - 1));
-  } else if (display_.row < bottom) {
-    ++display_.row;
-  }
-}
-
 void WindowsConsole::direct_output(std::uint8_t byte) {
   if (screen_ == nullptr) return;
-  switch (byte) {
-    case 0x07: {
-      flush_cells();
-      DWORD written = 0;
-      ::WriteConsoleW(screen_, L"\a", 1, &written, nullptr);
-      return;
-    }
-    case 0x0D:
-      display_.column = 0;
-      display_wrap_ = false;
-      return;
-    case 0x0A:
-      display_wrap_ = false;
-      next_row();
-      return;
-    default:
-      break;
+  const DirectStep step = direct_output_step(byte, geometry_, {display_, display_wrap_});
+  if (step.scroll) scroll_up(0, static_cast<Row>(window_rows(geometry_) - 1));
+  if (step.cell) put_cell(*step.cell, byte);
+  if (step.beep) {
+    flush_cells();
+    DWORD written = 0;
+    ::WriteConsoleW(screen_, L"\a", 1, &written, nullptr);
   }
-  if (display_wrap_) {
-    display_.column = 0;
-    display_wrap_ = false;
-    next_row();
-  }
-  put_cell(display_, byte);
-  if (display_.column + 1 < geometry_.columns) {
-    ++display_.column;
-  } else {
-    display_wrap_ = true;
-  }
+  display_ = step.cursor.at;
+  display_wrap_ = step.cursor.wrap_pending;
 }
 
 void WindowsConsole::write_stream(std::string_view bytes) {

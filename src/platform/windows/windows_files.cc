@@ -120,41 +120,36 @@ bool is_path_refusal(DWORD error) {
 
 }  // namespace
 
-DosError WindowsPlatform::refuse_file_call(DWORD error, bool disk, bool writing) {
-  const DosError code = refuse(error);
-  if (const std::optional<std::uint8_t> failure = drive_failure_of_win32(error)) {
-    last_extended_ = static_cast<DosError>(kDosWriteProtect + *failure);
-    // The handler leaves this call by raising, or answers; whatever it
-    // answers, the call has failed.
-    if (handler_ != nullptr) handler_->on_critical_error(CriticalFailure{*failure, disk, writing});
-  }
-  return code;
+DosError WindowsFiles::refuse_file_call(DWORD error, bool disk, bool writing) {
+  const Win32Refusal mapped = map_win32_error(error);
+  return core_.refuse_file_call(mapped.error, mapped.extended, drive_failure_of_win32(error),
+                                disk, writing);
 }
 
-void WindowsPlatform::note_refused_write(std::uint16_t handle, DWORD error) {
+void WindowsFiles::note_refused_write(std::uint16_t handle, DWORD error) {
   const auto it = files_.find(handle);
   if (it != files_.end() && held_by_other(error))
-    path_note_ = windows_path_note(it->second.path, kLockedByOther);
+    core_.note().set(windows_path_note(it->second.path, kLockedByOther));
 }
 
-void WindowsPlatform::note_refused_path(const std::wstring& path, DWORD error) {
-  if (is_path_refusal(error)) path_note_ = windows_path_note(full_path(path), english_reason(error));
+void WindowsFiles::note_refused_path(const std::wstring& path, DWORD error) {
+  if (is_path_refusal(error))
+    core_.note().set(windows_path_note(full_path(path), english_reason(error)));
 }
 
-bool WindowsPlatform::drive_exists(wchar_t drive) const {
+bool WindowsFiles::drive_exists(wchar_t drive) const {
   if (drive < L'A' || drive > L'Z') return false;
   return (::GetLogicalDrives() >> (drive - L'A') & 1) != 0;
 }
 
 // On the PC a path on a drive that does not exist is a path not found.
-HandleResult WindowsPlatform::refuse_missing_drive(wchar_t drive, const TypedPath& typed) {
-  last_extended_ = kDosPathNotFound;
-  path_note_ = windows_path_note(typed_windows_path(drive, typed),
-                                 english_reason(ERROR_INVALID_DRIVE));
-  return {0, kDosPathNotFound};
+HandleResult WindowsFiles::refuse_missing_drive(wchar_t drive, const TypedPath& typed) {
+  core_.note().set(windows_path_note(typed_windows_path(drive, typed),
+                                     english_reason(ERROR_INVALID_DRIVE)));
+  return {0, core_.refuse(kDosPathNotFound, kDosPathNotFound)};
 }
 
-HandleResult WindowsPlatform::add_file(HANDLE handle, AccessCode access, std::wstring path) {
+HandleResult WindowsFiles::add_file(HANDLE handle, AccessCode access, std::wstring path) {
   for (std::uint16_t h = kFirstFileHandle; h <= kLastFileHandle; ++h) {
     if (files_.count(h) != 0) continue;
     files_[h] = OpenFile{handle, access, std::move(path)};
@@ -164,7 +159,7 @@ HandleResult WindowsPlatform::add_file(HANDLE handle, AccessCode access, std::ws
   return {0, refuse(ERROR_TOO_MANY_OPEN_FILES)};
 }
 
-bool WindowsPlatform::keeps_proof(const std::string& path, AccessCode access, HANDLE handle) {
+bool WindowsFiles::keeps_proof(const std::string& path, AccessCode access, HANDLE handle) {
   // A handle of a device or pipe, or of a file system that gives no file
   // index, has no identity to keep.
   BY_HANDLE_FILE_INFORMATION info{};
@@ -183,7 +178,7 @@ bool WindowsPlatform::keeps_proof(const std::string& path, AccessCode access, HA
          info.nFileIndexHigh == proof.index_high && info.nFileIndexLow == proof.index_low;
 }
 
-HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typed,
+HandleResult WindowsFiles::open(const std::string& path, const TypedPath& typed,
                                    AccessCode access) {
 #ifdef QUORVELT_TEST_HOOKS
   if (access != AccessCode::kRead) pause_for_test_before_writing();
@@ -225,12 +220,12 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
   if (h == INVALID_HANDLE_VALUE) {
     if (proof != proofs_.end() &&
         (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-      path_note_ = windows_path_note(proof->second.path, kGoneMeanwhile);
+      core_.note().set(windows_path_note(proof->second.path, kGoneMeanwhile));
       return {0, refuse(ERROR_FILE_NOT_FOUND)};
     }
     if (proof != proofs_.end() && access != AccessCode::kRead && held_by_other(error)) {
       proof->second.held_by_other = error;
-      path_note_ = windows_path_note(full_path(tried), kHeldByOther);
+      core_.note().set(windows_path_note(full_path(tried), kHeldByOther));
       return {0, refuse(error)};
     }
     note_refused_path(tried, error);
@@ -250,7 +245,7 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
     // Another file stands under the name now: the file proved is not
     // there, as far as this run is concerned.
     ::CloseHandle(h);
-    path_note_ = windows_path_note(full_path(tried), kChangedMeanwhile);
+    core_.note().set(windows_path_note(full_path(tried), kChangedMeanwhile));
     return {0, refuse(ERROR_FILE_NOT_FOUND)};
   }
   std::wstring opened = full_path(tried);
@@ -260,22 +255,22 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
     if (::GetFileType(h) == FILE_TYPE_DISK && locked_by_other(h)) {
       ::CloseHandle(h);
       if (proof != proofs_.end()) proof->second.held_by_other = ERROR_LOCK_VIOLATION;
-      path_note_ = windows_path_note(opened, kLockedByOther);
+      core_.note().set(windows_path_note(opened, kLockedByOther));
       return {0, refuse(ERROR_LOCK_VIOLATION)};
     }
     // A refusal before this open (a step down from read and write)
     // matters no longer once the file may be written.
-    path_note_.clear();
+    core_.note().clear();
   }
   return add_file(h, access, std::move(opened));
 }
 
-HandleResult WindowsPlatform::create(const std::string& path, const TypedPath& typed) {
+HandleResult WindowsFiles::create(const std::string& path, const TypedPath& typed) {
   // The file proved has gone under this name: nothing is made in its
   // place, whatever the name leads to now.  The open before said why, where
   // another file stands there.
   if (const auto it = proofs_.find(path); it != proofs_.end()) {
-    if (path_note_.empty()) path_note_ = windows_path_note(it->second.path, kGoneMeanwhile);
+    if (core_.note().empty()) core_.note().set(windows_path_note(it->second.path, kGoneMeanwhile));
     return {0, refuse(ERROR_FILE_NOT_FOUND)};
   }
   const wchar_t drive = drive_of(path);
@@ -289,15 +284,15 @@ HandleResult WindowsPlatform::create(const std::string& path, const TypedPath& t
     note_refused_path(name, error);
     return {0, refuse_file_call(error, true, false)};
   }
-  path_note_.clear();
+  core_.note().clear();
   return add_file(h, AccessCode::kReadWrite, full_path(name));
 }
 
-void WindowsPlatform::name_refused(std::string_view name, NameRefusal why) {
-  path_note_ = windows_refused_name_note(name, why);
+void WindowsFiles::name_refused(std::string_view name, NameRefusal why) {
+  core_.note().set(windows_refused_name_note(name, why));
 }
 
-DosError WindowsPlatform::close(std::uint16_t handle) {
+DosError WindowsFiles::close(std::uint16_t handle) {
   const auto it = files_.find(handle);
   if (it == files_.end()) return refuse(ERROR_INVALID_HANDLE);
   const OpenFile file = it->second;
@@ -314,7 +309,7 @@ DosError WindowsPlatform::close(std::uint16_t handle) {
   return error == ERROR_SUCCESS ? kDosOk : refuse_file_call(error, disk, written);
 }
 
-DosError WindowsPlatform::seek(std::uint16_t handle, std::uint32_t offset) {
+DosError WindowsFiles::seek(std::uint16_t handle, std::uint32_t offset) {
   const auto it = files_.find(handle);
   const HANDLE h = it == files_.end() ? handle_of(handle) : it->second.handle;
   if (h == nullptr) return refuse(ERROR_INVALID_HANDLE);
@@ -325,7 +320,7 @@ DosError WindowsPlatform::seek(std::uint16_t handle, std::uint32_t offset) {
   return kDosOk;
 }
 
-std::uint8_t WindowsPlatform::current_drive() {
+std::uint8_t WindowsFiles::current_drive() {
   wchar_t buffer[MAX_PATH + 1];
   const DWORD n = ::GetCurrentDirectoryW(MAX_PATH + 1, buffer);
   if (n >= 2 && n <= MAX_PATH && buffer[1] == L':') {
@@ -337,7 +332,7 @@ std::uint8_t WindowsPlatform::current_drive() {
   return 2;  // a network path as the current directory: drive C:
 }
 
-DirectoryResult WindowsPlatform::current_directory(std::uint8_t drive) {
+DirectoryResult WindowsFiles::current_directory(std::uint8_t drive) {
   const std::uint8_t number = drive == 0 ? current_drive() : static_cast<std::uint8_t>(drive - 1);
   const auto letter = static_cast<wchar_t>(L'A' + number);
   if (number > 25 || !drive_exists(letter)) return {"", kDosInvalidDrive};
@@ -357,7 +352,7 @@ DirectoryResult WindowsPlatform::current_directory(std::uint8_t drive) {
   return {*dos, kDosOk};
 }
 
-void WindowsPlatform::disk_reset() {
+void WindowsFiles::disk_reset() {
   for (const auto& [number, file] : files_) {
     if (file.access != AccessCode::kRead && ::GetFileType(file.handle) == FILE_TYPE_DISK)
       ::FlushFileBuffers(file.handle);

@@ -7,6 +7,8 @@
 #include "base/cp437.h"
 #include "base/dos_names.h"
 #include "base/visible_text.h"
+#include "platform/machine_core.h"
+#include "platform/refused_name_words.h"
 
 namespace quorvelt {
 namespace {
@@ -108,7 +110,7 @@ std::string visible_windows_path(std::wstring_view path) {
 }
 
 std::string windows_path_note(std::wstring_view path, std::string_view why) {
-  return "quorvelt: " + visible_windows_path(path) + ": " + std::string(why) + "\n";
+  return NoteSlot::line(visible_windows_path(path), why);
 }
 
 std::string windows_refused_name_note(std::string_view name, NameRefusal why) {
