@@ -402,6 +402,9 @@ test('from a static host: one request for the page and none after it, and the po
       try { await fetch(`http://127.0.0.1:${port}/leak`); return false; } catch (e) { return true; }
     }, server.address().port);
     assert.equal(refused, true, 'a fetch from the page is refused');
+    const policy = await s.page.getAttribute('meta[http-equiv="Content-Security-Policy"]', 'content');
+    assert.match(policy, /default-src 'none'/);
+    assert.match(policy, /connect-src 'none'/);
     assert.deepEqual(s.requests, []);
     assert.deepEqual(served.filter((u) => u !== '/favicon.ico'), ['/']);
     await s.close();
