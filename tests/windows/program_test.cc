@@ -292,8 +292,16 @@ TEST(WindowsProgram, CommandLineAnswersAsOnLinux) {
     const BinaryResult windows_run = run_binary_with(dir.path(), "", options);
     // The same texts, as a Windows user reads them on redirected streams.
     EXPECT_EQ(windows_run.status, linux_run.status) << arguments[0];
+    std::string expected_out = linux_run.out;
+    if (arguments[0] == "--help") {
+      // The help names the manual of each system, and Windows' own path.
+      expected_out.replace(expected_out.find("man quorvelt"), 12,
+                           "quorvelt-manual.txt, beside quorvelt.exe");
+      expected_out.replace(expected_out.find("./u4c-brit.d64 in the current directory"), 39,
+                           ".\\u4c-brit.d64 in the current folder");
+    }
     EXPECT_EQ(windows_run.out,
-              arguments[0] == "--" ? linux_run.out : cp437_text_of_utf8(linux_run.out))
+              arguments[0] == "--" ? expected_out : cp437_text_of_utf8(expected_out))
         << arguments[0];
     EXPECT_EQ(windows_run.err, cp437_text_of_utf8(linux_run.err)) << arguments[0];
   }

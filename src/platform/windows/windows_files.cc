@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/dos_names.h"
 #include "platform/proof_notes.h"
 #include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_io.h"
@@ -72,6 +73,23 @@ bool locked_by_other(HANDLE h) {
     return false;
   }
   return held_by_other(::GetLastError());
+}
+
+constexpr const char* kNoShortName =
+    "The volume keeps no short name for this folder, and its long name breaks the DOS "
+    "rules; run quorvelt from a folder with a short DOS name (dir /x shows them)";
+
+// Whether a folder's path below its root (code page 437, raised) is as the
+// DOS rules keep it: each component its own DOS form, and room behind it
+// for a name of 8.3 characters.
+bool keeps_dos_rules(std::string_view dos) {
+  if (3 + dos.size() + 1 + 12 > kMaxCanonicalPath) return false;
+  for (const std::string_view component : split_components(dos)) {
+    if (component.empty()) continue;  // behind a last separator
+    const std::optional<std::string> kept = dos_form_of(component);
+    if (!kept || *kept != component) return false;
+  }
+  return true;
 }
 
 #ifdef QUORVELT_TEST_HOOKS
@@ -349,11 +367,21 @@ DirectoryResult WindowsPlatform::current_directory(std::uint8_t drive) {
   if (here.size() < 3 || ::GetFileAttributesW(here.c_str()) == INVALID_FILE_ATTRIBUTES)
     return {"", kDosPathNotFound};
   std::optional<std::string> dos = raised_cp437_of(std::wstring_view(here).substr(3));
-  if (!dos) {
-    // A long name with characters code page 437 lacks: its short name.
+  if (!dos || !keeps_dos_rules(*dos)) {
+    // A DOS program on Windows sees the folder by its short name, where the
+    // long one breaks the rules (or is too long to leave room for a name),
+    // or has characters that code page 437 lacks.
     wchar_t short_path[MAX_PATH + 1];
     const DWORD n = ::GetShortPathNameW(here.c_str(), short_path, MAX_PATH + 1);
-    if (n > 3 && n <= MAX_PATH) dos = raised_cp437_of(std::wstring_view(short_path, n).substr(3));
+    std::optional<std::string> short_dos;
+    if (n > 3 && n <= MAX_PATH)
+      short_dos = raised_cp437_of(std::wstring_view(short_path, n).substr(3));
+    if (short_dos) dos = short_dos;
+    if (!dos || !keeps_dos_rules(*dos)) {
+      // A volume that keeps no short names (or none for some folder on the
+      // way): the long form, and a word on why its name may be refused.
+      path_note_ = windows_path_note(here, kNoShortName);
+    }
   }
   if (!dos) return {"", kDosPathNotFound};
   if (!dos->empty() && dos->back() == '\\') dos->pop_back();
