@@ -208,6 +208,21 @@ TEST(WindowsProgram, ShortNameReachesTheFileOfALongName) {
   EXPECT_EQ(snapshot(dir.path()), expected) << short_name;
 }
 
+// A working folder whose long path leaves no room for a name under the DOS
+// rules reaches them by its short form, as a DOS program on Windows sees it.
+TEST(WindowsProgram, ALongWorkingFolderIsSeenByItsShortForm) {
+  TempDir dir;
+  const std::string folder =
+      "A folder with a long name/Another folder with a long name/Yet another long folder name/"
+      "And one more folder";
+  ASSERT_GT(windows_path(dir.path() / folder).size(), 120u);
+  fs::create_directories(dir.path() / folder);
+  dir.write(folder + "/" + kImage, sample_image());
+  const BinaryResult run = run_binary(dir.path() / folder, "\r");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read(folder + "/" + kImage), patched());
+}
+
 // Refused answers touch nothing; a report about the path says on standard
 // error which path Windows was given and what it answered.
 TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
