@@ -288,5 +288,20 @@ TEST_F(WineConsoleSession, CtrlCAtTheKeyPromptIsAKey) {
   expect_given_back();
 }
 
+TEST_F(WineConsoleSession, ConIsTheConsole) {
+  // CON, in any folder and with any extension, is Windows' console: the
+  // three bytes go to the screen, and the run ends normally.
+  for (const char* answer : {"con", "sub\\CON.d64"}) {
+    start();
+    if (HasFatalFailure()) return;
+    pty_->type(std::string(answer) + "\r");
+    const Outcome real = finish();
+    EXPECT_EQ(real.status, 0) << answer;
+    EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::sample_image());
+    expect_given_back();
+    pty_.reset();
+  }
+}
+
 }  // namespace
 }  // namespace quorvelt

@@ -88,6 +88,8 @@ struct Tree {
     dir.write("U4C-Brit.D64", sample_image());
     dir.write("x.d64", sample_image());
     dir.write("notes.txt", {'x'});
+    dir.write("m\xc3\xbcll.d64", sample_image());                      // müll.d64
+    dir.write("m\xe2\x94\x9c\xe2\x95\x9dll.d64", sample_image());  // m├╝ll.d64
   }
 };
 
@@ -117,6 +119,10 @@ TEST(WindowsProgram, AnswersReachTheFileTyped) {
        "Disk Images Backup\\u4c-brit.d64", "", "Disk Images Backup/u4c-brit.d64"},
       {{"Disk Images/u4c-brit.d64", "Disk Images Backup/u4c-brit.d64"},
        "disk images/u4c-brit.d64", "", "Disk Images/u4c-brit.d64"},
+      // An answer in UTF-8 (PowerShell 7 pipes it): read so where only that
+      // reading finds the file.
+      {{"m\xc3\xbcll.d64"}, "m\xc3\xbcll.d64", "", "m\xc3\xbcll.d64"},
+      {{"m\xc3\xbcll.d64"}, "m\x81ll.d64", "", "m\xc3\xbcll.d64"},
       // A folder with a non-ASCII letter, typed in code page 437.
       {{"j\xc3\xbcrgen/u4c-brit.d64", "jurgen/u4c-brit.d64"}, "j\x81rgen\\u4c-brit.d64", "",
        "j\xc3\xbcrgen/u4c-brit.d64"},
@@ -243,6 +249,20 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
            short_name},
       {"\\..", 64, "\\..: .. would rise above the root\n"},
       {"nul", 0, ""},
+      // The typed bytes name one file read as code page 437 ("├╝") and another
+      // read as UTF-8 ("ü"): a tie, which opens nothing.
+      {"m\xc3\xbcll.d64", 53,
+       "@\\m\xe2\x94\x9c\xe2\x95\x9dll.d64: Two files answer to this name, one with the typed "
+       "bytes read as code page 437 and one read as UTF-8; nothing was opened (rename one of "
+       "them)\n"},
+      // Windows' own device names, in any folder and with any extension.
+      {"emulation\\NUL.d64", 0, ""},
+      {"con", 68,
+       "CON: The console of Windows (in any folder, with any extension), and this run has "
+       "no console; name the image otherwise\n"},
+      {"Lpt9 .txt", 68,
+       "LPT9: A device name of Windows (in any folder, with any extension), and this machine "
+       "has no such device; name the image otherwise\n"},
       {"kybd:", 54, ""},
       {"PIPE:", 68, ""},
       {"q:x", 68, ""},
@@ -261,9 +281,9 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
     EXPECT_EQ(run.status, c.status) << c.answer << "\n" << run.out;
     std::string err = c.err;
     if (!err.empty() && err[0] == '@') err = windows_path(tree.dir.path()) + err.substr(1);
-    // A redirected standard error has CR LF line ends, as every stream.
-    if (!err.empty()) err.insert(err.size() - 1, "\r");
-    EXPECT_EQ(run.err, err.empty() ? "" : "quorvelt: " + err) << c.answer;
+    // A redirected standard error is code page 437 with CR LF, as every
+    // stream.
+    EXPECT_EQ(run.err, err.empty() ? "" : cp437_text_of_utf8("quorvelt: " + err)) << c.answer;
     EXPECT_EQ(snapshot(tree.dir.path()), before) << c.answer;
   }
 }

@@ -75,6 +75,17 @@ bool locked_by_other(HANDLE h) {
   return held_by_other(::GetLastError());
 }
 
+constexpr const char* kTwoReadings =
+    "Two files answer to this name, one with the typed bytes read as code page 437 and "
+    "one read as UTF-8; nothing was opened (rename one of them)";
+
+constexpr const char* kNoSuchDevice =
+    "A device name of Windows (in any folder, with any extension), and this machine "
+    "has no such device; name the image otherwise";
+constexpr const char* kNoConsole =
+    "The console of Windows (in any folder, with any extension), and this run has no "
+    "console; name the image otherwise";
+
 constexpr const char* kNoShortName =
     "The volume keeps no short name for this folder, and its long name breaks the DOS "
     "rules; run quorvelt from a folder with a short DOS name (dir /x shows them)";
@@ -185,6 +196,25 @@ HandleResult WindowsPlatform::add_file(HANDLE handle, AccessCode access, std::ws
   return {0, refuse(ERROR_TOO_MANY_OPEN_FILES)};
 }
 
+DWORD WindowsPlatform::typed_target(wchar_t drive, const TypedPath& typed,
+                                    std::wstring& target) {
+  // The typed bytes as code page 437 and, where they are UTF-8 and read
+  // otherwise so, as UTF-8: the reading that finds something is taken, the
+  // code page's where neither does.  Both finding something is a tie, which
+  // opens nothing.
+  target = typed_windows_path(drive, typed);
+  const std::optional<std::wstring> utf8 = typed_utf8_windows_path(drive, typed);
+  if (!utf8 || *utf8 == target) return ERROR_SUCCESS;
+  const bool as_cp437 = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const bool as_utf8 = ::GetFileAttributesW(utf8->c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (as_cp437 && as_utf8) {
+    path_note_ = windows_path_note(full_path(target), kTwoReadings);
+    return ERROR_FILE_NOT_FOUND;
+  }
+  if (as_utf8) target = *utf8;
+  return ERROR_SUCCESS;
+}
+
 bool WindowsPlatform::keeps_proof(const std::string& path, AccessCode access, HANDLE handle) {
   // A handle of a device or pipe, or of a file system that gives no file
   // index, has no identity to keep.
@@ -222,10 +252,14 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
   }
   const wchar_t drive = drive_of(path);
   if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
+  if (const std::optional<std::string> device = windows_device_of(typed))
+    return open_device(*device, access);
   // The name as typed first: Windows ignores case itself and knows long and
   // short names alike.  The canonical name only where the cut to 8.3 left
   // every typed component as it was.
-  std::wstring tried = typed_windows_path(drive, typed);
+  std::wstring tried;
+  if (const DWORD tie = typed_target(drive, typed, tried); tie != ERROR_SUCCESS)
+    return {0, refuse(tie)};
   HANDLE h = open_existing(tried, access);
   DWORD error = h == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
   if (h == INVALID_HANDLE_VALUE &&
@@ -291,6 +325,30 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
   return add_file(h, access, std::move(opened));
 }
 
+HandleResult WindowsPlatform::open_device(const std::string& device, AccessCode access) {
+  // The console by its screen buffer, which takes reading and writing.
+  const std::wstring name =
+      device == "CON" ? L"CONOUT$" : L"\\\\.\\" + std::wstring(device.begin(), device.end());
+  const HANDLE h = ::CreateFileW(name.c_str(), desired_access(access), kShareAll, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    if (access != AccessCode::kRead) path_note_.clear();
+    return add_file(h, access, std::wstring(device.begin(), device.end()));
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ACCESS_DENIED || held_by_other(error)) {
+    // There, but in use or closed to this user: refused as such.
+    path_note_ = windows_path_note(std::wstring(device.begin(), device.end()),
+                                   english_reason(error));
+    return {0, refuse(error)};
+  }
+  // A device this machine lacks (no serial port, no printer, no console):
+  // the unit is unknown, and the run's failure handling says 68.
+  path_note_ = windows_path_note(std::wstring(device.begin(), device.end()),
+                                 device == "CON" ? kNoConsole : kNoSuchDevice);
+  return {0, refuse_file_call(ERROR_BAD_UNIT, false, false)};
+}
+
 HandleResult WindowsPlatform::create(const std::string& path, const TypedPath& typed) {
   // The file proved has gone under this name: nothing is made in its
   // place, whatever the name leads to now.  The open before said why, where
@@ -301,8 +359,12 @@ HandleResult WindowsPlatform::create(const std::string& path, const TypedPath& t
   }
   const wchar_t drive = drive_of(path);
   if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
+  if (const std::optional<std::string> device = windows_device_of(typed))
+    return open_device(*device, AccessCode::kReadWrite);
   // A new file gets the name as typed.
-  const std::wstring name = typed_windows_path(drive, typed);
+  std::wstring name;
+  if (const DWORD tie = typed_target(drive, typed, name); tie != ERROR_SUCCESS)
+    return {0, refuse(tie)};
   const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {

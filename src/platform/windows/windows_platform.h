@@ -102,6 +102,11 @@ class WindowsPlatform : public Platform {
   // got: the file an open for input proved is the very file every later
   // open of the path got (windows_files.cc).
   bool keeps_proof(const std::string& path, AccessCode access, HANDLE handle);
+  // The Windows path of the typed path: read as code page 437, or as UTF-8
+  // where only that reading finds something; an error where both do.
+  DWORD typed_target(wchar_t drive, const TypedPath& typed, std::wstring& target);
+  // A device name of Windows (windows_paths.h), opened as the device.
+  HandleResult open_device(const std::string& device, AccessCode access);
   HandleResult refuse_missing_drive(wchar_t drive, const TypedPath& typed);
   bool drive_exists(wchar_t drive) const;
 
