@@ -297,6 +297,11 @@ TEST(WindowsProgram, SaysWhatTheLinuxBinarySays) {
       "abc\x03", "", "x.d64\n", std::string(300, 'A') + "\r",
   };
   const std::vector<std::string> windows = testing::program_command();
+  // Both in folders of a short path, whatever TMPDIR: a Linux folder has no
+  // short form to shorten a long one, as Windows does (see above).
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string saved = tmpdir != nullptr ? tmpdir : "";
+  ::setenv("TMPDIR", "/tmp", 1);
   for (const std::string& answer : answers) {
     Tree on_windows;
     Tree on_linux;
@@ -307,6 +312,11 @@ TEST(WindowsProgram, SaysWhatTheLinuxBinarySays) {
     EXPECT_EQ(windows_run.status, linux_run.status) << answer;
     EXPECT_EQ(windows_run.out, linux_run.out) << answer;
     EXPECT_EQ(snapshot(on_windows.dir.path()), snapshot(on_linux.dir.path())) << answer;
+  }
+  if (tmpdir != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
   }
 }
 
