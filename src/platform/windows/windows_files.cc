@@ -245,9 +245,9 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
   // opened to read either, on the way down from read and write: it is not
   // written, for the other program's reason, and the note says so.
   if (proof != proofs_.end() && access == AccessCode::kRead && proof->second.writing_begun &&
-      proof->second.held_by_other != ERROR_SUCCESS) {
-    const DWORD held = proof->second.held_by_other;
-    proof->second.held_by_other = ERROR_SUCCESS;
+      proof->second.kept_out_by != ERROR_SUCCESS) {
+    const DWORD held = proof->second.kept_out_by;
+    proof->second.kept_out_by = ERROR_SUCCESS;
     return {0, refuse(held)};
   }
   const wchar_t drive = drive_of(path);
@@ -284,7 +284,7 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
       return {0, refuse(ERROR_FILE_NOT_FOUND)};
     }
     if (proof != proofs_.end() && access != AccessCode::kRead && held_by_other(error)) {
-      proof->second.held_by_other = error;
+      proof->second.kept_out_by = error;
       path_note_ = windows_path_note(full_path(tried), kHeldByOther);
       return {0, refuse(error)};
     }
@@ -314,7 +314,7 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
   } else {
     if (::GetFileType(h) == FILE_TYPE_DISK && locked_by_other(h)) {
       ::CloseHandle(h);
-      if (proof != proofs_.end()) proof->second.held_by_other = ERROR_LOCK_VIOLATION;
+      if (proof != proofs_.end()) proof->second.kept_out_by = ERROR_LOCK_VIOLATION;
       path_note_ = windows_path_note(opened, kLockedByOther);
       return {0, refuse(ERROR_LOCK_VIOLATION)};
     }

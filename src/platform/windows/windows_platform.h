@@ -75,7 +75,7 @@ class WindowsPlatform : public Platform {
     bool writing_begun = false;  // an open for writing has been tried since
     // Why another program kept the last open for writing out (a sharing or
     // lock violation), or ERROR_SUCCESS.
-    DWORD held_by_other = ERROR_SUCCESS;
+    DWORD kept_out_by = ERROR_SUCCESS;
   };
 
   // Standard output is collected and written out in few calls: before every
