@@ -72,6 +72,12 @@ for dll in $dlls; do
   esac
 done
 echo "check_windows: quorvelt.exe imports" $dlls
+# The test hooks (a pause between the proof and the patch) are in
+# quorvelt_hooked.exe alone, never in the program.
+/usr/bin/python3 -c 'import sys; sys.exit("QUORVELT_HOOK_FILE".encode("utf-16-le") in open(sys.argv[1], "rb").read())' \
+  "$windows/quorvelt.exe" || { echo "check_windows: quorvelt.exe has the test hooks" >&2; exit 1; }
+/usr/bin/python3 -c 'import sys; sys.exit("QUORVELT_HOOK_FILE".encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+  "$windows/quorvelt_hooked.exe" || { echo "check_windows: quorvelt_hooked.exe lacks the test hooks" >&2; exit 1; }
 
 # The built program under wine, judged as the Linux binary is.
 linux="$work/build-linux"
