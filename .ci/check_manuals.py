@@ -44,7 +44,8 @@ def codes_reported():
 
 def subsection(text, heading):
     """The text of a subsection, from its heading to the next heading, without
-    its blank lines (where a page would end, a table gets one)."""
+    its blank lines (where a page would end, a table gets one) and with one
+    blank between words."""
     lines = text.splitlines()
     try:
         start = lines.index("   " + heading)
@@ -53,7 +54,9 @@ def subsection(text, heading):
     end = start + 1
     while end < len(lines) and not re.match(r"^(\S|   \S)", lines[end]):
         end += 1
-    return "\n".join(line for line in lines[start:end] if line.strip())
+    # The blanks between words as one: groff spreads a line by the parity
+    # of its place on the page.
+    return "\n".join(" ".join(line.split()) for line in lines[start:end] if line.strip())
 
 
 def error_rows(text):
