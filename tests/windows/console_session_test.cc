@@ -204,11 +204,21 @@ TEST_F(WineConsoleSession, PathNoteFollowsOnTheConsoleGivenBack) {
   const Outcome sim = on_sim(typed, true);
   EXPECT_EQ(real.status, 53);
   for (int r = 0; r < sim.cursor_row; ++r) EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
-  std::string note = "quorvelt: Z:" + dir_.path().string() + "\\abc: The system";
+  std::string note = "quorvelt: Z:" + dir_.path().string() +
+                     "\\abc: The system cannot find the file specified";
   for (char& c : note)
     if (c == '/') c = '\\';
-  EXPECT_EQ(real.rows[sim.cursor_row].substr(0, note.size()), note);
-  EXPECT_EQ(real.cursor_row, sim.cursor_row + 1);
+  // However long the folder's path (TMPDIR), the note wraps at the width.
+  constexpr std::size_t kWidth = 80;
+  const int note_rows = static_cast<int>((note.size() + kWidth - 1) / kWidth);
+  std::string shown;
+  for (int r = sim.cursor_row; r < sim.cursor_row + note_rows && r < 25; ++r) {
+    std::string row = real.rows[r];
+    row.resize(kWidth, ' ');
+    shown += row;
+  }
+  EXPECT_EQ(shown.substr(0, note.size()), note);
+  EXPECT_EQ(real.cursor_row, sim.cursor_row + note_rows);
   EXPECT_EQ(real.cursor_column, 0);
   expect_given_back();
 }
@@ -232,6 +242,37 @@ TEST_F(WineConsoleSession, CtrlCWhileTheLineIsTypedInterrupts) {
   EXPECT_EQ(real.status, 130);
   EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::sample_image());
   expect_given_back();
+}
+
+TEST_F(WineConsoleSession, CtrlCAtTheKeyPromptIsAKey) {
+  // Ctrl+C at the key prompt is a key like any other: the run ends with the
+  // report's code, not with the break's 130.
+  start();
+  if (HasFatalFailure()) return;
+  const std::string typed = "abc<Enter>";
+  pty_->type(testing::terminal_bytes(typed));
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
+  pty_->pump(100);
+  pty_->type("\x03");
+  const Outcome real = finish();
+  expect_same_screen(real, on_sim(typed, true));
+  EXPECT_EQ(real.status, 53);
+  expect_given_back();
+}
+
+TEST_F(WineConsoleSession, ConIsTheConsole) {
+  // CON, in any folder and with any extension, is Windows' console: the
+  // three bytes go to the screen, and the run ends normally.
+  for (const char* answer : {"con", "sub\\CON.d64"}) {
+    start();
+    if (HasFatalFailure()) return;
+    pty_->type(std::string(answer) + "\r");
+    const Outcome real = finish();
+    EXPECT_EQ(real.status, 0) << answer;
+    EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::sample_image());
+    expect_given_back();
+    pty_.reset();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Every run of quorvelt.exe under wine: without wine's debugging lines on
 // standard error, and without its crash debugger (with it, a crashing
-// program now and then exits 0).  WINEPREFIX comes from the caller.
+// program now and then exits 0).  The wine prefix is WINEPREFIX where the
+// caller set it, else the build folder's own: never the user's ~/.wine.
 #include "windows/wine_environment.h"
 
 #include <cstdlib>
@@ -11,6 +12,7 @@ namespace {
 const bool kWineQuiet = [] {
   ::setenv("WINEDEBUG", "-all", 0);
   ::setenv("WINEDLLOVERRIDES", "winedbg.exe=d", 0);
+  ::setenv("WINEPREFIX", QUORVELT_WINE_PREFIX, 0);
   return true;
 }();
 

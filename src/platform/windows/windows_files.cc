@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/dos_names.h"
 #include "platform/proof_notes.h"
 #include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_io.h"
@@ -69,6 +70,34 @@ bool locked_by_other(HANDLE h) {
     return false;
   }
   return held_by_other(::GetLastError());
+}
+
+constexpr const char* kTwoReadings =
+    "Two files answer to this name, one with the typed bytes read as code page 437 and "
+    "one read as UTF-8; nothing was opened (rename one of them)";
+
+constexpr const char* kNoSuchDevice =
+    "A device name of Windows (in any folder, with any extension), and this machine "
+    "has no such device; name the image otherwise";
+constexpr const char* kNoConsole =
+    "The console of Windows (in any folder, with any extension), and this run has no "
+    "console; name the image otherwise";
+
+constexpr const char* kNoShortName =
+    "The volume keeps no short name for this folder, and its long name breaks the DOS "
+    "rules; run quorvelt from a folder with a short DOS name (dir /x shows them)";
+
+// Whether a folder's path below its root (code page 437, raised) is as the
+// DOS rules keep it: each component its own DOS form, and room behind it
+// for a name of 8.3 characters.
+bool keeps_dos_rules(std::string_view dos) {
+  if (3 + dos.size() + 1 + 12 > kMaxCanonicalPath) return false;
+  for (const std::string_view component : split_components(dos)) {
+    if (component.empty()) continue;  // behind a last separator
+    const std::optional<std::string> kept = dos_form_of(component);
+    if (!kept || *kept != component) return false;
+  }
+  return true;
 }
 
 #ifdef QUORVELT_TEST_HOOKS
@@ -159,6 +188,25 @@ HandleResult WindowsFiles::add_file(HANDLE handle, AccessCode access, std::wstri
   return {0, refuse(ERROR_TOO_MANY_OPEN_FILES)};
 }
 
+DWORD WindowsFiles::typed_target(wchar_t drive, const TypedPath& typed,
+                                    std::wstring& target) {
+  // The typed bytes as code page 437 and, where they are UTF-8 and read
+  // otherwise so, as UTF-8: the reading that finds something is taken, the
+  // code page's where neither does.  Both finding something is a tie, which
+  // opens nothing.
+  target = typed_windows_path(drive, typed);
+  const std::optional<std::wstring> utf8 = typed_utf8_windows_path(drive, typed);
+  if (!utf8 || *utf8 == target) return ERROR_SUCCESS;
+  const bool as_cp437 = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const bool as_utf8 = ::GetFileAttributesW(utf8->c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (as_cp437 && as_utf8) {
+    core_.note().set(windows_path_note(full_path(target), kTwoReadings));
+    return ERROR_FILE_NOT_FOUND;
+  }
+  if (as_utf8) target = *utf8;
+  return ERROR_SUCCESS;
+}
+
 bool WindowsFiles::keeps_proof(const std::string& path, AccessCode access, HANDLE handle) {
   // A handle of a device or pipe, or of a file system that gives no file
   // index, has no identity to keep.
@@ -189,17 +237,21 @@ HandleResult WindowsFiles::open(const std::string& path, const TypedPath& typed,
   // opened to read either, on the way down from read and write: it is not
   // written, for the other program's reason, and the note says so.
   if (proof != proofs_.end() && access == AccessCode::kRead && proof->second.writing_begun &&
-      proof->second.held_by_other != ERROR_SUCCESS) {
-    const DWORD held = proof->second.held_by_other;
-    proof->second.held_by_other = ERROR_SUCCESS;
+      proof->second.kept_out_by != ERROR_SUCCESS) {
+    const DWORD held = proof->second.kept_out_by;
+    proof->second.kept_out_by = ERROR_SUCCESS;
     return {0, refuse(held)};
   }
   const wchar_t drive = drive_of(path);
   if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
+  if (const std::optional<std::string> device = windows_device_of(typed))
+    return open_device(*device, access);
   // The name as typed first: Windows ignores case itself and knows long and
   // short names alike.  The canonical name only where the cut to 8.3 left
   // every typed component as it was.
-  std::wstring tried = typed_windows_path(drive, typed);
+  std::wstring tried;
+  if (const DWORD tie = typed_target(drive, typed, tried); tie != ERROR_SUCCESS)
+    return {0, refuse(tie)};
   HANDLE h = open_existing(tried, access);
   DWORD error = h == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
   if (h == INVALID_HANDLE_VALUE &&
@@ -224,7 +276,7 @@ HandleResult WindowsFiles::open(const std::string& path, const TypedPath& typed,
       return {0, refuse(ERROR_FILE_NOT_FOUND)};
     }
     if (proof != proofs_.end() && access != AccessCode::kRead && held_by_other(error)) {
-      proof->second.held_by_other = error;
+      proof->second.kept_out_by = error;
       core_.note().set(windows_path_note(full_path(tried), kHeldByOther));
       return {0, refuse(error)};
     }
@@ -254,7 +306,7 @@ HandleResult WindowsFiles::open(const std::string& path, const TypedPath& typed,
   } else {
     if (::GetFileType(h) == FILE_TYPE_DISK && locked_by_other(h)) {
       ::CloseHandle(h);
-      if (proof != proofs_.end()) proof->second.held_by_other = ERROR_LOCK_VIOLATION;
+      if (proof != proofs_.end()) proof->second.kept_out_by = ERROR_LOCK_VIOLATION;
       core_.note().set(windows_path_note(opened, kLockedByOther));
       return {0, refuse(ERROR_LOCK_VIOLATION)};
     }
@@ -263,6 +315,30 @@ HandleResult WindowsFiles::open(const std::string& path, const TypedPath& typed,
     core_.note().clear();
   }
   return add_file(h, access, std::move(opened));
+}
+
+HandleResult WindowsFiles::open_device(const std::string& device, AccessCode access) {
+  // The console by its screen buffer, which takes reading and writing.
+  const std::wstring name =
+      device == "CON" ? L"CONOUT$" : L"\\\\.\\" + std::wstring(device.begin(), device.end());
+  const HANDLE h = ::CreateFileW(name.c_str(), desired_access(access), kShareAll, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    if (access != AccessCode::kRead) core_.note().clear();
+    return add_file(h, access, std::wstring(device.begin(), device.end()));
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ACCESS_DENIED || held_by_other(error)) {
+    // There, but in use or closed to this user: refused as such.
+    core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
+                                   english_reason(error)));
+    return {0, refuse(error)};
+  }
+  // A device this machine lacks (no serial port, no printer, no console):
+  // the unit is unknown, and the run's failure handling says 68.
+  core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
+                                 device == "CON" ? kNoConsole : kNoSuchDevice));
+  return {0, refuse_file_call(ERROR_BAD_UNIT, false, false)};
 }
 
 HandleResult WindowsFiles::create(const std::string& path, const TypedPath& typed) {
@@ -275,8 +351,12 @@ HandleResult WindowsFiles::create(const std::string& path, const TypedPath& type
   }
   const wchar_t drive = drive_of(path);
   if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
+  if (const std::optional<std::string> device = windows_device_of(typed))
+    return open_device(*device, AccessCode::kReadWrite);
   // A new file gets the name as typed.
-  const std::wstring name = typed_windows_path(drive, typed);
+  std::wstring name;
+  if (const DWORD tie = typed_target(drive, typed, name); tie != ERROR_SUCCESS)
+    return {0, refuse(tie)};
   const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -341,11 +421,21 @@ DirectoryResult WindowsFiles::current_directory(std::uint8_t drive) {
   if (here.size() < 3 || ::GetFileAttributesW(here.c_str()) == INVALID_FILE_ATTRIBUTES)
     return {"", kDosPathNotFound};
   std::optional<std::string> dos = raised_cp437_of(std::wstring_view(here).substr(3));
-  if (!dos) {
-    // A long name with characters code page 437 lacks: its short name.
+  if (!dos || !keeps_dos_rules(*dos)) {
+    // A DOS program on Windows sees the folder by its short name, where the
+    // long one breaks the rules (or is too long to leave room for a name),
+    // or has characters that code page 437 lacks.
     wchar_t short_path[MAX_PATH + 1];
     const DWORD n = ::GetShortPathNameW(here.c_str(), short_path, MAX_PATH + 1);
-    if (n > 3 && n <= MAX_PATH) dos = raised_cp437_of(std::wstring_view(short_path, n).substr(3));
+    std::optional<std::string> short_dos;
+    if (n > 3 && n <= MAX_PATH)
+      short_dos = raised_cp437_of(std::wstring_view(short_path, n).substr(3));
+    if (short_dos) dos = short_dos;
+    if (!dos || !keeps_dos_rules(*dos)) {
+      // A volume that keeps no short names (or none for some folder on the
+      // way): the long form, and a word on why its name may be refused.
+      core_.note().set(windows_path_note(here, kNoShortName));
+    }
   }
   if (!dos) return {"", kDosPathNotFound};
   if (!dos->empty() && dos->back() == '\\') dos->pop_back();

@@ -104,7 +104,7 @@ class WindowsFiles final : public FileService {
     bool writing_begun = false;  // an open for writing has been tried since
     // Why another program kept the last open for writing out (a sharing or
     // lock violation), or ERROR_SUCCESS.
-    DWORD held_by_other = ERROR_SUCCESS;
+    DWORD kept_out_by = ERROR_SUCCESS;
   };
 
   // The Windows handle behind a platform handle; none for no open handle.
@@ -123,6 +123,11 @@ class WindowsFiles final : public FileService {
   // got: the file an open for input proved is the very file every later
   // open of the path got (windows_files.cc).
   bool keeps_proof(const std::string& path, AccessCode access, HANDLE handle);
+  // The Windows path of the typed path: read as code page 437, or as UTF-8
+  // where only that reading finds something; an error where both do.
+  DWORD typed_target(wchar_t drive, const TypedPath& typed, std::wstring& target);
+  // A device name of Windows (windows_paths.h), opened as the device.
+  HandleResult open_device(const std::string& device, AccessCode access);
   HandleResult refuse_missing_drive(wchar_t drive, const TypedPath& typed);
   bool drive_exists(wchar_t drive) const;
 
