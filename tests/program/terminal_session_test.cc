@@ -372,7 +372,13 @@ TEST_F(TerminalSession, SilentTerminalStartsOnTheBottomRowAfterOneShortWait) {
   std::printf("a run on a terminal that never answers: %lld ms\n",
               static_cast<long long>(took.count()));
   expect_same_screen(real, on_sim(s));
+  // A terminal that does not tell its cursor's style gets the shape its
+  // entry calls its own: xterm's steady block, not DECSCUSR 0's blinking
+  // one.
+  props_before_.cursor_blink = false;
+  props_before_.cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
   expect_given_back();
+  EXPECT_EQ(pty_->output().find("\x1b[0 q"), std::string::npos);
 }
 
 TEST_F(TerminalSession, KilledFromOutsideGivesTheTerminalBackAndDiesByTheSignal) {

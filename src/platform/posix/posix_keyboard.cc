@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -71,8 +72,23 @@ KeyEvent TerminalKeyboard::read_key() {
   for (;;) {
     if (decoder_.has_key()) return decoder_.next();
     if (!present_ || ended_) return KeyEvent::Named(Key::kBreak);
-    const bool partial = decoder_.pending();
-    switch (fill(partial ? kSequenceWaitMs : -1, true)) {
+    // The wait for the rest of a sequence counts from its last byte; the
+    // signals that end a wait meanwhile (a resize, a stop) do not make it
+    // longer, so that a lone Esc is the Esc key in time even then.
+    int wait_ms = -1;
+    if (decoder_.pending()) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!sequence_waits_) {
+        sequence_waits_ = true;
+        sequence_deadline_ = now + std::chrono::milliseconds(kSequenceWaitMs);
+      }
+      wait_ms = static_cast<int>(std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(sequence_deadline_ - now)
+                 .count()));
+    }
+    const Fill got = fill(wait_ms, true);
+    if (got != Fill::kInterrupted) sequence_waits_ = false;
+    switch (got) {
       case Fill::kBytes:
         break;
       case Fill::kTimeout:
@@ -91,6 +107,7 @@ KeyEvent TerminalKeyboard::read_key() {
 
 void TerminalKeyboard::flush() {
   decoder_ = KeyDecoder(erase_, latin1_);
+  sequence_waits_ = false;
   line_.clear();
   if (present_) ::tcflush(0, TCIFLUSH);
 }

@@ -4,6 +4,7 @@
 // lines, the lines that the terminal lets the user edit.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 
@@ -52,6 +53,9 @@ class TerminalKeyboard {
   std::uint8_t erase_ = 0x7F;
   bool latin1_ = false;
   bool ended_ = false;
+  // A sequence begun waits for its rest until then.
+  bool sequence_waits_ = false;
+  std::chrono::steady_clock::time_point sequence_deadline_{};
 };
 
 }  // namespace quorvelt

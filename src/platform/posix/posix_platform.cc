@@ -56,6 +56,10 @@ void PosixPlatform::terminate_at_once() {
 }
 
 void PosixPlatform::give_back() {
+  // What is left to write at the end (a report, the set-up's undo, the
+  // note on standard error) never stops the tool, even from a background
+  // whose shell set tostop.
+  posix_signals::never_stop_for_output();
   flush_out();
   terminal_.give_back();
   posix_signals::release_interrupt();

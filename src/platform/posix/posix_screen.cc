@@ -304,7 +304,7 @@ void TerminalScreen::sync_cursor_state(bool final) {
     if (shape_ == CursorShape::kHalfBlock) style = caps_.linux_console() ? 4 : 1;
     if (!caps_.has_cursor_styles()) style = 0;
     if (!shown_known_ || style != shown_style_) {
-      const std::string reset = caps_.cursor_style(0);
+      const std::string& reset = caps_.own_shape();
       if (style == 0) {
         if (shown_known_ ? shown_style_ != 0 : shape_changed_) emit(reset);
         TerminalState::instance().keep_shape_undo("");

@@ -184,6 +184,12 @@ void uninstall_fatal_handlers() {
   g_handlers = false;
 }
 
+void never_stop_for_output() {
+  sigset_t ttou;
+  single(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+}
+
 bool take_continued() {
   if (!g_continued) return false;
   g_continued = 0;

@@ -21,6 +21,11 @@ namespace quorvelt::posix_signals {
 void install_fatal_handlers();
 void uninstall_fatal_handlers();
 
+// From now on (the run is ending), writing to the terminal or setting its
+// modes from a background process group does not stop the process
+// (SIGTTOU blocked).
+void never_stop_for_output();
+
 // A stop and continue happened since the last call: the terminal's cursor
 // and cursor state are no longer known.
 bool take_continued();

@@ -98,7 +98,9 @@ void PosixTerminal::keep_set_up(ScreenGeometry geometry) {
     undo = caps_.save_cursor() + reset + caps_.restore_cursor();
   }
   set_up += caps_.autowrap_off();
+  set_up += caps_.keypad_on();
   undo += caps_.autowrap_on();
+  undo += caps_.keypad_off();
   undo += caps_.show_cursor();
   TerminalState::instance().keep_set_up(devices_.screen_fd, set_up, undo);
 }
@@ -129,8 +131,11 @@ void PosixTerminal::take() {
   state.enter_modes(TCSADRAIN);
   // A terminal that does not answer costs the wait once, and the cursor is
   // then taken to stand at the start of the bottom row.
-  const std::optional<CellPos> at = query_cursor();
+  const std::optional<CellPos> at = query_cursor(true);
   answers_query_ = at.has_value();
+  // The answers may have told the cursor's own shape, or shapes that the
+  // entry does not know.
+  screen_.start(geometry, real_columns, charset, caps_);
   screen_.set_display_cursor(at.value_or(CellPos{static_cast<std::uint16_t>(geometry.rows - 1), 0}));
   screen_.flush();
   state.enter_screen();
@@ -162,7 +167,7 @@ void PosixTerminal::take_lines(TerminalCharset charset) {
 // answer, and the keys typed around it stay there for the line input; a
 // screen that is not the keyboard answers through a descriptor of its own,
 // and what is typed there is dropped.
-std::optional<CellPos> PosixTerminal::query_cursor() {
+std::optional<CellPos> PosixTerminal::query_cursor(bool first) {
   const ScreenGeometry geometry = screen_.geometry();
   screen_.cursor_unknown();
   if (caps_.cursor_query().empty()) return std::nullopt;
@@ -178,6 +183,7 @@ std::optional<CellPos> PosixTerminal::query_cursor() {
   KeyDecoder screen_keys;
   KeyDecoder& decoder = own ? screen_keys : keyboard_.decoder();
   decoder.expect_cursor_report(true);
+  if (first) screen_.emit(caps_.terminal_questions());
   screen_.emit(caps_.cursor_query());
   screen_.flush();
 
@@ -199,6 +205,9 @@ std::optional<CellPos> PosixTerminal::query_cursor() {
   }
   decoder.expect_cursor_report(false);
   if (own) ::close(fd);
+  if (const auto version = decoder.version_report())
+    caps_.take_terminal_version(version->first, version->second);
+  if (const auto style = decoder.style_report()) caps_.take_cursor_style(*style);
   const std::optional<CursorReport> report = decoder.cursor_report();
   if (!report || report->row < 1 || report->column < 1) return std::nullopt;
   const int row = report->row;
@@ -221,7 +230,7 @@ bool PosixTerminal::take_resize() {
   // Where the terminal put its cursor with the new size (one that moved
   // its rows up to keep the cursor in view moved the cursor with them).
   if (answers_query_) {
-    if (const std::optional<CellPos> at = query_cursor()) screen_.set_display_cursor(*at);
+    if (const std::optional<CellPos> at = query_cursor(false)) screen_.set_display_cursor(*at);
   }
   return true;
 }

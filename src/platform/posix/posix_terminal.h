@@ -63,7 +63,9 @@ class PosixTerminal {
   // The set-up and undo of the screen for its geometry, to the owner.
   void keep_set_up(ScreenGeometry geometry);
   // Asks the terminal where its cursor stands; none when it does not say.
-  std::optional<CellPos> query_cursor();
+  // first: at the start, with the questions about the terminal itself
+  // before it (terminal_caps.h), whose answers go into the capabilities.
+  std::optional<CellPos> query_cursor(bool first);
 
   Devices devices_;
   bool taken_ = false;

@@ -15,6 +15,11 @@ void set_modes(int fd, int when, const termios& modes) {
   }
 }
 
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
 // Copies bytes into room, length first at 0, so that a handler that reads
 // it in between sees nothing rather than half.
 void keep_bytes(char* room, std::size_t size, volatile std::size_t& length,
@@ -148,11 +153,17 @@ void TerminalState::leave(int when) {
   }
   // (A terminal that is not the process's controlling terminal has no
   // foreground to ask for and stops nobody.)
+  // Modes that are no longer the run's were set by someone else since (a
+  // shell without job control shares the process group): they stay.
   const pid_t group = ::getpgrp();
   for (int i = 0; i < device_count_; ++i) {
-    const pid_t foreground = ::tcgetpgrp(devices_[i].fd);
-    if (foreground < 0 || foreground == group)
-      set_modes(devices_[i].fd, when, devices_[i].found);
+    const Device& d = devices_[i];
+    const pid_t foreground = ::tcgetpgrp(d.fd);
+    if (foreground >= 0 && foreground != group) continue;
+    termios now{};
+    if (::tcgetattr(d.fd, &now) == 0 && !same_modes(now, d.run) && !same_modes(now, d.keys))
+      continue;
+    set_modes(d.fd, when, d.found);
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }

@@ -15,7 +15,8 @@
 //
 // Leaving never stops the process: SIGTTOU is blocked around it, and the
 // modes of a terminal whose foreground the process no longer is (a shell
-// with job control has taken it back) are left to its new owner.
+// with job control has taken it back), or whose modes are no longer the
+// run's (someone set others since), are left to their new owner.
 #pragma once
 
 #include <termios.h>
