@@ -446,6 +446,58 @@ TEST_F(TerminalSession, StoppedItGivesTheTerminalBackAndTakesItAgainOnContinue) 
   expect_given_back();
 }
 
+// The keypad transmits (xterm's smkx) from the start and no longer
+// (rmkx) before a stop, after the continue again, and at the end.
+TEST_F(TerminalSession, KeypadTransmitsWhileKeysAreReadAndNotWhileStopped) {
+  const std::string on = "\x1b[?1h\x1b=";
+  const std::string off = "\x1b[?1l\x1b>";
+  PtyOptions options;
+  options.job_control = true;
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  const std::string started = pty_->output();
+  EXPECT_NE(started.find(on), std::string::npos) << ::testing::PrintToString(started);
+  pty_->send_signal(SIGTSTP);
+  ASSERT_TRUE(pty_->wait_stopped());
+  pty_->pump(50);
+  const std::string stopped = pty_->output();
+  EXPECT_GT(stopped.rfind(off), stopped.rfind(on)) << "still transmitting while stopped";
+  pty_->send_signal(SIGCONT);
+  pty_->pump(200);
+  const std::string resumed = pty_->output();
+  EXPECT_GT(resumed.rfind(on), resumed.rfind(off)) << "not transmitting after the continue";
+  // Keys as the keypad sends them in transmit mode: SS3 arrows and Home.
+  pty_->type("u4c-brit.d6X\x1bOD\x1bOC\x7f" "4\x1bOH\r");
+  EXPECT_EQ(finish().status, 0);
+  const std::string out = pty_->output();
+  EXPECT_GT(out.rfind(off), out.rfind(on)) << "transmitting after the end";
+  EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+  expect_given_back();
+}
+
+// Resize signals faster than the wait for the rest of a sequence: the
+// lone Esc is still the Esc key (it empties the line) and does not make
+// the next key an Alt key.
+TEST_F(TerminalSession, LoneEscIsEscWhileResizesComeFasterThanItsWait) {
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("abc");
+  ASSERT_TRUE(pty_->wait_for(kPrompt + "abc"));
+  pty_->type("\x1b");
+  for (int i = 0; i < 12; ++i) {
+    pty_->resize(25, i % 2 == 0 ? 79 : 80);
+    pty_->pump(30);
+  }
+  pty_->resize(25, 80);
+  ASSERT_TRUE(pty_->wait_until([&] { return pty_->cursor_column() == static_cast<int>(kPrompt.size()); }))
+      << "Esc never emptied the line: " << pty_->row(pty_->cursor_row());
+  pty_->type("u4c-brit.d64\r");
+  EXPECT_EQ(finish().status, 0);
+  EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+}
+
 TEST_F(TerminalSession, StopThatIsNotMadeLeavesTheKeyboardRaw) {
   // The session leader's group is orphaned: SIGTSTP gives the terminal back
   // for a stop that the system then does not make.

@@ -109,25 +109,94 @@ void TerminalKeyboard::flush() {
   decoder_ = KeyDecoder(erase_, latin1_);
   sequence_waits_ = false;
   line_.clear();
+  typed_.clear();
+  ahead_.clear();
   if (present_) ::tcflush(0, TCIFLUSH);
 }
 
-// The terminal's line discipline edits the line and gives it whole; its
-// bytes go through the key decoder, so that UTF-8 (or ISO 8859-1) becomes
-// code page 437.  A key that sends a sequence and reached the line as it
-// was typed (an arrow in a terminal of lines) is no character and is
-// dropped.
+// The line's bytes go through the key decoder, so that UTF-8 (or ISO
+// 8859-1) becomes code page 437; what is no character of code page 437 is
+// no part of the line.
+void TerminalKeyboard::take_typed_keys() {
+  const bool echoes = TerminalState::instance().keyboard_echoes();
+  while (decoder_.has_key()) {
+    const KeyEvent key = decoder_.next();
+    if (key.key != Key::kCharacter || key.character < 0x20 || key.character == 0x7F)
+      continue;
+    typed_.push_back(static_cast<char>(key.character));
+    if (echoes) screen_.echo(std::string(1, static_cast<char>(key.character)));
+  }
+}
+
+bool TerminalKeyboard::edit(std::uint8_t byte) {
+  TerminalState& state = TerminalState::instance();
+  const bool echoes = state.keyboard_echoes();
+  auto is = [&](int which) { return state.keyboard_key(which) == byte; };
+  const bool control = byte == '\n' || byte == erase_ || is(VKILL) || is(VEOF);
+  if (!control) {
+    decoder_.feed(byte);
+    take_typed_keys();
+    return false;
+  }
+  // A sequence cut off by a control key is no key.
+  decoder_.timeout();
+  take_typed_keys();
+  if (byte == '\n') {
+    for (char c : typed_) line_.push_back(static_cast<std::uint8_t>(c));
+    line_.push_back(0x0D);
+    typed_.clear();
+    if (echoes) screen_.emit_untracked("\r\n");
+    return true;
+  }
+  if (byte == erase_ || is(VKILL)) {
+    const std::size_t gone = byte == erase_ ? std::min<std::size_t>(typed_.size(), 1)
+                                            : typed_.size();
+    typed_.resize(typed_.size() - gone);
+    std::string rub;
+    for (std::size_t i = 0; i < gone; ++i) rub += "\b \b";
+    if (echoes) screen_.emit(rub);
+    return false;
+  }
+  // The end-of-file key: the end of the input on an empty line, else
+  // nothing.
+  if (typed_.empty()) ended_line_ = true;
+  return typed_.empty();
+}
+
 std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t count) {
   screen_.prepare_wait();
+  ended_line_ = false;
   while (line_.empty()) {
+    while (!ahead_.empty() && line_.empty()) {
+      const std::uint8_t byte = ahead_.front();
+      ahead_.pop_front();
+      edit(byte);
+      if (ended_line_) return 0;
+    }
+    if (!line_.empty()) break;
+    screen_.flush();
     if (ended_) return 0;
     pollfd p{0, POLLIN, 0};
-    const int ready = ::ppoll(&p, 1, nullptr, posix_signals::wait_mask());
+    const timespec wait{0, kSequenceWaitMs * 1000000L};
+    const int ready =
+        ::ppoll(&p, 1, decoder_.pending() ? &wait : nullptr, posix_signals::wait_mask());
+    if (ready == 0) {
+      decoder_.timeout();
+      take_typed_keys();
+      continue;
+    }
     if (ready < 0) {
       if (errno != EINTR) return 0;
       if (posix_signals::take_interrupt()) {
+        if (TerminalState::instance().keyboard_echoes()) screen_.emit("^C");
+        typed_.clear();
         line_.push_back(0x03);
         break;
+      }
+      // Back from a stop: the shell wrote its lines meanwhile.
+      if (posix_signals::take_continued()) {
+        screen_.show_open_line_again();
+        if (TerminalState::instance().keyboard_echoes()) screen_.echo(typed_);
       }
       continue;
     }
@@ -138,20 +207,13 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
       ended_ = true;
       return 0;
     }
-    if (n == 0) return 0;  // the end of the input; a later read may go on
-    for (ssize_t i = 0; i < n; ++i) {
-      if (chunk[i] == '\n') {
-        decoder_.timeout();
-      } else {
-        decoder_.feed(chunk[i]);
-      }
-      while (decoder_.has_key()) {
-        const KeyEvent key = decoder_.next();
-        if (key.key == Key::kCharacter) line_.push_back(key.character);
-      }
-      if (chunk[i] == '\n') line_.push_back(0x0D);
+    if (n == 0) {  // the terminal has hung up
+      ended_ = true;
+      return 0;
     }
+    ahead_.insert(ahead_.end(), chunk, chunk + n);
   }
+  screen_.flush();
   std::uint32_t got = 0;
   while (got < count && !line_.empty()) {
     buffer[got++] = line_.front();

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/key_decoder.h"
@@ -34,9 +35,13 @@ class TerminalKeyboard {
   void flush();
   std::uint8_t flush_and_read_char();
   // A terminal of lines: up to count bytes of the line being read, code
-  // page 437, its end a CR; waits for the terminal to give the line
-  // (Enter).  The break key during the wait is the byte 03h; a count of 0
-  // is the end of the input (Ctrl+D on an empty line, or a hang-up).
+  // page 437, its end a CR; waits for Enter.  The line is edited with the
+  // terminal's erase and kill keys only, and echoed where the terminal
+  // echoes; a key that sends a sequence, and any other control key, is
+  // dropped unseen.  The break key during the wait is the byte 03h; a
+  // count of 0 is the end of the input (the terminal's end-of-file key on
+  // an empty line, or a hang-up).  After a stop the prompt and the text
+  // typed so far are shown again.
   std::uint32_t read_line(std::uint8_t* buffer, std::uint32_t count);
 
  private:
@@ -49,10 +54,19 @@ class TerminalKeyboard {
   bool present_;
   TerminalScreen& screen_;
   KeyDecoder decoder_;
+  // A terminal of lines: one byte as the line's editing takes it; true at
+  // the end of the line.
+  bool edit(std::uint8_t byte);
+  // The keys the decoder completed, into the line being typed.
+  void take_typed_keys();
+
   std::deque<std::uint8_t> line_;  // the line's bytes not yet read
+  std::string typed_;              // the line being typed (lines)
+  std::deque<std::uint8_t> ahead_;  // bytes read behind its end
   std::uint8_t erase_ = 0x7F;
   bool latin1_ = false;
   bool ended_ = false;
+  bool ended_line_ = false;  // the end-of-file key on an empty line
   // A sequence begun waits for its rest until then.
   bool sequence_waits_ = false;
   std::chrono::steady_clock::time_point sequence_deadline_{};

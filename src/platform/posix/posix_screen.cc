@@ -69,7 +69,7 @@ void TerminalScreen::emit_untracked(std::string_view bytes) {
 
 void TerminalScreen::flush() {
   if (buffer_.empty()) return;
-  write_all(fd_, buffer_.data(), buffer_.size());
+  write_all_to_terminal(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 
@@ -86,6 +86,7 @@ void TerminalScreen::line_output(std::uint8_t byte) {
     case 0x0A:
       emit(pending_cr_ && !lf_returns_ ? "\r\n" : "\n");
       pending_cr_ = false;
+      open_line_.clear();
       return;
     default:
       break;
@@ -96,8 +97,21 @@ void TerminalScreen::line_output(std::uint8_t byte) {
     emit("\a");
     return;
   }
+  append_glyph(open_line_, byte, charset_);
   append_glyph(buffer_, byte, charset_);
   if (buffer_.size() >= kBufferLimit) flush();
+}
+
+void TerminalScreen::echo(std::string_view cp437) {
+  if (fd_ < 0) return;
+  for (char c : cp437) append_glyph(buffer_, static_cast<std::uint8_t>(c), charset_);
+}
+
+void TerminalScreen::show_open_line_again() {
+  if (fd_ < 0) return;
+  pending_cr_ = false;
+  emit("\r");
+  emit(open_line_);
 }
 
 std::uint16_t& TerminalScreen::shown_cell(std::uint16_t row, std::uint16_t column) {

@@ -77,6 +77,13 @@ class TerminalScreen {
   // wrap at the row's end, like the console's cursor model).
   void direct_output(std::uint8_t byte);
 
+  // A terminal of lines: the glyphs of the typed text, echoed where the
+  // terminal does not (they are no part of the console's output); and the
+  // console's text since the last line end once more from the row's start,
+  // after others wrote on the terminal.
+  void echo(std::string_view cp437);
+  void show_open_line_again();
+
  private:
   struct Cursor {
     bool known = false;
@@ -131,6 +138,7 @@ class TerminalScreen {
   // A terminal of lines.
   bool lf_returns_ = true;
   bool pending_cr_ = false;
+  std::string open_line_;  // the glyphs written since the last line end
 };
 
 }  // namespace quorvelt

@@ -59,12 +59,15 @@ bool TerminalState::keep_keyboard(int fd, bool lines) {
   d->keys.c_iflag &= static_cast<tcflag_t>(~kRawInput);
   d->keys.c_lflag &= static_cast<tcflag_t>(~kRawLocal);
   if (lines) {
-    // Enter ends the line (CR read as NL), the erase and kill keys edit it,
-    // Ctrl+C is the break; the echo stays as the terminal has it (a shell
-    // buffer that shows the typing itself has it off).
+    // The line is read byte by byte and echoed by the run itself, so that
+    // the screen shows only what the line takes (a terminal's own echo
+    // shows an arrow key as ^[[D).  Enter ends the line (CR read as NL);
+    // the terminal's break and suspend keys stay signals, and a stop keeps
+    // what was typed ahead (NOFLSH).
     d->run.c_iflag |= ICRNL;
     d->run.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR));
-    d->run.c_lflag |= ICANON | ISIG;
+    d->run.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+    d->run.c_lflag |= ISIG | NOFLSH;
   } else {
     d->run = d->keys;
   }
@@ -81,13 +84,28 @@ bool TerminalState::keep_screen(int fd) {
   return true;
 }
 
+const termios* TerminalState::keyboard_found() const {
+  for (int i = 0; i < device_count_; ++i)
+    if (devices_[i].fd == 0) return &devices_[i].found;
+  return nullptr;
+}
+
 std::uint8_t TerminalState::erase_character() const {
-  for (int i = 0; i < device_count_; ++i) {
-    if (devices_[i].fd != 0) continue;
-    const cc_t erase = devices_[i].found.c_cc[VERASE];
-    return (erase == _POSIX_VDISABLE || erase == 0) ? 0x7F : erase;
-  }
-  return 0x7F;
+  const std::optional<std::uint8_t> erase = keyboard_key(VERASE);
+  return erase.value_or(0x7F);
+}
+
+std::optional<std::uint8_t> TerminalState::keyboard_key(int which) const {
+  const termios* found = keyboard_found();
+  if (found == nullptr) return std::nullopt;
+  const cc_t key = found->c_cc[which];
+  if (key == _POSIX_VDISABLE || key == 0) return std::nullopt;
+  return key;
+}
+
+bool TerminalState::keyboard_echoes() const {
+  const termios* found = keyboard_found();
+  return found != nullptr && (found->c_lflag & ECHO) != 0;
 }
 
 void TerminalState::keep_set_up(int screen_fd, std::string_view set_up,
