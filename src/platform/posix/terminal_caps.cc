@@ -196,10 +196,9 @@ std::string TerminalCaps::terminal_questions() const {
   return questions;
 }
 
+// A terminal that reports 0 has its own default style, which 0 gives back.
 void TerminalCaps::take_cursor_style(int style) {
-  // 0 would be DECSCUSR's blinking block on most terminals, not the shape
-  // that was reported.
-  if (styles_.empty() || linux_console_ || style < 1 || style > 6) return;
+  if (styles_.empty() || linux_console_ || style < 0 || style > 6) return;
   own_shape_ = cursor_style(style);
 }
 

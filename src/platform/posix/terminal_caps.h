@@ -24,8 +24,8 @@
 // blinking): it is used only where the entry hides the cursor with more
 // than the plain DEC private mode 25.  The cursor's own shape comes back
 // as the terminal reported it where it answers the question for it
-// (DECRQSS for DECSCUSR), else by the entry's Se; never by DECSCUSR 0,
-// which is a blinking block on xterm and rxvt.
+// (DECRQSS for DECSCUSR), else by the entry's Se; never by DECSCUSR 0
+// unasked, which is a blinking block on xterm and rxvt.
 //
 // Some terminals can do more than their entries say; their family, known
 // by TERM and confirmed by the terminal's answer to the secondary device
