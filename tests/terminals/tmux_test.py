@@ -42,10 +42,10 @@ class Tmux:
             f.write("set -g default-terminal tmux-256color\nset -g status off\n"
                     "set -g escape-time 0\n")
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.directory,
-               "LANG": "C.UTF-8", "PS1": "$ ", "TERM": "xterm"}
+               "LANG": "C.UTF-8", "TERM": "xterm"}
         self.env = env
         self.tmux("-f", conf, "new-session", "-d", "-x", str(columns), "-y", str(rows),
-                  "-s", "qv", "-c", self.directory, "bash --norc --noprofile -i")
+                  "-s", "qv", "-c", self.directory, "env PS1='$ ' bash --norc --noprofile -i")
         self.wait(lambda rows: any(r.startswith("$") for r in rows))
 
     def tmux(self, *args):
@@ -164,6 +164,8 @@ def resize(t):
         check(ok, "at %d columns the answer is not shown once behind its one prompt"
               % columns, rows)
     t.key("Escape")
+    check(t.wait(lambda rows: PROMPT.rstrip() in rows[t.cursor()[0]] and
+                 t.cursor_row_text().endswith(PROMPT.rstrip()))[0], "Esc did not empty the line")
     t.type("u4c-brit.d64")
     t.key("Enter")
     ok, rows = t.wait(lambda rows: rows[t.cursor()[0]] == "$")

@@ -39,13 +39,22 @@ def main():
                 words = c.read().split()
             os.unlink(control)
             if len(words) == 3 and words[0] == "size":
-                terminal.set_size(int(words[1]), int(words[2]))
+                # The window takes the size the terminal asks for, as when
+                # the user drags its border to that many cells.
+                columns, rows = int(words[1]), int(words[2])
+                cw, ch = terminal.get_char_width(), terminal.get_char_height()
+                width, height = window.get_size()
+                pad_x = width - cw * terminal.get_column_count()
+                pad_y = height - ch * terminal.get_row_count()
+                terminal.set_size(columns, rows)
+                window.resize(pad_x + cw * columns, pad_y + ch * rows)
         # Rows count from the top of the scrollback; the screen is its end.
         top = int(terminal.get_vadjustment().get_upper()) - terminal.get_row_count()
         rows = []
         for r in range(terminal.get_row_count()):
+            # (The last column is taken only with the end past it.)
             text = terminal.get_text_range(top + r, 0, top + r,
-                                           terminal.get_column_count() - 1, None)[0]
+                                           terminal.get_column_count(), None)[0]
             rows.append(text.rstrip("\n"))
         column, row = terminal.get_cursor_position()
         out = "size %d %d\ncursor %d %d\n" % (terminal.get_column_count(),
