@@ -174,6 +174,12 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
       if (ended_line_) return 0;
     }
     if (!line_.empty()) break;
+    // Back from a stop (the stop and continue come at any moment, not only
+    // in the wait): the shell wrote its lines meanwhile.
+    if (posix_signals::take_continued()) {
+      screen_.show_open_line_again();
+      if (TerminalState::instance().keyboard_echoes()) screen_.echo(typed_);
+    }
     screen_.flush();
     if (ended_) return 0;
     pollfd p{0, POLLIN, 0};
@@ -192,11 +198,6 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
         typed_.clear();
         line_.push_back(0x03);
         break;
-      }
-      // Back from a stop: the shell wrote its lines meanwhile.
-      if (posix_signals::take_continued()) {
-        screen_.show_open_line_again();
-        if (TerminalState::instance().keyboard_echoes()) screen_.echo(typed_);
       }
       continue;
     }
