@@ -6,12 +6,12 @@
 #
 # First the Debian packages that the tests need and the machine lacks: run as
 # root, it installs them (apt-get); run as anyone else, it prints the one
-# apt-get line that installs them and stops.  Then it configures build/ with
+# apt-get line that installs them and stops.  Then it configures build-tests/ with
 # the tests asked for, builds it and runs the whole CTest suite.
 # BUILD_DIR sets the build directory, JOBS the number of parallel jobs.
 set -euo pipefail
 cd "$(dirname "$0")"
-build="${BUILD_DIR:-build}"
+build="${BUILD_DIR:-build-tests}"
 jobs="${JOBS:-$(nproc)}"
 
 # Package, and the command it brings where a command tells (a tool from

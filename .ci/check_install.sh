@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks what a user installs: the install tree holds the program and its
-# manual page, the page renders without a warning, the installed program
+# Checks what a user installs: the install tree (stripped, and gone again by
+# the README's uninstall) holds the program and its manual page, the page renders without a warning, the installed program
 # patches an image, and the Debian package holds them with the licence, its
 # changelog and its metadata and passes lintian.
 # Needs: cmake g++ man-db groff-base gzip dpkg-dev (dpkg-deb, dpkg-shlibdeps)
@@ -16,7 +16,7 @@ fail() { echo "check_install: $*" >&2; exit 1; }
 cmake -S . -B "$build" -DQUORVELT_WERROR=ON -DBUILD_TESTING=OFF -DQUORVELT_BENCH=OFF >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" >/dev/null
 prefix="$tmp/prefix"
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --strip --prefix "$prefix" >/dev/null
 
 bin="$prefix/bin/quorvelt"
 page="$prefix/share/man/man1/quorvelt.1.gz"
@@ -55,6 +55,13 @@ head -c 174848 /dev/zero > "$tmp/u4c-brit.d64"
 (cd "$tmp" && printf '\r' | "$bin" > out.txt) || fail "the installed quorvelt failed"
 [ "$(od -An -tx1 -j73214 -N5 "$tmp/u4c-brit.d64" | tr -d ' ')" = 0000010200 ] ||
   fail "the installed quorvelt did not patch the image"
+
+# The README's install: stripped, and removed again by its manifest.
+if command -v readelf >/dev/null; then
+  ! readelf -S "$bin" | grep -q '\.symtab' || fail "cmake --install --strip left the symbols in"
+fi
+xargs -d '\n' rm -f < "$build/install_manifest.txt"
+[ -z "$(find "$prefix" -type f)" ] || fail "the manifest's uninstall left $(find "$prefix" -type f)"
 
 # The Debian package, built from the same tree.
 if command -v dpkg-deb >/dev/null; then

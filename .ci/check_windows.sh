@@ -7,14 +7,17 @@
 #   - checks that quorvelt.exe needs no DLL beyond Windows' own;
 #   - runs the built quorvelt.exe under wine on files, pipes and a
 #     pseudo-terminal, by the helpers of the Linux tests (tests/windows/);
-#   - makes the ZIP with cpack and checks what it holds.
-# Everything it made goes at the end, the wine server included.
+#   - makes the ZIP with cpack and checks what it holds: the program with its
+#     version resource and icon (python3-pefile), README-windows.txt, the
+#     licence and the manual, set as a manual for Windows (check_manuals.py).
+# Everything it made goes at the end, the wine server included.  Nothing
+# depends on the length of TMPDIR.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs="${JOBS:-8}"
 
 packages=(g++-mingw-w64-x86-64-posix wine wine64 googletest cmake make g++ pkg-config
-          libgtest-dev libvterm-dev groff-base unzip)
+          libgtest-dev libvterm-dev groff-base unzip python3-pefile)
 missing=()
 for p in "${packages[@]}"; do
   [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ] || missing+=("$p")
@@ -69,6 +72,12 @@ for dll in $dlls; do
   esac
 done
 echo "check_windows: quorvelt.exe imports" $dlls
+# The test hooks (a pause between the proof and the patch) are in
+# quorvelt_hooked.exe alone, never in the program.
+/usr/bin/python3 -c 'import sys; sys.exit("QUORVELT_HOOK_FILE".encode("utf-16-le") in open(sys.argv[1], "rb").read())' \
+  "$windows/quorvelt.exe" || { echo "check_windows: quorvelt.exe has the test hooks" >&2; exit 1; }
+/usr/bin/python3 -c 'import sys; sys.exit("QUORVELT_HOOK_FILE".encode("utf-16-le") not in open(sys.argv[1], "rb").read())' \
+  "$windows/quorvelt_hooked.exe" || { echo "check_windows: quorvelt_hooked.exe lacks the test hooks" >&2; exit 1; }
 
 # The built program under wine, judged as the Linux binary is.
 linux="$work/build-linux"
@@ -77,24 +86,39 @@ cmake -S . -B "$linux" -DQUORVELT_WERROR=ON -DBUILD_TESTING=ON \
 cmake --build "$linux" -j"$jobs" --target quorvelt_windows_tests >/dev/null
 ctest --test-dir "$linux" -R '^wine\.' -j4 --output-on-failure
 
-# The ZIP: the program, the README, the licence and the manual, in one
-# folder; the program in it runs.
+# The ZIP: the program, the README for Windows, the licence and the manual,
+# in one folder; the program in it runs.
+step=$SECONDS
 (cd "$windows" && cpack -G ZIP >/dev/null)
 zip_file="$(ls "$windows"/quorvelt-*-windows-x86_64.zip)"
 folder="$(basename "$zip_file" .zip)"
 listing="$(unzip -Z1 "$zip_file" | sort)"
-expected="$(printf '%s\n' "$folder/LICENSE.txt" "$folder/README.md" "$folder/quorvelt-manual.txt" \
-                           "$folder/quorvelt.exe" | sort)"
+expected="$(printf '%s\n' "$folder/LICENSE.txt" "$folder/README-windows.txt" \
+                           "$folder/quorvelt-manual.txt" "$folder/quorvelt.exe" | sort)"
 if [ "$listing" != "$expected" ]; then
   echo "check_windows: the ZIP holds" $listing >&2
   exit 1
 fi
 unzip -q "$zip_file" -d "$work/unpacked"
-grep -q "quorvelt" "$work/unpacked/$folder/quorvelt-manual.txt"
-version="$("$wine64" "$work/unpacked/$folder/quorvelt.exe" --version </dev/null | head -1)"
+unpacked="$work/unpacked/$folder"
+head -n 1 "$unpacked/README-windows.txt" | grep -q '^quorvelt .* for Windows' || {
+  echo "check_windows: README-windows.txt does not start with the Windows steps" >&2
+  exit 1
+}
+! grep -q 'ln -s\|apt-get\|sudo' "$unpacked/README-windows.txt" || {
+  echo "check_windows: README-windows.txt names Linux commands" >&2
+  exit 1
+}
+/usr/bin/python3 .ci/check_manuals.py "$unpacked/quorvelt-manual.txt"
+/usr/bin/python3 .ci/check_pe_resources.py "$unpacked/quorvelt.exe"
+version="$("$wine64" "$unpacked/quorvelt.exe" --version </dev/null | head -1 | tr -d '\r')"
 [ "$version" = "quorvelt $(sed -n 's/^project(quorvelt VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] || {
   echo "check_windows: the ZIP's program says '$version'" >&2
   exit 1
 }
-echo "check_windows: $(basename "$zip_file") holds the program, README, licence and manual"
+"$wine64" "$unpacked/quorvelt.exe" --help </dev/null | grep -q 'quorvelt-manual.txt, beside quorvelt.exe' || {
+  echo "check_windows: the ZIP's program's --help does not name the manual beside it" >&2
+  exit 1
+}
+echo "check_windows: $(basename "$zip_file") holds the program, README, licence and manual ($((SECONDS - step)) s)"
 echo "check_windows: passed in $((SECONDS - start)) s"

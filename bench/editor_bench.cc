@@ -200,7 +200,7 @@ Row measure(std::size_t n) {
       editor.edit_line();
       console.line_end();
     }
-    platform->key_waiting();  // sends what is still buffered
+    platform->console().key_waiting();  // sends what is still buffered
   }
   std::_Exit(0);
 }

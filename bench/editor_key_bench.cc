@@ -17,11 +17,8 @@ namespace {
 
 using namespace quorvelt;
 
-class NullPlatform : public Platform {
+class NullProcess : public ProcessService {
  public:
-  std::function<KeyEvent()> next_key;
-  std::function<bool()> waiting;
-
   Version version() override { return {5, 0}; }
   [[noreturn]] void end_process(std::uint8_t) override { std::abort(); }
   [[noreturn]] void terminate_at_once() override { std::abort(); }
@@ -30,6 +27,10 @@ class NullPlatform : public Platform {
   CriticalErrorHandler* set_critical_handler(CriticalErrorHandler*) override {
     return nullptr;
   }
+};
+
+class NullFiles : public FileService {
+ public:
   CountResult read(std::uint16_t, std::uint8_t*, std::uint32_t) override {
     return {0, kDosOk};
   }
@@ -54,6 +55,13 @@ class NullPlatform : public Platform {
   std::uint8_t current_drive() override { return 2; }
   DirectoryResult current_directory(std::uint8_t) override { return {"", kDosOk}; }
   void disk_reset() override {}
+};
+
+class NullConsole : public ConsoleService {
+ public:
+  std::function<KeyEvent()> next_key;
+  std::function<bool()> waiting;
+
   void console_output(std::uint8_t byte) override { benchmark::DoNotOptimize(byte); }
   bool key_waiting() override { return waiting(); }
   KeyEvent read_key() override { return next_key(); }
@@ -70,6 +78,19 @@ class NullPlatform : public Platform {
   void clear_row(std::uint16_t) override {}
   CursorShape cursor_shape() override { return CursorShape::kStartUp; }
   void set_cursor_shape(CursorShape) override {}
+};
+
+class NullPlatform : public Platform {
+ public:
+  ProcessService& process() override { return process_; }
+  FileService& files() override { return files_; }
+  ConsoleService& console() override { return console_; }
+  NullConsole& keys() { return console_; }
+
+ private:
+  NullProcess process_;
+  NullFiles files_;
+  NullConsole console_;
 };
 
 const std::string kPrompt = "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? ";
@@ -92,8 +113,8 @@ void KeyOnFullLine(benchmark::State& state, bool insert,
   if (insert) setup.push_back(KeyEvent::Named(Key::kInsert));
 
   std::size_t next = 0;
-  platform.waiting = [&] { return !setup.empty(); };
-  platform.next_key = [&]() -> KeyEvent {
+  platform.keys().waiting = [&] { return !setup.empty(); };
+  platform.keys().next_key = [&]() -> KeyEvent {
     if (!setup.empty()) {
       const KeyEvent k = setup.front();
       setup.pop_front();

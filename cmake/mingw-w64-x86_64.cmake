@@ -6,8 +6,8 @@
 # The posix thread model is the one whose libstdc++ has std::thread and
 # std::mutex (GoogleTest uses them).  The program is linked fully static: one
 # quorvelt.exe that needs no DLL beyond Windows' own.  The tests run under
-# wine, whose 64-bit loader Debian keeps in /usr/lib/wine; WINEPREFIX comes
-# from the caller's environment (.ci/check_windows.sh makes a private one).
+# wine, whose 64-bit loader Debian keeps in /usr/lib/wine, in a prefix of
+# their own (below).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -30,9 +30,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # How ctest (and gtest_discover_tests, at build time) runs a Windows
-# program: wine's 64-bit loader, quiet, without its crash debugger (with it,
-# a crashing program now and then exits 0).  -DCMAKE_CROSSCOMPILING_EMULATOR
-# on the command line replaces all of this.
+# program: wine's 64-bit loader through cmake/wine_run.sh, in WINEPREFIX
+# where the caller set it, else in the build folder's own prefix (never the
+# user's ~/.wine).  -DCMAKE_CROSSCOMPILING_EMULATOR on the command line
+# replaces all of this.
 if(NOT DEFINED CACHE{CMAKE_CROSSCOMPILING_EMULATOR})
   find_program(QUORVELT_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
   if(NOT QUORVELT_WINE64)
@@ -40,7 +41,8 @@ if(NOT DEFINED CACHE{CMAKE_CROSSCOMPILING_EMULATOR})
   endif()
   if(QUORVELT_WINE64)
     set(CMAKE_CROSSCOMPILING_EMULATOR
-        /usr/bin/env WINEDEBUG=-all WINEDLLOVERRIDES=winedbg.exe=d ${QUORVELT_WINE64}
+        /bin/sh ${CMAKE_CURRENT_LIST_DIR}/wine_run.sh ${CMAKE_BINARY_DIR}/wine-prefix
+        ${QUORVELT_WINE64}
         CACHE STRING "How a Windows program of the build is run")
   endif()
 endif()

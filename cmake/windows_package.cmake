@@ -1,27 +1,38 @@
 # The Windows ZIP (cpack -G ZIP in the build directory): one folder with
-# quorvelt.exe, the README, the licence and the manual as plain text,
-# included by the top-level file for the Windows build.
+# quorvelt.exe, README-windows.txt, the licence and the manual as plain text,
+# each text with Windows' CR LF line ends; included by the top-level file for
+# the Windows build.
 install(TARGETS quorvelt RUNTIME DESTINATION .)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/README.md DESTINATION .)
-install(FILES ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/packaging/windows/README-windows.txt
+               ${CMAKE_CURRENT_BINARY_DIR}/README-windows.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README-windows.txt DESTINATION .)
+configure_file(${CMAKE_CURRENT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+               COPYONLY)
+file(READ ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt quorvelt_licence)
+string(REPLACE "\n" "\r\n" quorvelt_licence "${quorvelt_licence}")
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt "${quorvelt_licence}")
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 
-# The manual page set as plain UTF-8 text, without the terminal's bold and
-# underline and without hyphenation (a word cut by U+2010 reads badly in a
-# text editor), where groff is at hand; else the page's source.
-set(QUORVELT_MAN_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/quorvelt.1)
+# The Windows manual page set as plain UTF-8 text, its tables by tbl,
+# without the terminal's bold and underline and without hyphenation (a word
+# cut by U+2010 reads badly in a text editor), where groff is at hand; else
+# the page's source.
+set(QUORVELT_WINDOWS_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/quorvelt-windows.1)
 find_program(QUORVELT_GROFF groff)
 if(QUORVELT_GROFF)
   add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/quorvelt-manual.txt
-    COMMAND ${QUORVELT_GROFF} -man -Tutf8 -rHY=0 -P-c -P-b -P-u -P-o ${QUORVELT_MAN_PAGE}
-            > quorvelt-manual.txt
-    DEPENDS ${QUORVELT_MAN_PAGE}
+    COMMAND ${QUORVELT_GROFF} -t -man -Tutf8 -rHY=0 -P-c -P-b -P-u -P-o
+            ${QUORVELT_WINDOWS_PAGE} > quorvelt-manual-lf.txt
+    COMMAND ${CMAKE_COMMAND} -DIN=quorvelt-manual-lf.txt -DOUT=quorvelt-manual.txt
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
+    DEPENDS ${QUORVELT_WINDOWS_PAGE} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     VERBATIM)
   add_custom_target(quorvelt_manual ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/quorvelt-manual.txt)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/quorvelt-manual.txt DESTINATION .)
 else()
-  install(FILES ${QUORVELT_MAN_PAGE} DESTINATION .)
+  install(FILES ${QUORVELT_WINDOWS_PAGE} DESTINATION . RENAME quorvelt-manual.txt)
 endif()
 
 set(CPACK_GENERATOR ZIP)

@@ -13,9 +13,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/cp437.h"
+#include "base/dos_names.h"
 #include "fuzz_check.h"
 #include "platform/posix/component_lookup.h"
-#include "base/dos_names.h"
 
 namespace {
 
@@ -86,10 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail_if(!readable);
         fail_if(!equal_to_a_spelling(name, spellings, true));
         break;
-      case MatchStep::kDosForm:
+      case MatchStep::kDosForm: {
         fail_if(!readable);
         fail_if(raised(typed) != *canonical);
+        // The entry's own name is that DOS name whole: no longer name is
+        // ever reached by its cut.
+        const std::optional<std::string> cp437 = quorvelt::utf8_to_cp437(name);
+        const std::string own = raised(cp437 ? *cp437 : name);
+        fail_if(quorvelt::dos_form_of(own) != own);
         break;
+      }
       case MatchStep::kNone:
         break;
     }

@@ -15,6 +15,7 @@
 #include "console/console.h"
 #include "console/line_editor.h"
 #include "fuzz_check.h"
+#include "platform/platform_wrapper.h"
 #include "platform/sim/sim_machine.h"
 
 namespace {
@@ -28,7 +29,7 @@ struct BreakEnd {};
 class CheckedMachine : public quorvelt::SimMachine {
  public:
   const quorvelt::LineEditor* editor = nullptr;
-  const quorvelt::Console* console = nullptr;
+  const quorvelt::Console* console_model = nullptr;
   std::size_t start = 0;  // the cell of index 0, counted across rows
   std::vector<std::uint8_t> before;
 
@@ -45,8 +46,8 @@ class CheckedMachine : public quorvelt::SimMachine {
     const quorvelt::LineBuffer& line = editor->line();
     fail_if(line.length() > quorvelt::kMaxInputLine);
     fail_if(line.cursor() > line.length());
-    const quorvelt::ConsoleState& state = console->state();
-    if (state.stdin_redirected && state.stdout_redirected) return;
+    const quorvelt::ConsoleState& state = console_model->state();
+    if (state.mode.line_unseen()) return;
     const std::size_t columns = geometry.columns;
     std::string screen;
     for (std::uint16_t r = 0; r + 1 < geometry.rows; ++r) screen += screen_row(r);
@@ -65,15 +66,35 @@ class CheckedMachine : public quorvelt::SimMachine {
     fail_if(cursor_cell != start + line.cursor());
   }
 
-  KeyEvent read_key() override {
-    check();
-    return SimMachine::read_key();
-  }
-  CountResult read(std::uint16_t handle, std::uint8_t* buffer,
-                   std::uint32_t count) override {
-    check();
-    return SimMachine::read(handle, buffer, count);
-  }
+  // Every read of a key or of a byte checks the line first.
+  quorvelt::FileService& files() override { return files_; }
+  quorvelt::ConsoleService& console() override { return console_; }
+
+ private:
+  class CheckedFiles : public quorvelt::FileServiceWrapper {
+   public:
+    explicit CheckedFiles(CheckedMachine& m) : FileServiceWrapper(m.SimMachine::files()), m_(m) {}
+    CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override {
+      m_.check();
+      return FileServiceWrapper::read(handle, buffer, count);
+    }
+
+   private:
+    CheckedMachine& m_;
+  };
+  class CheckedConsole : public quorvelt::ConsoleServiceWrapper {
+   public:
+    explicit CheckedConsole(CheckedMachine& m) : ConsoleServiceWrapper(m.SimMachine::console()), m_(m) {}
+    KeyEvent read_key() override {
+      m_.check();
+      return ConsoleServiceWrapper::read_key();
+    }
+
+   private:
+    CheckedMachine& m_;
+  };
+  CheckedFiles files_{*this};
+  CheckedConsole console_{*this};
 };
 
 constexpr char kSymbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-=";
@@ -137,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
 
   quorvelt::LineEditor editor(console, [] { throw BreakEnd{}; });
   m.editor = &editor;
-  m.console = &console;
+  m.console_model = &console;
   try {
     const std::string line = editor.edit_line();
     fail_if(line.size() > quorvelt::kMaxInputLine);

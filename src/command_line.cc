@@ -8,13 +8,23 @@
 namespace quorvelt {
 namespace {
 
+// Where the help sends its reader: the manual page on Linux, the text
+// beside the program in the Windows ZIP.
+#ifdef _WIN32
+#define QUORVELT_DEFAULT_IMAGE ".\\u4c-brit.d64 in the current folder"
+#define QUORVELT_MANUAL "The manual: quorvelt-manual.txt, beside quorvelt.exe\n"
+#else
+#define QUORVELT_DEFAULT_IMAGE "./u4c-brit.d64 in the current directory"
+#define QUORVELT_MANUAL "The manual: man quorvelt\n"
+#endif
+
 constexpr std::string_view kHelp =
     "Usage: quorvelt [--help | --version]\n"
     "Patch the britannia disk image of Ultima IV for the Commodore 64 (a D64\n"
     "file): write the bytes 00 01 02 at its offsets 73215 to 73217.\n"
     "\n"
     "quorvelt takes no arguments.  It warns, asks for the path of the image\n"
-    "(an empty answer takes ./u4c-brit.d64 in the current directory) and\n"
+    "(an empty answer takes " QUORVELT_DEFAULT_IMAGE ") and\n"
     "patches that file in place.\n"
     "\n"
     "  --help     show this help and exit\n"
@@ -27,10 +37,11 @@ constexpr std::string_view kHelp =
     "  any other: the code of the error reported, such as 53 (file not\n"
     "       found), 64 (bad file name) or 75 (access refused)\n"
     "\n"
-    "The manual: man quorvelt\n";
+    QUORVELT_MANUAL;
 
 constexpr std::string_view kVersion =
     "quorvelt " QUORVELT_VERSION "\n"
+    QUORVELT_COPYRIGHT "\n"
     "MIT licence: free to use, copy, change and share, without any warranty.\n";
 
 constexpr int kUsageStatus = 2;
@@ -54,20 +65,18 @@ int say(StandardStream stream, std::string_view text, int status) {
 }  // namespace
 
 int answer_command_line(int argc, const char* const* argv) {
+  // --help or --version anywhere before "--" wins over everything else, the
+  // first of them given, as in GNU programs.
+  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
+    const std::string_view argument = argv[i];
+    if (names(argument, "--help")) return say(StandardStream::kOutput, kHelp, 0);
+    if (names(argument, "--version")) return say(StandardStream::kOutput, kVersion, 0);
+  }
   int first = 1;
   if (argc > first && std::string_view(argv[first]) == "--") ++first;
   if (argc <= first) return -1;
-  const std::string_view argument = argv[first];
-  if (argc == 2 && names(argument, "--help")) return say(StandardStream::kOutput, kHelp, 0);
-  if (argc == 2 && names(argument, "--version")) return say(StandardStream::kOutput, kVersion, 0);
-  // The first argument that does not belong: an unknown one, else what
-  // follows a known option.
-  const std::string_view wrong =
-      argc == first + 1 || !(names(argument, "--help") || names(argument, "--version"))
-          ? argument
-          : std::string_view(argv[first + 1]);
-  const std::string usage =
-      "quorvelt: unexpected argument '" + std::string(wrong) + "' (see quorvelt --help)\n";
+  const std::string usage = "quorvelt: unexpected argument '" + std::string(argv[first]) +
+                            "' (see quorvelt --help)\n";
   return say(StandardStream::kError, usage, kUsageStatus);
 }
 

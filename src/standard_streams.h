@@ -11,8 +11,10 @@ namespace quorvelt {
 
 enum class StandardStream : unsigned char { kOutput, kError };
 
-// Writes text byte for byte; gives false, and why in the host's words, when
-// it could not.
+// Writes text (UTF-8, LF line ends) whole: on Linux byte for byte, on
+// Windows as its user reads it (windows_io.h: the console's characters, or
+// code page 437 with CR LF).  Gives false, and why in the host's words,
+// when it could not.
 bool write_standard(StandardStream stream, std::string_view text, std::string& why);
 
 }  // namespace quorvelt

@@ -9,7 +9,7 @@ namespace quorvelt {
 bool write_standard(StandardStream stream, std::string_view text, std::string& why) {
   const HANDLE handle =
       ::GetStdHandle(stream == StandardStream::kOutput ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
-  const DWORD error = write_whole(handle, text);
+  const DWORD error = write_text(handle, text);
   if (error == ERROR_SUCCESS) return true;
   why = english_reason(error);
   return false;

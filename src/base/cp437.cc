@@ -70,75 +70,16 @@ std::optional<std::uint8_t> cp437_byte(char32_t c) {
   return it->second;
 }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
-namespace {
-
-// The character that starts at text[i], with i moved behind it; none where
-// the text is not well-formed UTF-8 there.
-std::optional<char32_t> next_utf8(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<std::uint8_t>(text[i]);
-  int extra = 0;
-  char32_t c = 0;
-  if (lead < 0x80) {
-    c = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    c = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    c = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    c = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (i + static_cast<std::size_t>(extra) >= text.size()) return std::nullopt;
-  for (int k = 1; k <= extra; ++k) {
-    const auto next = static_cast<std::uint8_t>(text[i + static_cast<std::size_t>(k)]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = (c << 6) | (next & 0x3F);
-  }
-  i += static_cast<std::size_t>(extra) + 1;
-  return c;
-}
-
-}  // namespace
-
 std::optional<std::string> utf8_to_cp437(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    const std::optional<char32_t> c = next_utf8(text, i);
+    const std::optional<char32_t> c = read_utf8(text, i);
     if (!c) return std::nullopt;
     const auto byte = cp437_byte(*c);
     if (!byte) return std::nullopt;
     out.push_back(static_cast<char>(*byte));
   }
   return out;
-}
-
-bool is_utf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    if (!next_utf8(text, i)) return false;
-  }
-  return true;
 }
 
 std::string cp437_to_utf8(std::string_view bytes) {

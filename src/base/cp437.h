@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace quorvelt {
 
 // The Unicode character that the PC's screen shows for byte, control bytes
@@ -17,14 +19,9 @@ char32_t cp437_glyph(std::uint8_t byte);
 // itself.
 std::optional<std::uint8_t> cp437_byte(char32_t c);
 
-// UTF-8 of c appended to out.
-void append_utf8(std::string& out, char32_t c);
-
 // A UTF-8 text turned into code page 437; none if some character of it has
-// no byte there or the text is not well-formed UTF-8.
+// no byte there or the text is not well-formed UTF-8 (base/utf8.h).
 std::optional<std::string> utf8_to_cp437(std::string_view text);
-// Whether text is well-formed UTF-8.
-bool is_utf8(std::string_view text);
 // Code page 437 bytes as UTF-8 (the glyph of each byte).
 std::string cp437_to_utf8(std::string_view bytes);
 

@@ -14,6 +14,10 @@
 
 namespace quorvelt {
 
+// The longest path the PC's file calls take, with its drive: "C:\\..." of
+// at most 129 characters.
+inline constexpr std::size_t kMaxCanonicalPath = 129;
+
 inline constexpr std::uint8_t raise_letter(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
 }

@@ -26,6 +26,16 @@ class Console {
   // Gives back the break-check setting found by console_init.
   void restore_break_check();
 
+  // A line input: from begin_input the typed line's echo goes to the
+  // screen, where a line feed is a glyph; end_input ends both.
+  void begin_input();
+  void end_input();
+  // The row of an echo that stood on the screen beside the stream ends
+  // there too (nothing where the echo had no screen of its own).
+  void end_echo_row();
+  // The terminal of lines ended the row of the typed line itself.
+  void terminal_ended_row();
+
   void print_text_line(std::string_view text);
   void ensure_room(std::size_t length);
   void write_text(std::string_view text);
@@ -63,6 +73,11 @@ class Console {
   // of 1 or 2 rows has no row for it outside the window, and no such line.
   bool has_key_line_row() const;
   void draw_key_line(bool shown);
+  // The line drawn or taken away, and so kept for the end of the run.
+  void show_key_line(bool shown);
+  // After a new size, a line that was shown is drawn again where the screen
+  // still has a row outside the window for it, and is gone where not.
+  void redraw_key_line();
   // Blanks the fields of a line drawn for a screen of columns, where that
   // line now stands (the screen took a new size).
   void wipe_key_line(int row, std::uint16_t columns);

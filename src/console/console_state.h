@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "console/console_mode.h"
+
 namespace quorvelt {
 
 // 1-based.  column runs to columns + 1: the last cell of the row has been
@@ -16,15 +18,7 @@ struct CursorPos {
 };
 
 struct ConsoleState {
-  // The stream path and the reading of handle 0 are taken: the handle is
-  // not the console, or the console is a terminal of lines.
-  bool stdout_redirected = false;
-  bool stdin_redirected = false;
-  // The console is a terminal of lines (no cells: nothing is drawn).
-  bool lines_only = false;
-  // ... and both standard handles are it: it echoes the typed line and
-  // ends its row at Enter itself, and the key prompt is shown there.
-  bool line_terminal = false;
+  ConsoleMode mode;
   std::uint16_t columns = 80;
   std::uint16_t rows = 25;
   // The text window: rows 1 to rows - 1, the bottom row kept outside it for
@@ -35,6 +29,8 @@ struct ConsoleState {
   std::uint16_t stream_column = 1;
   bool scroll_pending = false;
   bool screen_used = false;
+  // Between Console::begin_input and end_input: a line is being typed, and
+  // its echo goes to the screen.
   bool input_active = false;
   bool echo_to_screen = false;
   bool key_line_shown = false;

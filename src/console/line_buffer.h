@@ -13,6 +13,17 @@ namespace quorvelt {
 inline constexpr std::size_t kMaxInputLine = 255;
 inline constexpr std::size_t kPendingGroupMax = 16;
 
+// An edit of the line as an editing key makes it: the cursor goes to
+// cursor, then (where it erases) count bytes go from index from on; an
+// erase of 0 bytes still has its echo.
+struct LineEdit {
+  std::size_t cursor = 0;
+  bool erases = false;
+  std::size_t from = 0;
+  std::size_t count = 0;
+  friend bool operator==(const LineEdit&, const LineEdit&) = default;
+};
+
 class LineBuffer {
  public:
   std::string_view text() const {
@@ -35,6 +46,24 @@ class LineBuffer {
   // cursor is left as it is.
   void erase(std::size_t from, std::size_t count);
 
+  // ---- the edits of the editing keys, each saying what it would change
+
+  // One byte left; one right (at the end the cursor stays).
+  LineEdit left() const { return move(cursor_ > 0 ? cursor_ - 1 : 0); }
+  LineEdit right() const { return move(std::min(cursor_ + 1, length_)); }
+  // To the start of the line; to its end.
+  LineEdit home() const { return move(0); }
+  LineEdit end() const { return move(length_); }
+  // To the start of the word before the cursor; to the start of the next.
+  LineEdit word_left() const;
+  LineEdit word_right() const;
+  // The byte before the cursor (at the start of the line, the one under
+  // it); the byte under the cursor; every byte from the cursor on; all.
+  LineEdit backspace() const;
+  LineEdit delete_at_cursor() const;
+  LineEdit delete_to_end() const { return {cursor_, true, cursor_, length_ - cursor_}; }
+  LineEdit clear() const { return {0, true, 0, length_}; }
+
   std::string_view pending() const {
     return {reinterpret_cast<const char*>(pending_.data()), pending_length_};
   }
@@ -47,6 +76,8 @@ class LineBuffer {
   void clear_pending() { pending_length_ = 0; }
 
  private:
+  LineEdit move(std::size_t index) const { return {index, false, 0, 0}; }
+
   std::array<std::uint8_t, kMaxInputLine + 1> bytes_{};  // NUL behind the line
   std::size_t length_ = 0;
   std::size_t cursor_ = 0;

@@ -5,14 +5,6 @@
 #include "base/error.h"
 
 namespace quorvelt {
-namespace {
-
-bool is_word_byte(std::uint8_t c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
-         (c >= 'a' && c <= 'z');
-}
-
-}  // namespace
 
 std::string LineEditor::edit_line(std::string_view before) {
   line_ = LineBuffer();
@@ -21,8 +13,7 @@ std::string LineEditor::edit_line(std::string_view before) {
   ConsoleState& state = console_.state();
   // A new size that came before the line starts holds from here on.
   console_.refresh_geometry();
-  state.input_active = true;
-  state.echo_to_screen = true;
+  console_.begin_input();
   // The line's echo, or at least the display cursor, is on the screen.
   if (!both_redirected()) console_.touch_screen();
   settle();
@@ -32,8 +23,8 @@ std::string LineEditor::edit_line(std::string_view before) {
     // group goes into the line when the keyboard falls quiet.  A
     // redirected input is read on without this check.
     bool will_wait = true;
-    if (!state.stdin_redirected) {
-      will_wait = !platform.key_waiting();
+    if (state.mode.keyboard()) {
+      will_wait = !platform.console().key_waiting();
       if (will_wait) put_pending();
     }
     const EditKey key = read_key(will_wait && !both_redirected());
@@ -50,9 +41,9 @@ EditKey LineEditor::read_key(bool show) {
   Platform& platform = console_.platform();
   if (show) show_cursor();
   EditKey key;
-  if (console_.state().stdin_redirected) {
+  if (!console_.state().mode.keyboard()) {
     std::uint8_t byte = 0;
-    const CountResult r = platform.read(kStdinHandle, &byte, 1);
+    const CountResult r = platform.files().read(kStdinHandle, &byte, 1);
     // A read that fails counts as the end of the input: taking whatever
     // stood in the buffer as a byte could go on for ever.
     if (r.error != kDosOk || r.count == 0) {
@@ -61,7 +52,7 @@ EditKey LineEditor::read_key(bool show) {
     }
     key = translate_input_byte(byte);
   } else {
-    key = translate_key(platform.read_key());
+    key = translate_key(platform.console().read_key());
   }
   if (show) hide_cursor();
   return key;
@@ -69,13 +60,13 @@ EditKey LineEditor::read_key(bool show) {
 
 void LineEditor::show_cursor() {
   console_.show_cursor_position();
-  console_.platform().set_cursor_shape(line_.insert_mode()
+  console_.platform().console().set_cursor_shape(line_.insert_mode()
                                            ? CursorShape::kHalfBlock
                                            : CursorShape::kUnderline);
 }
 
 void LineEditor::hide_cursor() {
-  console_.platform().set_cursor_shape(CursorShape::kHidden);
+  console_.platform().console().set_cursor_shape(CursorShape::kHidden);
 }
 
 void LineEditor::handle(const EditKey& key) {
@@ -104,7 +95,7 @@ void LineEditor::handle(const EditKey& key) {
   }
 }
 
-// One case for each row of the key table, in its order.
+// The key table's codes: the editor's own acts, or an edit of the line.
 void LineEditor::act(std::uint8_t code) {
   const KeyTableRow* row = key_table_row(code);
   if (row == nullptr) {
@@ -112,94 +103,54 @@ void LineEditor::act(std::uint8_t code) {
     return;
   }
   if (row->overwrite_first) line_.set_insert_mode(false);
-  const std::size_t cursor = line_.cursor();
-  const std::size_t length = line_.length();
   switch (code) {
-    case kEditWordLeft: {
-      std::size_t i = cursor;
-      while (i > 0 && !is_word_byte(line_.at(i - 1))) --i;
-      while (i > 0 && is_word_byte(line_.at(i - 1))) --i;
-      move_to(i);
-      break;
-    }
-    case kEditBreak:
-      interrupt();
-    case kEditDeleteToEnd:
-      line_.erase(cursor, length - cursor);
-      echo_from(cursor, length - cursor);
-      break;
-    case kEditWordRight: {
-      std::size_t i = cursor;
-      while (i < length && is_word_byte(line_.at(i))) ++i;
-      while (i < length && !is_word_byte(line_.at(i))) ++i;
-      move_to(i);
-      break;
-    }
-    case kEditNothing:
-      break;
-    case kEditHome:
-      move_to(0);
-      break;
-    case kEditEnter: {
-      ConsoleState& state = console_.state();
-      state.echo_to_screen = false;
-      const CursorPos noted = state.cursor;
-      // A terminal of lines shows the line it let the user type already.
-      if (state.stdout_redirected && !state.line_terminal)
-        console_.write_text(line_.text());
-      line_.set_cursor(line_.length());
-      state.cursor = noted;
-      state.input_active = false;
-      done_ = true;
-      break;
-    }
-    case kEditEnd:
-      move_to(length);
-      break;
-    case kEditClear:
-      move_to(0);
-      line_.erase(0, length);
-      echo_from(0, length);
-      break;
+    case kEditBreak: interrupt();
+    case kEditEnter: enter(); return;
+    case kEditNothing: return;
+    case kEditInsert: line_.set_insert_mode(!line_.insert_mode()); return;
+    case kEditKeyLine: toggle_key_line(); return;
+    case kEditTab: put_group(std::string(8 - line_.cursor() % 8, ' ')); return;
     case kEditRight:
-      if (cursor < length) {
-        move_to(cursor + 1);
-      } else {
+      // At the end of the line Right types a blank.
+      if (line_.cursor() == line_.length()) {
         line_.add_pending(0x20);
+        return;
       }
       break;
-    case kEditLeft:
-      if (cursor > 0) move_to(cursor - 1);
-      break;
-    case kEditBackspace:
-      if (length == 0) break;
-      if (cursor == 0) {
-        line_.erase(0, 1);
-        echo_from(0, 1);
-      } else {
-        move_to(cursor - 1);
-        line_.erase(cursor - 1, 1);
-        echo_from(cursor - 1, 1);
-      }
-      break;
-    case kEditTab: {
-      const std::size_t blanks = 8 - (cursor % 8);
-      put_group(std::string(blanks, ' '));
-      break;
-    }
-    case kEditInsert:
-      line_.set_insert_mode(!line_.insert_mode());
-      break;
-    case kEditKeyLine:
-      toggle_key_line();
-      break;
-    case kEditDelete:
-      if (cursor < length) {
-        line_.erase(cursor, 1);
-        echo_from(cursor, 1);
-      }
-      break;
+    default: break;
   }
+  LineEdit edit;
+  switch (code) {
+    case kEditWordLeft: edit = line_.word_left(); break;
+    case kEditWordRight: edit = line_.word_right(); break;
+    case kEditHome: edit = line_.home(); break;
+    case kEditEnd: edit = line_.end(); break;
+    case kEditLeft: edit = line_.left(); break;
+    case kEditRight: edit = line_.right(); break;
+    case kEditDeleteToEnd: edit = line_.delete_to_end(); break;
+    case kEditClear: edit = line_.clear(); break;
+    case kEditBackspace: edit = line_.backspace(); break;
+    case kEditDelete: edit = line_.delete_at_cursor(); break;
+    default: return;
+  }
+  apply(edit);
+}
+
+// The one echo of an edit: the screen follows the cursor, then shows the
+// line again from the erased bytes on.
+void LineEditor::apply(const LineEdit& edit) {
+  move_to(edit.cursor);
+  if (!edit.erases) return;
+  line_.erase(edit.from, edit.count);
+  echo_from(edit.from, edit.count);
+}
+
+void LineEditor::enter() {
+  console_.end_input();
+  // A terminal of lines shows the line it let the user type already.
+  if (console_.state().mode.writes_line_at_enter()) console_.write_text(line_.text());
+  line_.set_cursor(line_.length());
+  done_ = true;
 }
 
 void LineEditor::put_pending() {
@@ -280,7 +231,7 @@ void LineEditor::resized() {
   const int old_rows = state.rows;
   if (!console_.refresh_geometry()) return;
   if (both_redirected()) return;
-  const int moved = console_.platform().cursor_position().row + 1 - shown_row;
+  const int moved = console_.platform().console().cursor_position().row + 1 - shown_row;
   row += moved;
   // The function-key line went where the terminal moved the old bottom row.
   if (state.key_line_shown)
@@ -302,13 +253,7 @@ void LineEditor::resized() {
   const long first_row = origin >= 0 ? origin / width : 0;
   draw_window(origin, first_row * width);
   console_.set_window_offset(origin + cursor);
-  if (state.key_line_shown) {
-    if (console_.has_key_line_row()) {
-      console_.draw_key_line(true);
-    } else {
-      state.key_line_shown = false;
-    }
-  }
+  console_.redraw_key_line();
 }
 
 // Moves the cursor index, and the screen cursor with it: left without echo,
@@ -330,7 +275,7 @@ void LineEditor::move_to(std::size_t index) {
 void LineEditor::settle() {
   const ConsoleState& state = console_.state();
   const bool echo_on_screen =
-      !state.stdout_redirected || (state.echo_to_screen && !state.stdin_redirected);
+      state.mode.cells() || (state.echo_to_screen && state.mode.keyboard());
   if (!echo_on_screen) return;
   if (state.cursor.column <= state.columns) return;
   const std::size_t at = line_.cursor();
@@ -342,17 +287,12 @@ void LineEditor::settle() {
 // cursor.  Without a bottom row outside the window there is nothing to
 // show it on, and Ctrl+T does nothing.
 void LineEditor::toggle_key_line() {
-  ConsoleState& state = console_.state();
   if (!console_.has_key_line_row()) return;
-  console_.touch_screen();  // so that the end of the run takes the line away
-  state.key_line_shown = !state.key_line_shown;
-  console_.draw_key_line(state.key_line_shown);
+  console_.show_key_line(!console_.state().key_line_shown);
 }
 
 void LineEditor::leave_input() {
-  ConsoleState& state = console_.state();
-  state.echo_to_screen = false;
-  state.input_active = false;
+  console_.end_input();
   move_to(line_.length());
 }
 

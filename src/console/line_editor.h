@@ -46,6 +46,8 @@ class LineEditor {
   void hide_cursor();
   void handle(const EditKey& key);
   void act(std::uint8_t code);
+  void apply(const LineEdit& edit);
+  void enter();
 
   void put_pending();
   void put_group(std::string_view group);
@@ -65,10 +67,7 @@ class LineEditor {
   [[noreturn]] void end_of_input();
   [[noreturn]] void interrupt();
 
-  bool both_redirected() const {
-    return console_.state().stdin_redirected &&
-           console_.state().stdout_redirected;
-  }
+  bool both_redirected() const { return console_.state().mode.line_unseen(); }
 
   Console& console_;
   std::function<void()> break_run_;

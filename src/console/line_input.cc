@@ -40,7 +40,6 @@ ParsedItem parse_text_item(std::string_view line, std::size_t from) {
 
 void LineInput::line_input(std::string_view prompt,
                            const InputRequest& request) {
-  ConsoleState& state = console_.state();
   for (;;) {
     console_.write_text(prompt);
     std::string before(prompt);
@@ -50,17 +49,13 @@ void LineInput::line_input(std::string_view prompt,
       before += "? ";
     }
     const std::string line = editor_.edit_line(before);
-    if (state.line_terminal) {
+    if (console_.state().mode.terminal_edits_line()) {
       // The terminal's Enter ended the row.
-      state.stream_column = 1;
+      console_.terminal_ended_row();
     } else if (!request.keep_line) {
       console_.line_end();
-      if (state.stdout_redirected && !state.stdin_redirected) {
-        // The echo of the typed line stands on the screen: end it there too.
-        state.echo_to_screen = true;
-        console_.line_end();
-        state.echo_to_screen = false;
-      }
+      // The echo of the typed line stands on the screen: end it there too.
+      console_.end_echo_row();
     }
     if (form_values(line, request)) return;
     correction();

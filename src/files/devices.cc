@@ -50,8 +50,8 @@ std::int8_t device_of_name(std::string_view text) {
   return 0;
 }
 
-void open_device(FileTable& table, std::int8_t device,
-                 std::string_view /*text*/, FileNumber number, OpenMode mode) {
+void open_device(FileTable& table, std::int8_t device, FileNumber number,
+                 OpenMode mode) {
   const DeviceKind& kind = kind_of(device);
   const ErrorCode refusal =
       mode == OpenMode::kInput ? kind.input : kind.binary;

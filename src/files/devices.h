@@ -22,10 +22,9 @@ inline constexpr std::int8_t kDevicePipe = -9;
 // The device code of a text that names a device ("kybd:" ...), else 0.
 std::int8_t device_of_name(std::string_view text);
 
-// Opens device under number in mode, an entry of table, or raises; text is
-// the name as typed, its option text behind the colon included.
-void open_device(FileTable& table, std::int8_t device, std::string_view text,
-                 FileNumber number, OpenMode mode);
+// Opens device under number in mode, an entry of table, or raises.
+void open_device(FileTable& table, std::int8_t device, FileNumber number,
+                 OpenMode mode);
 void close_device(FileTable& table, FileEntry& entry);
 
 }  // namespace quorvelt

@@ -7,24 +7,17 @@
 namespace quorvelt {
 namespace {
 
-constexpr std::uint8_t kFailureWriteProtected = 0;
-constexpr std::uint8_t kFailureUnknownUnit = 1;
-constexpr std::uint8_t kFailureNotReady = 2;
-constexpr std::uint8_t kFailureUnknownMedium = 7;
-constexpr std::uint8_t kFailureOutOfPaper = 9;
-constexpr std::uint8_t kFailureWriteFault = 10;
-
 ErrorCode code_of(const CriticalFailure& failure, DosError extended) {
   if (extended == kDosSharingViolation || extended == kDosLockViolation)
     return kErrPermissionDenied;
   switch (failure.failure) {
-    case kFailureWriteProtected: return kErrPermissionDenied;
-    case kFailureUnknownUnit: return kErrDeviceUnavailable;
-    case kFailureOutOfPaper: return kErrOutOfPaper;
-    case kFailureWriteFault: return kErrDeviceFault;
-    case kFailureNotReady:
+    case DriveFailure::kWriteProtected: return kErrPermissionDenied;
+    case DriveFailure::kUnknownUnit: return kErrDeviceUnavailable;
+    case DriveFailure::kOutOfPaper: return kErrOutOfPaper;
+    case DriveFailure::kWriteFault: return kErrDeviceFault;
+    case DriveFailure::kNotReady:
       return failure.disk ? kErrDiskNotReady : kErrDeviceTimeout;
-    case kFailureUnknownMedium:
+    case DriveFailure::kUnknownMedium:
       return failure.disk ? kErrMediaError : kErrDeviceIo;
     default: return kErrDeviceIo;
   }
@@ -42,11 +35,11 @@ CriticalAnswer DriveFailureHandler::on_critical_error(
   if (releasing_) return CriticalAnswer::kFail;
 
   // From here the interrupted call is abandoned: this leaves it by raising.
-  if (failure.failure == kFailureWriteProtected) {
+  if (failure.failure == DriveFailure::kWriteProtected) {
     ScopedValue resetting(resetting_, true);
-    platform_.disk_reset();
+    platform_.files().disk_reset();
   }
-  const DosError extended = platform_.extended_error();
+  const DosError extended = platform_.files().extended_error();
 
   // A file whose close failed is gone all the same; so is the handle that a
   // Binary open had just created.
@@ -55,11 +48,11 @@ CriticalAnswer DriveFailureHandler::on_critical_error(
     if (const FileEntry* entry = files_.table().find(*number)) {
       const std::uint16_t handle = entry->handle;
       files_.table().release(*number);
-      platform_.close(handle);
+      platform_.files().close(handle);
     }
   } else if (const auto handle = files_.closing_created_handle()) {
     ScopedValue releasing(releasing_, true);
-    platform_.close(*handle);
+    platform_.files().close(*handle);
   }
   raise_error(code_of(failure, extended));
 }

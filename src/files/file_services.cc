@@ -19,7 +19,7 @@ AccessCode step_down(AccessCode access) {
 }  // namespace
 
 void FileServices::classify_refusal() {
-  const DosError extended = platform_.extended_error();
+  const DosError extended = platform_.files().extended_error();
   raise_error(extended == kDosSharingViolation || extended == kDosLockViolation
                   ? kErrPermissionDenied
                   : kErrPathFileAccess);
@@ -30,7 +30,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   if (name.empty()) raise_error(kErrBadFileNameOrNumber);
   const CanonicalName canonical = canonicalize_path(platform_, name);
   if (canonical.device == 0 && canonical.wildcard) {
-    platform_.name_refused(
+    platform_.files().name_refused(
         name, NameRefusal{NameRefusal::Rule::kWildcard, name.find_last_of("*?")});
     raise_error(kErrBadFileName);
   }
@@ -40,7 +40,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   if (record_length != -1 && record_length <= 0) raise_error(kErrIllegalCall);
 
   if (canonical.device != 0) {
-    open_device(table_, canonical.device, name, file_number, mode);
+    open_device(table_, canonical.device, file_number, mode);
     return;
   }
 
@@ -56,7 +56,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   entry.handle = open_at_platform(canonical.path, canonical.typed, mode);
 
   if (table_.full()) {
-    platform_.close(entry.handle);
+    platform_.files().close(entry.handle);
     raise_error(kErrOutOfMemory);
   }
 
@@ -64,16 +64,16 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   // drive-level failure during the device report or the raw switch leaves
   // the handle in the table, where the end of the run closes it.
   FileEntry& added = table_.add(std::move(entry));
-  const DeviceInfoResult info = platform_.device_info(added.handle);
+  const DeviceInfoResult info = platform_.files().device_info(added.handle);
   if (info.error == kDosOk && (info.info & kDevInfoDevice) != 0) {
     added.flags = static_cast<std::uint8_t>(
         kFlagCharDevice |
         (info.info & (kFlagConsoleInput | kFlagConsoleOutput)));
     const auto raw = static_cast<std::uint16_t>((info.info & 0xFF) | kDevInfoRaw);
-    if (platform_.set_device_info(added.handle, raw) != kDosOk) {
+    if (platform_.files().set_device_info(added.handle, raw) != kDosOk) {
       const std::uint16_t handle = added.handle;
       table_.release(file_number);
-      platform_.close(handle);
+      platform_.files().close(handle);
       raise_error(kErrDeviceIo);
     }
     if (mode == OpenMode::kInput) added.record_length = 1;
@@ -87,7 +87,7 @@ std::uint16_t FileServices::open_at_platform(const std::string& path,
   AccessCode access = binary ? AccessCode::kReadWrite : AccessCode::kRead;
   bool after_create = false;
   for (;;) {
-    const HandleResult opened = platform_.open(path, typed, access);
+    const HandleResult opened = platform_.files().open(path, typed, access);
     if (opened.error == kDosOk) return opened.handle;
     const DosError error = opened.error;
 
@@ -111,10 +111,10 @@ std::uint16_t FileServices::open_at_platform(const std::string& path,
     if (error != kDosFileNotFound) raise_error(kErrPathFileAccess);
 
     // A Binary open of a missing file creates it, empty, and opens it again.
-    const HandleResult created = platform_.create(path, typed);
+    const HandleResult created = platform_.files().create(path, typed);
     if (created.error != kDosOk) {
       if (created.error == kDosAccessDenied) {
-        const DosError extended = platform_.extended_error();
+        const DosError extended = platform_.files().extended_error();
         raise_error(extended == kDosCannotMake || extended == kDosOk
                         ? kErrTooManyFiles
                         : kErrPathFileAccess);
@@ -125,7 +125,7 @@ std::uint16_t FileServices::open_at_platform(const std::string& path,
     {
       ScopedValue<std::optional<std::uint16_t>> closing(closing_created_,
                                                         created.handle);
-      platform_.close(created.handle);
+      platform_.files().close(created.handle);
     }
     after_create = true;
   }
@@ -140,7 +140,7 @@ void FileServices::seek_file(std::uint16_t number, std::int32_t position) {
   const std::int32_t offset = position - 1;
   // An Input entry would empty its input buffer here; nothing is ever read.
   if (entry->mode == OpenMode::kBinary) entry->position = offset;
-  if (platform_.seek(entry->handle, static_cast<std::uint32_t>(offset)) !=
+  if (platform_.files().seek(entry->handle, static_cast<std::uint32_t>(offset)) !=
       kDosOk)
     raise_error(kErrBadRecordNumber);
 }
@@ -152,12 +152,12 @@ void FileServices::write_bytes(std::uint16_t number,
   if (entry == nullptr) raise_error(kErrBadFileNameOrNumber);
   if (entry->mode != OpenMode::kBinary) raise_error(kErrBadFileMode);
   if (!entry->char_device() &&
-      platform_.seek(entry->handle,
+      platform_.files().seek(entry->handle,
                      static_cast<std::uint32_t>(entry->position)) != kDosOk)
     raise_error(kErrBadRecordNumber);
 
   const auto asked = static_cast<std::uint32_t>(data.size());
-  const CountResult written = platform_.write(entry->handle, data.data(), asked);
+  const CountResult written = platform_.files().write(entry->handle, data.data(), asked);
   if (written.error != kDosOk) {
     if (entry->char_device()) raise_error(kErrDeviceIo);
     classify_refusal();
@@ -178,7 +178,7 @@ void FileServices::write_bytes(std::uint16_t number,
       // Marked as the close under way, so that a drive-level failure
       // during it closes and releases this entry like any other close.
       ScopedValue<std::optional<FileNumber>> closing(closing_, file_number);
-      platform_.close(entry->handle);  // its outcome does not matter now
+      platform_.files().close(entry->handle);  // its outcome does not matter now
     }
     table_.release(file_number);
     raise_error(char_device ? kErrDeviceIo : kErrDiskFull);
@@ -209,7 +209,7 @@ void FileServices::close_entry(FileEntry& entry) {
   DosError error;
   {
     ScopedValue<std::optional<FileNumber>> closing(closing_, number);
-    error = platform_.close(entry.handle);
+    error = platform_.files().close(entry.handle);
   }
   table_.release(number);
   if (error != kDosOk) {

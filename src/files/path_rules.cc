@@ -20,7 +20,7 @@ std::uint8_t drive_number(std::uint8_t letter) {
 // refused.
 [[noreturn]] void refuse(Platform& platform, std::string_view name, Rule rule,
                          std::size_t at) {
-  platform.name_refused(name, NameRefusal{rule, at});
+  platform.files().name_refused(name, NameRefusal{rule, at});
   raise_error(kErrBadFileName);
 }
 
@@ -96,14 +96,14 @@ CanonicalName canonicalize_path(Platform& platform, std::string_view name) {
     drive = raise_letter(static_cast<std::uint8_t>(name[0]));
     next = 2;
   } else {
-    drive = static_cast<std::uint8_t>('A' + platform.current_drive());
+    drive = static_cast<std::uint8_t>('A' + platform.files().current_drive());
   }
   path.push_back(static_cast<char>(drive));
   path.push_back(':');
 
   if (next == name.size() ||
       !is_separator(static_cast<std::uint8_t>(name[next]))) {
-    const DirectoryResult current = platform.current_directory(drive_number(drive));
+    const DirectoryResult current = platform.files().current_directory(drive_number(drive));
     if (current.error != kDosOk) raise_error(kErrDeviceUnavailable);
     result.typed.relative = true;
     path.push_back('\\');

@@ -11,11 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/dos_names.h"
 #include "platform/platform.h"
 
 namespace quorvelt {
-
-inline constexpr std::size_t kMaxCanonicalPath = 129;
 
 struct CanonicalName {
   std::int8_t device = 0;   // a device code of DeviceName, or 0 for a path

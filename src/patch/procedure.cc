@@ -106,7 +106,8 @@ std::uint16_t call_point_of(CallSite site) {
 }
 
 const Procedure& patch_procedure() {
-  static const Procedure procedure{kModuleName, kLocationValue, run_patch};
+  static const Procedure procedure{kModuleName, kLocationValue, run_patch,
+                                   kDefaultImageName};
   return procedure;
 }
 

@@ -10,6 +10,7 @@
 
 namespace quorvelt {
 
+inline constexpr std::string_view kDefaultImageName = "u4c-brit.d64";
 inline constexpr std::string_view kDefaultImagePath = ".\\u4c-brit.d64";
 inline constexpr std::int32_t kPatchPosition = 73216;  // 1-based
 inline constexpr std::array<std::uint8_t, 3> kPatchBytes = {0x00, 0x01, 0x02};

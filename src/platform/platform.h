@@ -1,63 +1,33 @@
 // The one interface between quorvelt and its host.
 //
-// Every service that the run time asks of "the machine" goes through this
-// class: the standard handles, the file calls, the keyboard, the text screen,
-// break checking, the critical-error call and the end of the process.  The
-// calls keep the shape of the PC services they stand in for, and refusals come
-// back as the platform's own error numbers (2 file not found, 3 path not
-// found, 5 access denied, ...), so that turning a refusal into an ErrorCode is
-// written once, above this layer, and is the same on every implementation.
+// Every service that the run time asks of "the machine" goes through one of
+// its three services: the process (version, break checking, the
+// critical-error call, the end), the files (the standard handles and open
+// files, the file calls, the current drive and directory) and the console
+// (direct output, the keyboard, the text screen).  The calls keep the shape
+// of the PC services they stand in for, and refusals come back as the
+// platform's own error numbers (2 file not found, 3 path not found, 5 access
+// denied, ...), so that turning a refusal into an ErrorCode is written once,
+// above this layer, and is the same on every implementation.
 //
 // Three machines stand behind it: the Linux process and its terminal
 // (make_posix_machine in posix/posix_machine.h) and the Windows process and
 // its console (make_windows_machine in windows/windows_machine.h), each used
 // by the program built for its system, and SimMachine (sim/sim_machine.h),
-// a PC in memory for tests.
+// a PC in memory for tests.  The half of a machine that no host changes is
+// written once beside this interface (machine_core.h, direct_cursor.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "platform/dos.h"
+#include "platform/keys.h"
+#include "platform/screen.h"
+#include "platform/typed_path.h"
 
 namespace quorvelt {
-
-// Platform error numbers (the PC's), 0 = no error.
-using DosError = std::uint16_t;
-inline constexpr DosError kDosOk = 0;
-inline constexpr DosError kDosInvalidFunction = 1;
-inline constexpr DosError kDosFileNotFound = 2;
-inline constexpr DosError kDosPathNotFound = 3;
-inline constexpr DosError kDosTooManyOpenFiles = 4;
-inline constexpr DosError kDosAccessDenied = 5;
-inline constexpr DosError kDosInvalidHandle = 6;
-inline constexpr DosError kDosInsufficientMemory = 8;
-inline constexpr DosError kDosInvalidAccess = 12;
-inline constexpr DosError kDosInvalidDrive = 15;
-inline constexpr DosError kDosNoMoreFiles = 18;
-// Extended error codes that only the extended-error query gives.
-inline constexpr DosError kDosWriteProtect = 19;
-inline constexpr DosError kDosNotReady = 21;
-inline constexpr DosError kDosWriteFault = 29;
-inline constexpr DosError kDosGeneralFailure = 31;
-inline constexpr DosError kDosSharingViolation = 32;
-inline constexpr DosError kDosLockViolation = 33;
-inline constexpr DosError kDosCannotMake = 82;
-
-// Handles of the standard streams.
-inline constexpr std::uint16_t kStdinHandle = 0;
-inline constexpr std::uint16_t kStdoutHandle = 1;
-
-// Bits of the device information word of a handle.
-inline constexpr std::uint16_t kDevInfoConsoleInput = 0x0001;
-inline constexpr std::uint16_t kDevInfoConsoleOutput = 0x0002;
-inline constexpr std::uint16_t kDevInfoNul = 0x0004;
-inline constexpr std::uint16_t kDevInfoRaw = 0x0020;
-inline constexpr std::uint16_t kDevInfoDevice = 0x0080;
-
-// Access codes of the open call.
-enum class AccessCode : std::uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 
 struct HandleResult {
   std::uint16_t handle = 0;
@@ -79,177 +49,18 @@ struct DirectoryResult {
   DosError error = kDosOk;
 };
 
-// A path as the user typed it, handed to the platform's open and create
-// beside the canonical path.  The path rules raise a to z and cut every
-// component to 8.3, so several entries of a host directory with long or
-// case-sensitive names can share one canonical component; only the typed
-// form tells which of them the user meant.  A platform whose disks hold
-// nothing but DOS names ignores it (the simulated machine); the POSIX
-// platform finds the host entry by it.
-struct TypedPath {
-  // The path starts at the current directory of its drive, which it first
-  // leaves by `up` ".." components; otherwise it starts at the root.
-  bool relative = false;
-  std::uint16_t up = 0;
-  // The components behind that start, in order, each with the bytes that
-  // were typed for it (before the capitals and the cut): one for each of
-  // the last components of the canonical path.  An empty one stands where
-  // two separators meet, and last in a path that ends with its separator.
-  std::vector<std::string> components;
-};
-
-// Why the path rules refused a name with error 64.
-struct NameRefusal {
-  enum class Rule : std::uint8_t {
-    kLongName,    // a dot behind the ninth character, which began the
-                  // extension: a name longer than 8.3
-    kSecondDot,   // a second dot in one component
-    kLeadingDot,  // a component that begins with a dot but is not . or ..
-    kCharacter,   // a character that no name may hold
-    kWildcard,    // "*" or "?" in the last component
-    kAboveRoot,   // a ".." that would rise above the root
-    kTooLong,     // more than 129 characters
-  };
-  Rule rule = Rule::kCharacter;
-  // Where in the typed name the rule broke: the index of the character
-  // that broke it, or 0 when the current directory alone was too long.
-  std::size_t at = 0;
-};
-
-// The rule that name (as typed) broke, in a few words for a note to the
-// user; empty for kTooLong, whose words depend on the machine's current
-// directory.  The refused characters are all ASCII or controls.
-inline std::string broken_rule_of(std::string_view name, NameRefusal why) {
-  using Rule = NameRefusal::Rule;
-  switch (why.rule) {
-    case Rule::kLongName:
-      return "Not a DOS name (8 characters, a dot and 3 more at most)";
-    case Rule::kSecondDot:
-      return "Not a DOS name (one dot at most)";
-    case Rule::kLeadingDot:
-      return "Not a DOS name (it may not begin with a dot)";
-    case Rule::kCharacter: {
-      const char c = why.at < name.size() ? name[why.at] : '\0';
-      if (static_cast<unsigned char>(c) < 0x20) return "Not a DOS name (no control characters)";
-      return "Not a DOS name (" + std::string(1, c) + " may not stand in one)";
-    }
-    case Rule::kWildcard:
-      return "* and ? cannot name the image";
-    case Rule::kAboveRoot:
-      return ".. would rise above the root";
-    case Rule::kTooLong:
-      break;
-  }
-  return {};
-}
-
-// Whether the rule broken is one of a single name: a host file may well
-// carry it, and can be reached under another name.
-inline bool breaks_a_name(NameRefusal why) {
-  using Rule = NameRefusal::Rule;
-  return why.rule == Rule::kLongName || why.rule == Rule::kSecondDot ||
-         why.rule == Rule::kLeadingDot || why.rule == Rule::kCharacter;
-}
-
 struct Version {
   std::uint8_t major = 0;
   std::uint8_t minor = 0;  // decimal: 2.10 is {2, 10}
-};
-
-// ---------------------------------------------------------------- keyboard
-
-// A key as the PC's keyboard services deliver it: a key either carries a
-// character byte or it does not (cursor keys, function keys, Alt+letter...).
-enum class Key : std::uint8_t {
-  kCharacter,  // a key with a character byte: see KeyEvent::character
-  kBreak,      // Ctrl+Break
-  kHome,
-  kEnd,
-  kLeft,
-  kRight,
-  kUp,
-  kDown,
-  kInsert,
-  kDelete,
-  kPageUp,
-  kPageDown,
-  kTab,          // only without a character byte: Shift+Tab
-  kPrintScreen,  // Ctrl+PrtSc
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kSymbol,  // a letter, digit, '-' or '=' key pressed without a character
-            // byte (Alt+A, Alt+1, Ctrl+2 ...): see KeyEvent::symbol
-  kOther,   // any key that is none of the above
-  kResized,  // no key: the screen has a new size (screen_geometry), and
-             // nothing it showed can be counted on to stand where it stood
-};
-
-inline constexpr std::uint8_t kModShift = 0x01;
-inline constexpr std::uint8_t kModCtrl = 0x02;
-inline constexpr std::uint8_t kModAlt = 0x04;
-
-struct KeyEvent {
-  Key key = Key::kCharacter;
-  std::uint8_t character = 0;  // the character byte, for Key::kCharacter
-  std::uint8_t modifiers = 0;  // kModShift | kModCtrl | kModAlt
-  char symbol = 0;             // for Key::kSymbol: 'A'..'Z', '0'..'9', '-', '='
-
-  static KeyEvent Char(std::uint8_t c) { return {Key::kCharacter, c, 0, 0}; }
-  static KeyEvent Named(Key k, std::uint8_t mods = 0) { return {k, 0, mods, 0}; }
-  static KeyEvent Symbol(char s, std::uint8_t mods) {
-    return {Key::kSymbol, 0, mods, s};
-  }
-  friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
-};
-
-// ------------------------------------------------------------------ screen
-
-// Rows and columns are 16 bits wide: a terminal may be wider than 255
-// columns, and the console's cursor needs one column more than the widest
-// row for its pending wrap.  A machine holds its width at kMaxColumns.
-struct ScreenGeometry {
-  std::uint16_t columns = 80;
-  std::uint16_t rows = 25;
-  // A terminal of lines only (one that cannot place its cursor or keep a
-  // window): the screen calls do nothing there.  The console writes it
-  // plain lines through handle 1 and console_output, and reads the answer
-  // through handle 0, where the terminal lets the user edit the line
-  // itself (see read).
-  bool lines_only = false;
-  friend bool operator==(const ScreenGeometry&, const ScreenGeometry&) = default;
-};
-inline constexpr std::uint16_t kMaxColumns = 0xFFFE;
-
-// The rows of the text window, from the top: all but the bottom row, which
-// stays outside it for the function-key line; a screen of 1 or 2 rows keeps
-// no bottom row, and its window is the whole screen.
-inline constexpr std::uint16_t window_rows(ScreenGeometry geometry) {
-  return geometry.rows >= 3 ? static_cast<std::uint16_t>(geometry.rows - 1)
-                            : geometry.rows;
-}
-
-// A screen cell, 0-based as the video services count.
-struct CellPos {
-  std::uint16_t row = 0;
-  std::uint16_t column = 0;
-  friend bool operator==(const CellPos&, const CellPos&) = default;
-};
-
-enum class CursorShape : std::uint8_t {
-  kStartUp,    // whatever the display had when the run started
-  kHidden,
-  kUnderline,  // thin underline: overwrite mode
-  kHalfBlock,  // lower half block (a block where only that exists): insert
 };
 
 // --------------------------------------------------------- critical errors
 
 // A drive-level failure that the platform reports during one of its calls.
 struct CriticalFailure {
-  std::uint8_t failure = 0;  // 0 write-protected, 1 unknown unit, 2 not
-                             // ready, 7 unknown medium, 9 out of paper,
-                             // 10 write fault, 12 general failure, ...
-  bool disk = true;          // a disk drive, else a character device
-  bool writing = false;      // the failing transfer was a write
+  DriveFailure failure = DriveFailure::kWriteProtected;
+  bool disk = true;      // a disk drive, else a character device
+  bool writing = false;  // the failing transfer was a write
 };
 
 // What a handler answers: kIgnore, the call goes on as though the failure
@@ -266,73 +77,82 @@ class CriticalErrorHandler {
   virtual CriticalAnswer on_critical_error(const CriticalFailure& failure) = 0;
 };
 
-// ---------------------------------------------------------------- platform
+// ---------------------------------------------------------------- services
 
-// Every call that can be refused gives the refusal as a DosError and leaves
-// the reason for extended_error().  A call that meets a drive-level failure
-// (a medium or device that fails, not a refusal) reports it to the
-// installed critical-error handler before it returns; the handler may leave
-// the call by throwing, and nothing else leaves a call of the program's
-// machine by an exception.
-class Platform {
+// A service's calls are made one at a time, from the one thread of the
+// run.  Every call that can be refused gives the refusal as a DosError.  A
+// file call that meets a drive-level failure (a medium or device that
+// fails, not a refusal) reports it to the critical-error handler installed
+// through the process service before it returns; the handler may leave the
+// call by throwing, and nothing else leaves a call of the program's machine
+// by an exception (but the end of the run: see ProcessService).
+
+// The process: its version, break checking, the critical-error call and
+// its end.
+class ProcessService {
  public:
-  Platform() = default;
-  Platform(const Platform&) = delete;
-  Platform& operator=(const Platform&) = delete;
-  virtual ~Platform() = default;
-
-  // ---- process
+  ProcessService() = default;
+  ProcessService(const ProcessService&) = delete;
+  ProcessService& operator=(const ProcessService&) = delete;
+  virtual ~ProcessService() = default;
 
   // The version of the PC's system that the platform stands for.
   virtual Version version() = 0;
-  // Ends the process with status, after every terminal mode, signal and
-  // setting the run changed is given back and all output is written.
+  // Ends the run with status, after every terminal mode, signal and setting
+  // the run changed is given back and all output is written.  A host
+  // process ends there; a machine whose run is a call of its host that goes
+  // on afterwards (a page that may run it again) leaves by throwing its own
+  // end instead, which nothing in the run catches, up to the caller of
+  // Run::start_up.  Either way the call does not come back.
   [[noreturn]] virtual void end_process(std::uint8_t status) = 0;
   // The old end, without a status (0 where the host needs one); gives back
-  // as end_process does.
+  // and ends as end_process does.
   [[noreturn]] virtual void terminate_at_once() = 0;
 
-  // ---- break checking and the critical-error call
-
-  // Whether the break key ends the process on its own (on) or is held and
-  // read only by a keyboard wait, as Key::kBreak (off).
+  // Whether the break key ends the run on its own (on) or is held and read
+  // only by a keyboard wait, as Key::kBreak (off).
   virtual bool break_check() = 0;
   virtual void set_break_check(bool on) = 0;
   // Installs handler (nullptr: the platform's own, which fails the call)
-  // and returns the one it replaces.
-  virtual CriticalErrorHandler* set_critical_handler(
-      CriticalErrorHandler* handler) = 0;
+  // and returns the one it replaces.  The file calls report their
+  // drive-level failures to it.
+  virtual CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) = 0;
+};
 
-  // ---- handles: the standard streams and open files share one space
+// The handles, the standard streams and open files in one space, and the
+// file calls (paths are byte strings in code page 437).
+//
+// path is the canonical path, typed the same path as the user typed it;
+// both come from one canonicalize_path.  A machine whose disk has only DOS
+// names goes by path alone; one whose host names are longer or keep their
+// case finds the entry the user meant by typed.
+class FileService {
+ public:
+  FileService() = default;
+  FileService(const FileService&) = delete;
+  FileService& operator=(const FileService&) = delete;
+  virtual ~FileService() = default;
 
   // Reads up to count bytes into buffer; a count of 0 is the end of the
   // input.  5 for a handle not open for reading, 6 for no open handle.
   // Standard input on a terminal of lines (ScreenGeometry::lines_only)
   // gives the line the user edits and ends with Enter, then CR in place of
   // the terminal's line end; the break key during the wait gives the
-  // byte 03h.
-  virtual CountResult read(std::uint16_t handle, std::uint8_t* buffer,
-                           std::uint32_t count) = 0;
+  // byte 03h.  Everything written to standard output is out first.
+  virtual CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) = 0;
   // Writes count bytes at the handle's position and moves it on.  A full
   // medium is no error: the count says how many bytes went.  5 for a handle
-  // not open for writing, 6 for no open handle.
+  // not open for writing, 6 for no open handle.  Standard output's bytes
+  // may wait in a buffer until the next read, wait or end.
   virtual CountResult write(std::uint16_t handle, const std::uint8_t* data,
                             std::uint32_t count) = 0;
   // The handle's device information word (kDevInfo...: a character device,
-  // the console's input or output, the null device; else a disk file);
-  // 6 for no open handle.
+  // the console's input or output, the null device; else a disk file, on
+  // C: kDevInfoDriveC); 6 for no open handle.
   virtual DeviceInfoResult device_info(std::uint16_t handle) = 0;
   // Sets the low byte of a character device's word (kDevInfoRaw: raw
   // transfer); 1 for a handle that is no device, 6 for no open handle.
-  virtual DosError set_device_info(std::uint16_t handle,
-                                   std::uint16_t info) = 0;
-
-  // ---- files (paths are byte strings in code page 437)
-  //
-  // path is the canonical path, typed the same path as the user typed it;
-  // both come from one canonicalize_path.  A machine whose disk has only DOS
-  // names goes by path alone; one whose host names are longer or keep their
-  // case finds the entry the user meant by typed.
+  virtual DosError set_device_info(std::uint16_t handle, std::uint16_t info) = 0;
 
   // The handle of the existing file at path, at position 0, for access;
   // 2 when the file does not exist, 3 when a directory on the way (or the
@@ -342,13 +162,16 @@ class Platform {
                             AccessCode access) = 0;
   // A new empty file at path (an existing one is emptied), open for reading
   // and writing; 3, 4 and 5 as for open.
-  virtual HandleResult create(const std::string& path,
-                              const TypedPath& typed) = 0;
+  virtual HandleResult create(const std::string& path, const TypedPath& typed) = 0;
   // The path rules refused name, as typed, with error 64.  Nothing is asked
   // of the platform and nothing comes back: one whose host names need not
   // follow the rules may tell the user at the end of the run how to reach
   // such a file anyway.
   virtual void name_refused(std::string_view /*name*/, NameRefusal /*why*/) {}
+  // The name of the file that the run takes when it is given none, for the
+  // advice of such a note (a short name to link to the file); a machine
+  // without notes ignores it.
+  virtual void set_default_file_name(std::string_view /*name*/) {}
   // Gives the handle up, whatever the outcome; a file written through it is
   // on stable storage first.  6 for no open handle, 5 when what was written
   // could not be kept.
@@ -366,29 +189,39 @@ class Platform {
   virtual DirectoryResult current_directory(std::uint8_t drive) = 0;
   // Writes every buffer of every drive to its medium.
   virtual void disk_reset() = 0;
+};
 
-  // ---- direct console output
+// The console device: its direct output, the keyboard and the text screen
+// (rows and columns 0-based).
+class ConsoleService {
+ public:
+  ConsoleService() = default;
+  ConsoleService(const ConsoleService&) = delete;
+  ConsoleService& operator=(const ConsoleService&) = delete;
+  virtual ~ConsoleService() = default;
 
-  // One byte to standard output, unfiltered.  On the screen CR, LF and BEL
-  // act and every other byte shows its glyph at the display cursor; a
-  // redirected output gets the byte itself.  Never refused.
+  // One byte to standard output, unfiltered, in order with what the file
+  // service's writes of handle 1 gave.  On the screen CR, LF and BEL act
+  // and every other byte shows its glyph at the display cursor
+  // (direct_cursor.h); a redirected output gets the byte itself.  Never
+  // refused.
   virtual void console_output(std::uint8_t byte) = 0;
-
-  // ---- keyboard
 
   // Whether a key is waiting; it stays waiting.
   virtual bool key_waiting() = 0;
   // The next key, waited for; Key::kBreak for the break key, and when the
   // keyboard has gone (the terminal hung up); Key::kResized when the screen
-  // took a new size during the wait.
+  // took a new size during the wait.  The wait may suspend the whole
+  // program until the key comes (a page waits for its next event there):
+  // no other call is made meanwhile, and nothing may count on a second
+  // thread.
   virtual KeyEvent read_key() = 0;
   // Drops every key typed ahead.
   virtual void flush_keyboard() = 0;
-  // Flushes the keyboard, then waits for one character without echo: the
-  // key's character byte, 0 for a key without one.
+  // Flushes the keyboard, then waits for one character without echo, as
+  // read_key waits: the key's character byte, 0 for a key without one.
+  // Everything written to standard output is out first.
   virtual std::uint8_t flush_and_read_char() = 0;
-
-  // ---- text screen (rows and columns 0-based)
 
   // The screen's columns and rows (80 by 25 where the host does not say),
   // as they are now: a screen that took a new size has it from here on.
@@ -411,6 +244,22 @@ class Platform {
   // The shape shows from the next wait for input on; kStartUp gives the
   // host's own shape back.
   virtual void set_cursor_shape(CursorShape shape) = 0;
+};
+
+// ---------------------------------------------------------------- platform
+
+// A machine: the three services it is made of, objects it holds for as long
+// as it lives.
+class Platform {
+ public:
+  Platform() = default;
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+  virtual ~Platform() = default;
+
+  virtual ProcessService& process() = 0;
+  virtual FileService& files() = 0;
+  virtual ConsoleService& console() = 0;
 };
 
 }  // namespace quorvelt

@@ -28,12 +28,13 @@ void Run::start_up(const Procedure& procedure) {
   procedure_ = &procedure;
   std::uint16_t raised = 0;
   try {
-    const Version version = platform_.version();
-    if (version.major < 2) platform_.terminate_at_once();
+    const Version version = platform_.process().version();
+    if (version.major < 2) platform_.process().terminate_at_once();
     // Memory: the run keeps what it allocates; there is no block to shrink.
     if (version.major == 2 && version.minor < 10)
       raise_error(kEndStartUpFailure);
-    replaced_handler_ = platform_.set_critical_handler(&drive_failures_);
+    platform_.files().set_default_file_name(procedure.default_file_name);
+    replaced_handler_ = platform_.process().set_critical_handler(&drive_failures_);
     handler_installed_ = true;
     console_.console_init();
       procedure.body(*this);
@@ -59,7 +60,7 @@ void Run::end_run() {
 }
 
 void Run::break_run() {
-  platform_.flush_keyboard();
+  platform_.console().flush_keyboard();
   end_reason_ = kEndBreak;
   put_raw_message(kBreakMessageId);
   finish();
@@ -69,9 +70,7 @@ void Run::report_error(std::uint16_t value) {
   end_reason_ = value;
   // The unfinished step is discarded: output goes its usual way again and
   // values formed but not stored are dropped.
-  ConsoleState& state = console_.state();
-  state.echo_to_screen = false;
-  state.input_active = false;
+  console_.end_input();
   input_.input_end();
 
   console_.raw_line_end();
@@ -98,24 +97,23 @@ void Run::finish() {
     if (console_.state().screen_used) console_.console_shutdown();
     console_.restore_break_check();
     if (handler_installed_) {
-      platform_.set_critical_handler(replaced_handler_);
+      platform_.process().set_critical_handler(replaced_handler_);
       handler_installed_ = false;
     }
   }
-  platform_.end_process(exit_status_for(end_reason_));
+  platform_.process().end_process(exit_status_for(end_reason_));
   std::abort();  // the platform's end does not come back
 }
 
 void Run::key_prompt() {
   if (end_reason_ == kEndNormal || end_reason_ >= kEndStartUpFailure) return;
-  const ConsoleState& state = console_.state();
-  if (!state.line_terminal && (state.stdin_redirected || state.stdout_redirected)) return;
+  if (!console_.state().mode.shows_key_prompt()) return;
   console_.raw_line_end();
   put_raw_message(kKeyPromptMessageId);
   // A short busy pause, as the PC's runtime made: no clock is read.
   for (int round = 200; round > 0; --round)
     for (int step = 1000; step > 0; --step) pause_sink_ = pause_sink_ + 1;
-  platform_.flush_and_read_char();
+  platform_.console().flush_and_read_char();
   console_.raw_line_end();
 }
 

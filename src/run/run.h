@@ -21,6 +21,9 @@ struct Procedure {
   std::string_view module_name;  // eight characters
   std::uint16_t location = 0;    // where the procedure's code lies
   std::function<void(class Run&)> body;
+  // The file that the procedure takes when the user names none, as a host
+  // name: the machine's advice about a refused name links to it.
+  std::string_view default_file_name;
 };
 
 struct RunLimits {
@@ -39,7 +42,9 @@ class Run {
   Run& operator=(const Run&) = delete;
 
   // Starts the run and enters the procedure; never returns: every end goes
-  // through the platform's end of the process.
+  // through the process service's end, which ends the process, or on a
+  // machine whose run is a call of its host leaves through here by that
+  // machine's own end.
   [[noreturn]] void start_up(const Procedure& procedure);
 
   // The normal end, the procedure's last step.

@@ -86,3 +86,50 @@ TEST(LineBuffer, PendingGroupHoldsSixteen) {
 
 }  // namespace
 }  // namespace quorvelt
+
+namespace quorvelt {
+namespace {
+
+// Each editing key's edit, on one line with words apart by blanks and
+// signs: where the cursor goes and what is erased.
+TEST(LineBuffer, EachEditSaysWhereTheCursorGoesAndWhatGoes) {
+  using Op = LineEdit (LineBuffer::*)() const;
+  struct Case {
+    const char* what;
+    Op op;
+    std::size_t cursor;
+    LineEdit edit;
+  };
+  const std::string text = "ab, cd--ef";  // 10 bytes
+  const Case cases[] = {
+      {"left", &LineBuffer::left, 4, {3}},
+      {"left at the start", &LineBuffer::left, 0, {0}},
+      {"right", &LineBuffer::right, 4, {5}},
+      {"right at the end", &LineBuffer::right, 10, {10}},
+      {"home", &LineBuffer::home, 6, {0}},
+      {"end", &LineBuffer::end, 2, {10}},
+      {"word left from inside a word", &LineBuffer::word_left, 5, {4}},
+      {"word left over signs", &LineBuffer::word_left, 8, {4}},
+      {"word left at the start", &LineBuffer::word_left, 0, {0}},
+      {"word right to the next word", &LineBuffer::word_right, 0, {4}},
+      {"word right from signs", &LineBuffer::word_right, 6, {8}},
+      {"word right in the last word", &LineBuffer::word_right, 9, {10}},
+      {"backspace", &LineBuffer::backspace, 4, {3, true, 3, 1}},
+      {"backspace at the start takes the byte under it", &LineBuffer::backspace, 0,
+       {0, true, 0, 1}},
+      {"delete", &LineBuffer::delete_at_cursor, 4, {4, true, 4, 1}},
+      {"delete at the end", &LineBuffer::delete_at_cursor, 10, {10}},
+      {"delete to the end", &LineBuffer::delete_to_end, 4, {4, true, 4, 6}},
+      {"delete to the end at the end still echoes", &LineBuffer::delete_to_end, 10,
+       {10, true, 10, 0}},
+      {"clear", &LineBuffer::clear, 4, {0, true, 0, 10}},
+  };
+  for (const Case& c : cases) {
+    const LineBuffer line = line_of(text, c.cursor, false);
+    EXPECT_EQ((line.*c.op)(), c.edit) << c.what;
+  }
+  EXPECT_EQ(LineBuffer().backspace(), LineEdit{0}) << "backspace on an empty line";
+}
+
+}  // namespace
+}  // namespace quorvelt

@@ -553,7 +553,7 @@ TEST(LineEditorInTheProgram, EscAndRetypeOpensTheRetypedPath) {
   m.type_later(keys("nonsense<Esc>"));
   m.type_later(keys("<Enter>"));
   EXPECT_EQ(testing::run_on(m), 0);
-  EXPECT_EQ(m.files["C:\\U4C-BRIT.D64"].data[73216], 1);
+  EXPECT_EQ(m.disk["C:\\U4C-BRIT.D64"].data[73216], 1);
   EXPECT_EQ(m.screen_row(4).substr(0, 50), kPrompt + std::string(9, ' '));
 }
 

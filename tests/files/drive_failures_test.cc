@@ -27,7 +27,7 @@ struct Machine {
   DriveFailureHandler handler{m, files};
   Machine() {
     m.add_file("C:\\IMG", std::vector<std::uint8_t>(100, 0xAA));
-    m.set_critical_handler(&handler);
+    m.process().set_critical_handler(&handler);
   }
   void fail(SimCall call, CriticalFailure failure, DosError extended = kDosOk,
             int occurrence = 1) {
@@ -42,42 +42,43 @@ struct Machine {
 };
 
 TEST(DriveFailures, EachFailureBecomesItsCode) {
+  using F = DriveFailure;
   struct Case {
-    std::uint8_t failure;
+    DriveFailure failure;
     bool disk;
     DosError extended;
     int code;
   };
   const Case cases[] = {
-      {0, true, kDosOk, 70},   {0, false, kDosOk, 70},
-      {1, true, kDosOk, 68},   {1, false, kDosOk, 68},
-      {9, false, kDosOk, 27},  {10, true, kDosOk, 25},
-      {10, false, kDosOk, 25}, {2, true, kDosOk, 71},
-      {2, false, kDosOk, 24},  {7, true, kDosOk, 72},
-      {7, false, kDosOk, 57},  {12, true, kDosOk, 57},
-      {3, false, kDosOk, 57},  {2, true, kDosSharingViolation, 70},
-      {10, false, kDosLockViolation, 70}, {2, true, kDosNotReady, 71},
+      {F::kWriteProtected, true, kDosOk, 70},   {F::kWriteProtected, false, kDosOk, 70},
+      {F::kUnknownUnit, true, kDosOk, 68},   {F::kUnknownUnit, false, kDosOk, 68},
+      {F::kOutOfPaper, false, kDosOk, 27},  {F::kWriteFault, true, kDosOk, 25},
+      {F::kWriteFault, false, kDosOk, 25}, {F::kNotReady, true, kDosOk, 71},
+      {F::kNotReady, false, kDosOk, 24},  {F::kUnknownMedium, true, kDosOk, 72},
+      {F::kUnknownMedium, false, kDosOk, 57},  {F::kGeneralFailure, true, kDosOk, 57},
+      {F::kUnknownCommand, false, kDosOk, 57},  {F::kNotReady, true, kDosSharingViolation, 70},
+      {F::kWriteFault, false, kDosLockViolation, 70}, {F::kNotReady, true, kDosNotReady, 71},
   };
   for (const Case& c : cases) {
     Machine x;
     x.fail(SimCall::kWrite, {c.failure, c.disk, true}, c.extended);
     x.files.open_file("c:\\img", 1, -1, OpenMode::kBinary);
     const int code = code_of([&] { x.files.write_bytes(1, kBytes); });
-    const std::string which = std::to_string(c.failure) +
+    const std::string which = std::to_string(static_cast<int>(c.failure)) +
                               (c.disk ? " disk " : " device ") +
                               std::to_string(c.extended);
     EXPECT_EQ(code, c.code) << which;
     // Only a write-protected medium resets the disk first.
-    EXPECT_EQ(x.count("disk_reset"), c.failure == 0 ? 1 : 0) << which;
+    EXPECT_EQ(x.count("disk_reset"), c.failure == F::kWriteProtected ? 1 : 0) << which;
     EXPECT_EQ(x.count("extended_error"), 1) << which;
     // The write was abandoned: nothing reached the file.
-    EXPECT_EQ(x.m.files["C:\\IMG"].data, std::vector<std::uint8_t>(100, 0xAA))
+    EXPECT_EQ(x.m.disk["C:\\IMG"].data, std::vector<std::uint8_t>(100, 0xAA))
         << which;
   }
 }
 
 TEST(DriveFailures, ReleasesOnlyWhatAFailedCloseLeaves) {
-  const CriticalFailure not_ready{2, true, false};
+  const CriticalFailure not_ready{DriveFailure::kNotReady, true, false};
   {
     SCOPED_TRACE("during a write the entry stays open");
     Machine x;
@@ -123,8 +124,8 @@ TEST(DriveFailures, ReleasesOnlyWhatAFailedCloseLeaves) {
     SCOPED_TRACE(std::string("the handler's own close fails too: ") + name);
     Machine x;
     x.fail(SimCall::kClose, not_ready, kDosOk, 1);
-    x.fail(SimCall::kClose, {12, true, false}, kDosOk, 2);  // would be 57
-    x.fail(SimCall::kClose, {12, true, false}, kDosOk, 3);
+    x.fail(SimCall::kClose, {DriveFailure::kGeneralFailure, true, false}, kDosOk, 2);  // would be 57
+    x.fail(SimCall::kClose, {DriveFailure::kGeneralFailure, true, false}, kDosOk, 3);
     const int code = code_of([&] {
       x.files.open_file(name, 1, -1, OpenMode::kBinary);
       x.files.close_all_files();
@@ -137,8 +138,8 @@ TEST(DriveFailures, ReleasesOnlyWhatAFailedCloseLeaves) {
 
 TEST(DriveFailures, FailureDuringTheDiskResetIsIgnored) {
   Machine x;
-  x.fail(SimCall::kWrite, {0, true, true});
-  x.fail(SimCall::kDiskReset, {2, true, true});  // would raise 71
+  x.fail(SimCall::kWrite, {DriveFailure::kWriteProtected, true, true});
+  x.fail(SimCall::kDiskReset, {DriveFailure::kNotReady, true, true});  // would raise 71
   x.files.open_file("c:\\img", 1, -1, OpenMode::kBinary);
   EXPECT_EQ(code_of([&] { x.files.write_bytes(1, kBytes); }), 70);
   EXPECT_EQ(x.count("disk_reset"), 1);
@@ -148,7 +149,7 @@ TEST(DriveFailures, WithoutTheHandlerTheCallJustFails) {
   SimMachine m;
   m.add_file("C:\\IMG", {});
   SimFault fault = testing::fault(SimCall::kOpen, 1, kDosAccessDenied, kDosNotReady);
-  fault.critical = CriticalFailure{2, true, false};
+  fault.critical = CriticalFailure{DriveFailure::kNotReady, true, false};
   m.faults.push_back(fault);
   FileServices files(m);
   EXPECT_EQ(code_of([&] { files.open_file("c:\\img", 1, -1, OpenMode::kInput); }),
@@ -174,14 +175,14 @@ TEST(DriveFailures, WriteProtectedImageEndsTheRunWithItsReport) {
   SimMachine m;
   image_in_emu(m, image);
   SimFault fault = testing::fault(SimCall::kWrite, image_write, kDosAccessDenied);
-  fault.critical = CriticalFailure{0, true, true};
+  fault.critical = CriticalFailure{DriveFailure::kWriteProtected, true, true};
   m.faults.push_back(fault);
 
   EXPECT_EQ(testing::run_on(m), 70);
   EXPECT_NE(m.stdout_bytes().find(testing::report_line(70, CallSite::kWrite)),
             std::string::npos)
       << m.stdout_bytes();
-  EXPECT_EQ(m.files["C:\\EMU\\U4C-BRIT.D64"].data, image);
+  EXPECT_EQ(m.disk["C:\\EMU\\U4C-BRIT.D64"].data, image);
   // The end closed the entry that the failed write left open.
   EXPECT_EQ(m.open_handles(), 0u);
 }

@@ -32,8 +32,8 @@ void prepare(Machine& m, Image setup) {
     case Image::kReadOnly: m.sim.add_file(kPath, {1, 2, 3}, true); break;
     case Image::kMissing: break;
     case Image::kNoDirectory: m.sim.directories.erase("C:\\EMU\\"); break;
-    case Image::kDirectory: m.sim.files[kPath].directory = true; break;
-    case Image::kCharDevice: m.sim.files[kPath].device_info = 0x80C0; break;
+    case Image::kDirectory: m.sim.disk[kPath].directory = true; break;
+    case Image::kCharDevice: m.sim.disk[kPath].device_info = 0x80C0; break;
   }
 }
 
@@ -222,7 +222,7 @@ TEST(FileRefusals, WriteBytes) {
   for (const Case& c : cases) {
     Machine m;
     prepare(m, c.setup);
-    if (c.device_info != 0) m.sim.files[kPath].device_info = c.device_info;
+    if (c.device_info != 0) m.sim.disk[kPath].device_info = c.device_info;
     m.files.open_file(kPath, 1, -1, c.mode);
     m.sim.faults = c.faults;
     EXPECT_EQ(code_of([&] { m.files.write_bytes(1, data); }), c.code) << c.name;

@@ -32,7 +32,7 @@ TEST(Procedure, PatchesThreeBytesWithTheExpectedCallsInOrder) {
 
   EXPECT_EQ(run_on(m), 0);
 
-  EXPECT_EQ(m.files[kImage].data, patched(before));
+  EXPECT_EQ(m.disk[kImage].data, patched(before));
 
   const std::vector<std::string> expected = {
       "current_drive", "current_directory 3",
@@ -52,8 +52,8 @@ TEST(Procedure, ShortImageGrowsTo73218Bytes) {
   const std::vector<std::uint8_t> before(1000, 0xAA);
   m.add_file(kImage, before);
   EXPECT_EQ(run_on(m), 0);
-  ASSERT_EQ(m.files[kImage].data.size(), 73218u);
-  EXPECT_EQ(m.files[kImage].data, patched(before));
+  ASSERT_EQ(m.disk[kImage].data.size(), 73218u);
+  EXPECT_EQ(m.disk[kImage].data, patched(before));
 }
 
 TEST(Procedure, RunningTwiceEqualsRunningOnce) {
@@ -61,19 +61,19 @@ TEST(Procedure, RunningTwiceEqualsRunningOnce) {
   redirect(m, "\r");
   m.add_file(kImage, sample_image());
   ASSERT_EQ(run_on(m), 0);
-  const auto once = m.files[kImage].data;
+  const auto once = m.disk[kImage].data;
   SimMachine again;
   redirect(again, "\r");
-  again.files = m.files;
+  again.disk = m.disk;
   ASSERT_EQ(run_on(again), 0);
-  EXPECT_EQ(again.files[kImage].data, once);
+  EXPECT_EQ(again.disk[kImage].data, once);
 }
 
 TEST(Procedure, MissingImageReports53AndCreatesNothing) {
   SimMachine m;
   redirect(m, "nothere.d64\r");
   EXPECT_EQ(run_on(m), 53);
-  EXPECT_TRUE(m.files.empty());
+  EXPECT_TRUE(m.disk.empty());
   EXPECT_EQ(m.stdout_bytes(),
             dialogue_head() + "nothere.d64\r\n\r\nDatei nicht gefunden in Modul "
                               "QUORVELT an Adresse 1F4A:0152\r\n");
@@ -84,7 +84,7 @@ TEST(Procedure, AnswerOfBlanksTakesTheDefaultPath) {
   redirect(m, "   \r");
   m.add_file(kImage, sample_image());
   EXPECT_EQ(run_on(m), 0);
-  EXPECT_EQ(m.files[kImage].data[73217], 2);
+  EXPECT_EQ(m.disk[kImage].data[73217], 2);
 }
 
 TEST(Procedure, EveryCallHasItsOwnCallPoint) {

@@ -78,8 +78,9 @@ TEST(CommandLine, VersionIsTheProjectsVersionAndTheLicence) {
     const BinaryResult r = setting.run({option});
     EXPECT_EQ(r.status, 0) << option;
     EXPECT_EQ(r.err, "") << option;
-    ASSERT_EQ(lines(r.out), 2) << r.out;
-    EXPECT_TRUE(r.out.starts_with("quorvelt " QUORVELT_VERSION "\n")) << r.out;
+    ASSERT_EQ(lines(r.out), 3) << r.out;
+    EXPECT_TRUE(r.out.starts_with("quorvelt " QUORVELT_VERSION "\nCopyright (c) 20")) << r.out;
+    EXPECT_NE(r.out.find("the quorvelt developers\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("MIT licence"), std::string::npos) << r.out;
   }
   setting.expect_untouched();
@@ -101,10 +102,9 @@ TEST(CommandLine, EveryOtherArgumentIsRefusedWithStatus2) {
       {{""}, ""},
       {{"--help=yes"}, "--help=yes"},
       {{"---help"}, "---help"},
-      {{"--help", "extra"}, "extra"},
-      {{"--version", "--help"}, "--help"},
-      {{"mine.d64", "--help"}, "mine.d64"},
+      {{"mine.d64", "extra"}, "mine.d64"},
       {{"--", "--help"}, "--help"},         // after "--" nothing is an option
+      {{"mine.d64", "--", "--version"}, "mine.d64"},
       {{"--", "mine.d64"}, "mine.d64"},
   };
   const Setting setting;
@@ -117,6 +117,31 @@ TEST(CommandLine, EveryOtherArgumentIsRefusedWithStatus2) {
     EXPECT_TRUE(r.err.starts_with("quorvelt: unexpected argument '" + c.wrong + "'"))
         << shown << r.err;
     EXPECT_NE(r.err.find("quorvelt --help"), std::string::npos) << r.err;
+  }
+  setting.expect_untouched();
+}
+
+// --help or --version anywhere before "--" wins over every other argument,
+// the first of them given, as in GNU programs.
+TEST(CommandLine, HelpOrVersionAnywhereWinsTheFirstGiven) {
+  const Setting setting;
+  const std::string help = setting.run({"--help"}).out;
+  const std::string version = setting.run({"--version"}).out;
+  struct Case {
+    std::vector<std::string> arguments;
+    const std::string& out;
+  };
+  const std::vector<Case> cases = {
+      {{"--help", "extra"}, help},         {{"mine.d64", "--help"}, help},
+      {{"--foo", "--vers", "--help"}, version}, {{"--version", "--help"}, version},
+      {{"--help", "--version"}, help},     {{"x", "--h", "--", "y"}, help},
+  };
+  for (const Case& c : cases) {
+    const BinaryResult r = setting.run(c.arguments);
+    const std::string shown = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(r.status, 0) << shown;
+    EXPECT_EQ(r.out, c.out) << shown;
+    EXPECT_EQ(r.err, "") << shown;
   }
   setting.expect_untouched();
 }

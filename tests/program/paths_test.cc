@@ -50,7 +50,7 @@ TEST(PathsInTheBinary, AnswersReachTheRightFile) {
   const Case cases[] = {
       {"u4c-brit.d64", "", "U4C-Brit.D64"},                      // by case
       {"", "", "U4C-Brit.D64"},                                  // the default
-      {"emulation\\u4c-brit.d64", "", "Emulation/U4C-Brit.D64"},  // by 8.3 form
+      {"emulation\\u4c-brit.d64", "", "Emulation/U4C-Brit.D64"},  // by case, not cut
       {"EMULATION/U4C-BRIT.D64", "", "Emulation/U4C-Brit.D64"},
       {"..\\x.d64", "work", "x.d64"},
       {"..\\emulation\\.\\u4c-brit.d64", "work", "Emulation/U4C-Brit.D64"},
@@ -86,6 +86,10 @@ TEST(PathsInTheBinary, TheFileTypedIsTheFilePatched) {
        "disk images\\u4c-brit.d64", "Disk Images/u4c-brit.d64"},
       {{"u4c-brit.d64", "U4C-BRIT.D64"}, "", "u4c-brit.d64"},
       {{"u4c-brit.d64", "U4C-BRIT.D64"}, "U4C-BRIT.D64", "U4C-BRIT.D64"},
+      // Case variants stay one name, as on DOS: the default finds the
+      // image in capitals, beside its backups.
+      {{"U4C-BRIT.D64", "u4c-brit.d64~"}, "", "U4C-BRIT.D64"},
+      {{"Emulation/u4c-brit.d64"}, "emulation\\u4c-brit.d64", "Emulation/u4c-brit.d64"},
       // A folder with a non-ASCII letter: piped as UTF-8, or as the line
       // editor keeps a key typed on the terminal (code page 437).
       {{juergen + "/u4c-brit.d64", "jurgen/u4c-brit.d64"}, juergen + "/u4c-brit.d64",
@@ -151,10 +155,9 @@ TEST(PathsInTheBinary, SeveralEqualMatchesOpenNothingAndSaySo) {
       {{"u4c-brit.d64", "U4C-BRIT.D64"}, "U4c-Brit.d64", 53,
        "quorvelt: U4c-Brit.d64: Ambiguous: 'U4C-BRIT.D64' and 'u4c-brit.d64' both "
        "match when case is ignored; nothing was opened, type the name exactly as it is\n"},
-      {{"Emulation/u4c-brit.d64", "EMULATION/u4c-brit.d64"}, "emulatio.n\\u4c-brit.d64",
-       76,
-       "quorvelt: emulatio.n: Ambiguous: 'EMULATION' and 'Emulation' both match by "
-       "their DOS name EMULATIO.N; nothing was opened, type the name exactly as it is\n"},
+      {{"IMG.", "img."}, "img", 53,
+       "quorvelt: img: Ambiguous: 'IMG.' and 'img.' both match by their DOS name IMG; "
+       "nothing was opened, type the name exactly as it is\n"},
       // "img." names "img" too: with both there, neither is chosen.
       {{"img", "img."}, "img.", 53,
        "quorvelt: img.: Ambiguous: 'img' and 'img.' both match as typed; nothing was "
@@ -246,6 +249,7 @@ TEST(PathsInTheBinary, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
       {"missing\\x.d64", 76, "missing: No such directory\n"},
       {"nothere.d64", 53, "nothere.d64: No such file\n"},
       {"emulation\\nothere.d64", 53, "Emulation/nothere.d64: No such file\n"},
+      {"emulatio.n\\u4c-brit.d64", 76, "emulatio.n: No such directory\n"},
       {"notes.txt\\x", 76, "notes.txt: No such directory\n"},
       {"\\..", 64, "/..: .. would rise above the root\n"},
   };

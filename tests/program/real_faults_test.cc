@@ -277,6 +277,9 @@ TEST(RealFaults, SignalWhileThePromptWaitsEndsByTheSignalAndLeavesTheImage) {
 
 // ------------------------------------------------------- one image, two runs
 
+// Each run locks the image while it writes: one that meets another's lock
+// writes nothing and says 70, so at least one run patches it, and the image
+// ends with exactly the three bytes changed.
 TEST(RealFaults, RunsPatchingOneImageAtOnceChangeExactlyTheThreeBytes) {
   for (int round = 0; round < 5; ++round) {
     TempDir dir;
@@ -287,7 +290,12 @@ TEST(RealFaults, RunsPatchingOneImageAtOnceChangeExactlyTheThreeBytes) {
     for (BinaryResult& result : results)
       runs.emplace_back([&dir, &result] { result = run_binary(dir.path(), "\r"); });
     for (std::thread& t : runs) t.join();
-    for (const BinaryResult& result : results) EXPECT_EQ(result.status, 0) << result.out;
+    int patched_runs = 0;
+    for (const BinaryResult& result : results) {
+      EXPECT_TRUE(result.status == 0 || result.status == 70) << result.status << result.err;
+      patched_runs += result.status == 0 ? 1 : 0;
+    }
+    EXPECT_GT(patched_runs, 0);
     EXPECT_EQ(dir.read(kImage), patched(before)) << "round " << round;
   }
 }

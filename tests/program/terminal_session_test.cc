@@ -17,7 +17,9 @@
 #include "support/binary_run.h"
 #include "support/expected.h"
 #include "support/pty_session.h"
+#include "support/keys.h"
 #include "support/sim_run.h"
+#include "support/sim_session.h"
 
 namespace quorvelt {
 namespace {
@@ -39,34 +41,25 @@ struct Session {
   bool image = true;
 };
 
-struct Outcome {
-  std::vector<std::string> rows;
-  int cursor_row = 0;
-  int cursor_column = 0;
-  int status = 0;
-};
+using Outcome = testing::Shot;
 
+// The session on the simulated PC: each answer typed ahead, as the
+// terminal got it.
 Outcome on_sim(const Session& s, bool stdout_redirected = false,
                const std::string* stdin_bytes = nullptr,
                ScreenGeometry geometry = {80, 25}) {
-  SimMachine m;
-  m.geometry = geometry;
-  m.screen_geometry();  // the screen buffer at that size
-  if (stdin_bytes != nullptr) m.redirect_stdin(*stdin_bytes);
-  for (std::size_t r = 0; r < s.scene.rows.size(); ++r)
-    m.fill_row(static_cast<std::uint8_t>(r), s.scene.rows[r]);
-  m.set_cursor(static_cast<std::uint8_t>(s.scene.cursor_row),
-               static_cast<std::uint8_t>(s.scene.cursor_column));
-  if (stdout_redirected) m.redirect_stdout();
-  for (const std::string& a : s.answers) m.type_text(a);
-  if (s.key_prompt) m.type_later({KeyEvent::Char('x')});
-  if (s.image) m.add_file("C:\\U4C-BRIT.D64", testing::sample_image());
-  Outcome o;
-  o.status = testing::run_on(m);
-  for (std::uint8_t r = 0; r < geometry.rows; ++r) o.rows.push_back(m.screen_row(r));
-  o.cursor_row = m.cursor().row;
-  o.cursor_column = m.cursor().column;
-  return o;
+  testing::SimSession session;
+  session.size = geometry;
+  session.scene = s.scene;
+  session.image = s.image;
+  for (const std::string& a : s.answers) {
+    const std::vector<KeyEvent> keys = testing::pc_keys(a);
+    session.typed.insert(session.typed.end(), keys.begin(), keys.end());
+  }
+  session.answer_key_prompt = s.key_prompt;
+  if (stdin_bytes != nullptr) session.stdin_bytes = *stdin_bytes;
+  session.stdout_redirected = stdout_redirected;
+  return testing::on_sim(session);
 }
 
 class TerminalSession : public ::testing::Test {

@@ -2,7 +2,8 @@
 // nowhere, tried on the built program over generated trees whose names
 // collide in every way the lookup knows: case twins, long names that share
 // an 8.3 form, names that differ only past the eighth character or the third
-// of the extension, trailing dots, UTF-8 names.  The answers are those
+// of the extension, trailing dots, UTF-8 names, backups of the image beside
+// it or in its place.  The answers are those
 // names, their case variants, their cut and DOS forms, and the code page 437
 // spelling that a terminal gives.  The oracle is written from the rules as
 // the manual states them, not from the program's lookup.
@@ -76,12 +77,21 @@ std::string without_empty_extension(std::string name) {
 }
 
 // The DOS form of a name found on Linux: its UTF-8 as code page 437 where
-// it can be, cut; "IMG." is "IMG".
+// it can be, cut; "IMG." is "IMG".  (What a user may type for it.)
 std::optional<std::string> dos_form_of_linux_name(const std::string& name) {
   const std::optional<std::string> cp437 = utf8_to_cp437(name);
   const std::optional<std::string> cut = dos_cut(cp437 ? *cp437 : name);
   if (!cut) return std::nullopt;
   return without_empty_extension(*cut);
+}
+
+// The DOS name that a name found on Linux already is, whole: as above, but
+// none where the cut would change it ("u4c-brit.d64~", "Emulation").
+std::optional<std::string> dos_name_of_linux_name(const std::string& name) {
+  const std::optional<std::string> cp437 = utf8_to_cp437(name);
+  const std::string upper = with_case(cp437 ? *cp437 : name, true);
+  if (dos_cut(upper) != upper) return std::nullopt;
+  return without_empty_extension(upper);
 }
 
 // A tree: every path below the root, "/" standing for a directory.
@@ -153,7 +163,7 @@ Expected expected(const Tree& tree, const std::string& cwd, const std::string& a
     }
     if (found.empty() && with_case(t, true) == *dos_cut(t)) {
       for (const std::string& e : entries)
-        if (dos_form_of_linux_name(e) == without_empty_extension(*dos_cut(t)))
+        if (dos_name_of_linux_name(e) == without_empty_extension(*dos_cut(t)))
           found.insert(e);
     }
     if (found.size() != 1) return {folder ? 76 : 53, ""};
@@ -176,6 +186,9 @@ const std::vector<std::string> kFileNames = {
     "u4c-britannia", "u4c-brit.ann", "verylongfilename", "verylongfilenamf", "VeryLongFile",
     "verylong.fil", "name.extension", "name.extensioo", "NAME.EXT", "img", "img.", "IMG",
     "m\xc3\xbcll.d64", "M\xc3\xbcll.d64", "Ultima IV - Britannia.d64",
+    // Backups beside the image, which its DOS form must never reach.
+    "u4c-brit.d64_orig", "u4c-brit.d64~", "u4c-brit.d64-backup", "u4c-brit.d64 (copy)",
+    "U4C-BRIT.D64.bak",
 };
 
 template <typename T>
@@ -233,7 +246,7 @@ std::string typed_for(std::mt19937& rng, const std::string& name) {
 }
 
 std::string answer_for(std::mt19937& rng, const Tree& tree, const std::string& cwd) {
-  if (chance(rng, 5)) return "";
+  if (chance(rng, 12)) return "";
   std::vector<std::string> targets;
   for (const auto& [path, is_dir] : tree)
     if (!is_dir || chance(rng, 20)) targets.push_back(path);

@@ -82,7 +82,7 @@ void set_up(SimMachine& m, const Scenario& s) {
       break;
     case ImageKind::kNullDevice:
       m.add_file(key, {});
-      m.files[key].device_info = kDevInfoDevice | kDevInfoNul;
+      m.disk[key].device_info = kDevInfoDevice | kDevInfoNul;
       break;
     case ImageKind::kMissing:
       break;
@@ -272,12 +272,12 @@ ErrorCode drive_failure_code(const SimFault& f) {
   if (f.extended == kDosSharingViolation || f.extended == kDosLockViolation)
     return 70;
   switch (c.failure) {
-    case 0: return 70;
-    case 1: return 68;
-    case 9: return 27;
-    case 10: return 25;
-    case 2: return c.disk ? 71 : 24;
-    case 7: return c.disk ? 72 : 57;
+    case DriveFailure::kWriteProtected: return 70;
+    case DriveFailure::kUnknownUnit: return 68;
+    case DriveFailure::kOutOfPaper: return 27;
+    case DriveFailure::kWriteFault: return 25;
+    case DriveFailure::kNotReady: return c.disk ? 71 : 24;
+    case DriveFailure::kUnknownMedium: return c.disk ? 72 : 57;
     default: return 57;
   }
 }
@@ -417,7 +417,10 @@ std::vector<SimFault> failures_for(const PlannedCall& p) {
 std::vector<SimFault> drive_failures_for(const PlannedCall& p) {
   std::vector<SimFault> out;
   for (bool disk : {true, false}) {
-    for (std::uint8_t n : {0, 1, 2, 7, 9, 10, 12}) {
+    for (DriveFailure n :
+         {DriveFailure::kWriteProtected, DriveFailure::kUnknownUnit, DriveFailure::kNotReady,
+          DriveFailure::kUnknownMedium, DriveFailure::kOutOfPaper, DriveFailure::kWriteFault,
+          DriveFailure::kGeneralFailure}) {
       SimFault f = fault(p.call, p.occurrence, kDosGeneralFailure);
       f.critical = CriticalFailure{n, disk, p.call == SimCall::kWrite};
       out.push_back(f);
@@ -426,7 +429,7 @@ std::vector<SimFault> drive_failures_for(const PlannedCall& p) {
   // A drive-level failure whose extended error names a sharing violation.
   SimFault shared = fault(p.call, p.occurrence, kDosGeneralFailure,
                           kDosSharingViolation);
-  shared.critical = CriticalFailure{12, true, false};
+  shared.critical = CriticalFailure{DriveFailure::kGeneralFailure, true, false};
   out.push_back(shared);
   return out;
 }
@@ -519,12 +522,12 @@ std::string judge(const Scenario& s, const std::vector<SimFault>& extra,
   if (m.critical_handler() != nullptr) why << " critical handler not given back";
   const std::string key = image_key();
   if (s.kind == ImageKind::kMissing) {
-    if (m.files.count(key) != 0) why << " a file was created";
+    if (m.disk.count(key) != 0) why << " a file was created";
   } else if (s.kind != ImageKind::kNullDevice) {
-    if (m.files.count(key) == 0) {
+    if (m.disk.count(key) == 0) {
       why << " the image is gone";
-    } else if (!image_matches(m.files[key].data, e)) {
-      why << " image differs (size " << m.files[key].data.size() << ")";
+    } else if (!image_matches(m.disk[key].data, e)) {
+      why << " image differs (size " << m.disk[key].data.size() << ")";
     }
   }
   return why.str();
@@ -644,14 +647,16 @@ std::vector<WriteThenClose> write_then_close_rows(bool drive_level) {
   if (drive_level) {
     writes.clear();
     closes.clear();
-    for (std::uint8_t n : {0, 2, 9, 10}) {
+    for (DriveFailure n : {DriveFailure::kWriteProtected, DriveFailure::kNotReady,
+                           DriveFailure::kOutOfPaper, DriveFailure::kWriteFault}) {
       SimFault w = fault(SimCall::kWrite, 0, kDosGeneralFailure);
       w.critical = CriticalFailure{n, true, true};
       writes.push_back(w);
     }
-    for (std::uint8_t n : {1, 2, 7, 12}) {
+    for (DriveFailure n : {DriveFailure::kUnknownUnit, DriveFailure::kNotReady,
+                           DriveFailure::kUnknownMedium, DriveFailure::kGeneralFailure}) {
       SimFault c = fault(SimCall::kClose, 2, kDosGeneralFailure);
-      c.critical = CriticalFailure{n, n != 12, false};
+      c.critical = CriticalFailure{n, n != DriveFailure::kGeneralFailure, false};
       closes.push_back(c);
     }
     // A refused write whose close then meets a drive-level failure, and a
@@ -736,7 +741,7 @@ void sweep_write_then_close(bool drive_level, bool console, int& runs) {
     }
     Expected image;
     image.written = row.write.short_count.value_or(0);
-    EXPECT_TRUE(image_matches(m.files[image_key()].data, image)) << what;
+    EXPECT_TRUE(image_matches(m.disk[image_key()].data, image)) << what;
   }
 }
 
@@ -795,7 +800,7 @@ TEST(FaultSweep, RunOutOfMemoryEndsWithItsCodeAndLeavesNothingOpen) {
     EXPECT_NE(m.stdout_bytes().find(line), std::string::npos) << m.stdout_bytes();
     EXPECT_EQ(m.open_handles(), 0u);
     EXPECT_EQ(out.files_left, 0u);
-    EXPECT_EQ(m.files[image_key()].data, original_image());
+    EXPECT_EQ(m.disk[image_key()].data, original_image());
   }
 }
 
@@ -817,13 +822,13 @@ TEST(FaultSweep, DriveLevelFailureAfterAnOpenLeavesNoHandleOpen) {
     SimMachine m;
     set_up(m, Scenario{"", c.kind});
     SimFault f = fault(c.call, c.occurrence, kDosGeneralFailure);
-    f.critical = CriticalFailure{12, true, false};
+    f.critical = CriticalFailure{DriveFailure::kGeneralFailure, true, false};
     m.faults.push_back(f);
     const RunOutcome out = run_observed(m);
     EXPECT_NE(out.status, 0) << sim_call_name(c.call) << " #" << c.occurrence;
     EXPECT_EQ(m.open_handles(), 0u) << sim_call_name(c.call) << " #" << c.occurrence;
     EXPECT_EQ(out.files_left, 0u);
-    EXPECT_EQ(m.files[image_key()].data.size(),
+    EXPECT_EQ(m.disk[image_key()].data.size(),
               c.kind == ImageKind::kWritable ? original_image().size() : 0u);
   }
 }

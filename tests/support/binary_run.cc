@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <atomic>
+#include <thread>
 
 namespace quorvelt::testing {
 namespace {
@@ -239,6 +242,50 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
   pass_on(result.err);
   result.status = wait_status(pid);
   return result;
+}
+
+BinaryResult run_changed_before_patch(const std::filesystem::path& dir,
+                                      const std::string& input,
+                                      const std::function<void()>& meanwhile) {
+#ifdef QUORVELT_HOOKED_BINARY
+  int hook[2];
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, hook) != 0) return {};
+  const std::vector<std::string> saved = program();
+  program() = {QUORVELT_HOOKED_BINARY};
+  BinaryOptions options;
+  options.in_child = [&hook] {
+    ::dup2(hook[1], 3);
+    ::setenv("QUORVELT_HOOK_FD", "3", 1);
+  };
+  BinaryResult result;
+  std::atomic<bool> ended{false};
+  std::thread run([&] {
+    result = run_binary_with(dir, input, options);
+    ended = true;
+  });
+  // The program says it has come to the patch's open, or it ends first.
+  pollfd told{hook[0], POLLIN, 0};
+  while (!ended && ::poll(&told, 1, 20) <= 0) {
+  }
+  char byte = 0;
+  if (!ended && ::read(hook[0], &byte, 1) == 1) {
+    meanwhile();
+    byte = 'g';
+    if (::write(hook[0], &byte, 1) != 1) {
+      // the program has gone: nothing waits for the answer
+    }
+  }
+  run.join();
+  ::close(hook[0]);
+  ::close(hook[1]);
+  program() = saved;
+  return result;
+#else
+  (void)dir;
+  (void)input;
+  (void)meanwhile;
+  return {};
+#endif
 }
 
 TracedRun run_traced(const std::filesystem::path& dir, const std::string& input,

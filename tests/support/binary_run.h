@@ -90,6 +90,14 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
                              const std::string& input,
                              const BinaryOptions& options);
 
+// Runs the test build of the program (quorvelt_hooked) in dir as
+// run_binary does; between the proof that the file exists and the open that
+// patches it, the program waits while meanwhile runs.  A program that ends
+// before (the proof failed) never waits, and meanwhile does not run.
+BinaryResult run_changed_before_patch(const std::filesystem::path& dir,
+                                      const std::string& input,
+                                      const std::function<void()>& meanwhile);
+
 // A run under strace.  traced is false, with the reason in why, when strace
 // is not installed or may not trace here: the caller skips then.
 struct TracedRun {

@@ -19,105 +19,10 @@ namespace {
 
 constexpr std::size_t kPatchOffset = 73215;
 
-int vterm_shape_of(CursorShape shape) {
-  switch (shape) {
-    case CursorShape::kUnderline: return VTERM_PROP_CURSORSHAPE_UNDERLINE;
-    case CursorShape::kHalfBlock: return VTERM_PROP_CURSORSHAPE_BLOCK;
-    default: return 0;
-  }
-}
-
 std::uint16_t u16(int n) { return static_cast<std::uint16_t>(n); }
 
 }  // namespace
 
-std::vector<Stroke> strokes(std::string_view text) {
-  static const std::map<std::string, Stroke> kNamed = {
-      {"Left", {"\x1b[D", KeyEvent::Named(Key::kLeft)}},
-      {"Right", {"\x1b[C", KeyEvent::Named(Key::kRight)}},
-      {"Up", {"\x1b[A", KeyEvent::Named(Key::kUp)}},
-      {"C-Left", {"\x1b[1;5D", KeyEvent::Named(Key::kLeft, kModCtrl)}},
-      {"C-Right", {"\x1b[1;5C", KeyEvent::Named(Key::kRight, kModCtrl)}},
-      {"C-End", {"\x1b[1;5F", KeyEvent::Named(Key::kEnd, kModCtrl)}},
-      {"Home", {"\x1b[H", KeyEvent::Named(Key::kHome)}},
-      {"End", {"\x1b[F", KeyEvent::Named(Key::kEnd)}},
-      {"Ins", {"\x1b[2~", KeyEvent::Named(Key::kInsert)}},
-      {"Del", {"\x1b[3~", KeyEvent::Named(Key::kDelete)}},
-      {"F5", {"\x1b[15~", KeyEvent::Named(Key::kF5)}},
-      {"PgUp", {"\x1b[5~", KeyEvent::Named(Key::kPageUp)}},
-      // The terminal's erase character: the Backspace key.
-      {"BS", {"\x7f", KeyEvent::Char(0x08)}},
-      {"Esc", {"\x1b", KeyEvent::Char(0x1B)}},
-      {"Tab", {"\t", KeyEvent::Char(0x09)}},
-      {"Enter", {"\r", KeyEvent::Char(0x0D)}},
-      {"^T", {"\x14", KeyEvent::Char(0x14)}},
-  };
-  std::vector<Stroke> out;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '<') {
-      out.push_back({std::string(1, text[i]),
-                     KeyEvent::Char(static_cast<std::uint8_t>(text[i]))});
-      continue;
-    }
-    const std::size_t close = text.find('>', i + 1);
-    const auto it = kNamed.find(std::string(text.substr(i + 1, close - i - 1)));
-    if (it == kNamed.end()) throw std::invalid_argument(std::string(text));
-    out.push_back(it->second);
-    i = close;
-  }
-  return out;
-}
-
-std::string describe(const Shot& s) {
-  std::ostringstream out;
-  for (std::size_t r = 0; r < s.rows.size(); ++r) {
-    std::string row = s.rows[r];
-    row.erase(row.find_last_not_of(' ') + 1);
-    if (!row.empty()) out << "  row " << r << ": \"" << row << "\"\n";
-  }
-  out << "  cursor " << s.cursor_row << "," << s.cursor_column
-      << (s.cursor_visible ? " shown" : " hidden") << " shape "
-      << s.cursor_shape << ", " << s.beeps << " beeps, status " << s.status;
-  return out.str();
-}
-
-Shot on_sim(const Setting& setting, const std::vector<Batch>& batches,
-            bool answer_key_prompt) {
-  SimMachine m;
-  m.geometry = {u16(setting.columns), u16(setting.rows)};
-  m.screen_geometry();
-  for (std::size_t r = 0; r < setting.scene.rows.size(); ++r)
-    m.fill_row(u16(static_cast<int>(r)), setting.scene.rows[r]);
-  m.set_cursor(u16(setting.scene.cursor_row), u16(setting.scene.cursor_column));
-  if (setting.image) m.add_file("C:\\U4C-BRIT.D64", sample_image());
-  for (const Batch& batch : batches) {
-    if (batch.size) {
-      m.resize_later(*batch.size);
-    } else {
-      m.type_later(batch.keys);
-    }
-  }
-  if (answer_key_prompt) m.type_later({KeyEvent::Char('x')});
-  Shot shot;
-  {
-    Run run(m);
-    try {
-      run.start_up(patch_procedure());
-    } catch (const SimulatedExit& exit) {
-      shot.status = exit.status;
-    } catch (const SimulatedKeyboardEmpty&) {
-    }
-  }
-  for (int r = 0; r < m.geometry.rows; ++r) shot.rows.push_back(m.screen_row(u16(r)));
-  shot.cursor_row = m.cursor().row;
-  shot.cursor_column = m.cursor().column;
-  shot.beeps = m.beeps_on_screen();
-  if (shot.status < 0) {
-    shot.cursor_visible = m.shape() != CursorShape::kHidden;
-    shot.cursor_shape = vterm_shape_of(m.shape());
-  }
-  return shot;
-}
 
 namespace {
 
@@ -257,7 +162,13 @@ Shot EditorSession::now(bool ended) {
 }
 
 Shot EditorSession::expected(bool answer_key_prompt) {
-  Shot s = on_sim(setting_, pc_steps_, answer_key_prompt);
+  SimSession session;
+  session.size = {u16(setting_.columns), u16(setting_.rows)};
+  session.scene = setting_.scene;
+  session.image = setting_.image;
+  session.later = pc_steps_;
+  session.answer_key_prompt = answer_key_prompt;
+  Shot s = on_sim(session);
   if (!setting_.cursor_states) {
     s.cursor_visible = true;
     s.cursor_shape = 0;

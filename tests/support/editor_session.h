@@ -19,18 +19,11 @@
 
 #include "platform/platform.h"
 #include "support/binary_run.h"
+#include "support/keys.h"
 #include "support/pty_session.h"
+#include "support/sim_session.h"
 
 namespace quorvelt::testing {
-
-// A key as the terminal sends it and as the PC's keyboard gives it.
-struct Stroke {
-  std::string terminal;
-  KeyEvent pc;
-};
-
-// "ab<Left><Ins>X": characters stand for their own keys, <...> names one.
-std::vector<Stroke> strokes(std::string_view text);
 
 // One part of a session: keys typed one at a time, the program handling
 // each before the next comes, or pasted, all in one write; or the window
@@ -48,21 +41,6 @@ inline Step resized(int columns, int rows) {
           ScreenGeometry{static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows)}};
 }
 
-// The screen as the user sees it while the program waits, or at the end.
-struct Shot {
-  std::vector<std::string> rows;
-  int cursor_row = 0;
-  int cursor_column = 0;
-  bool cursor_visible = true;
-  int cursor_shape = 0;  // 0: not told (the terminal's own shape)
-  int beeps = 0;
-  int status = -1;  // -1 while the program runs
-
-  friend bool operator==(const Shot&, const Shot&) = default;
-};
-
-std::string describe(const Shot& s);
-
 struct Setting {
   Scene scene;
   int rows = 25;
@@ -76,19 +54,6 @@ struct Setting {
   // the cursor's visibility and shape are not compared.
   bool cursor_states = true;
 };
-
-// What the simulated PC gets for one step: keys, or a new size.
-struct Batch {
-  std::vector<KeyEvent> keys = {};
-  std::optional<ScreenGeometry> size = std::nullopt;
-};
-
-// The same session on the simulated PC, after the steps so far: where it
-// waits for the next key, or how it ended (with a key for the prompt).  Each
-// batch arrives only once the program waits with nothing left to read: a
-// key typed by itself, the keys of a paste together, or a new size.
-Shot on_sim(const Setting& setting, const std::vector<Batch>& batches,
-            bool answer_key_prompt);
 
 // The line as the rules of the editing keys make it, written from the key
 // table and not from the editor: its text and cursor after each batch of

@@ -15,7 +15,9 @@
 #include "support/binary_run.h"
 #include "support/expected.h"
 #include "support/pty_session.h"
+#include "support/keys.h"
 #include "support/sim_run.h"
+#include "support/sim_session.h"
 
 namespace quorvelt {
 namespace {
@@ -26,51 +28,18 @@ using testing::TempDir;
 const std::string& kPrompt = testing::kPathPrompt;
 const std::string& kKeyPrompt = testing::kKeyPromptText;
 
-// A key as the simulated PC gets it and as the terminal sends it.
-struct Typed {
-  std::vector<KeyEvent> keys;
-  std::string bytes;
-};
+using Outcome = testing::Shot;
 
-Typed text(const std::string& s) {
-  Typed t{{}, s};
-  for (const char c : s) t.keys.push_back(KeyEvent::Char(static_cast<std::uint8_t>(c)));
-  return t;
-}
-
-Typed operator+(Typed a, const Typed& b) {
-  a.keys.insert(a.keys.end(), b.keys.begin(), b.keys.end());
-  a.bytes += b.bytes;
-  return a;
-}
-
-const Typed kLeft{{KeyEvent::Named(Key::kLeft)}, "\x1b[D"};
-const Typed kBackspace{{KeyEvent::Char(0x08)}, "\x7f"};
-const Typed kInsert{{KeyEvent::Named(Key::kInsert)}, "\x1b[2~"};
-const Typed kEnter = text("\r");
-
-struct Outcome {
-  std::vector<std::string> rows;
-  int cursor_row = 0;
-  int cursor_column = 0;
-  int status = 0;
-};
-
-Outcome on_sim(const Typed& typed, bool key_prompt, bool interrupted = false,
+// The keys of a session in the tests' notation (support/keys.h): the
+// terminal's bytes for wine's console, the PC's keys for the simulated PC.
+Outcome on_sim(const std::string& keys, bool key_prompt, bool interrupted = false,
                ScreenGeometry geometry = {80, 25}) {
-  SimMachine m;
-  m.geometry = geometry;
-  m.screen_geometry();  // the screen buffer at that size
-  m.type(typed.keys);
-  if (interrupted) m.type({KeyEvent::Named(Key::kBreak)});
-  if (key_prompt) m.type_later({KeyEvent::Char('x')});
-  m.add_file("C:\\U4C-BRIT.D64", testing::sample_image());
-  Outcome o;
-  o.status = testing::run_on(m);
-  for (std::uint8_t r = 0; r < geometry.rows; ++r) o.rows.push_back(m.screen_row(r));
-  o.cursor_row = m.cursor().row;
-  o.cursor_column = m.cursor().column;
-  return o;
+  testing::SimSession session;
+  session.size = geometry;
+  session.typed = testing::pc_keys(keys);
+  if (interrupted) session.typed.push_back(KeyEvent::Named(Key::kBreak));
+  session.answer_key_prompt = key_prompt;
+  return testing::on_sim(session);
 }
 
 class WineConsoleSession : public ::testing::Test {
@@ -101,6 +70,16 @@ class WineConsoleSession : public ::testing::Test {
     return o;
   }
 
+  // Types the answer, then a key at the key prompt that its report
+  // brings, and waits for the end.
+  Outcome answer_then_key(const std::string& typed) {
+    pty_->type(testing::terminal_bytes(typed));
+    EXPECT_TRUE(pty_->wait_for(kKeyPrompt, 20000)) << "no key prompt";
+    pty_->pump(100);
+    pty_->type("x");
+    return finish();
+  }
+
   static void expect_same_screen(const Outcome& real, const Outcome& sim) {
     for (std::size_t r = 0; r < sim.rows.size(); ++r)
       EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
@@ -128,9 +107,9 @@ TEST_F(WineConsoleSession, DialogueMatchesTheSimulatedScreen) {
   EXPECT_TRUE(pty_->props().cursor_visible);
   EXPECT_EQ(pty_->cursor_row(), 4);
   EXPECT_EQ(pty_->cursor_column(), static_cast<int>(kPrompt.size()));
-  pty_->type(kEnter.bytes);
+  pty_->type(testing::terminal_bytes("<Enter>"));
   const Outcome real = finish();
-  expect_same_screen(real, on_sim(kEnter, false));
+  expect_same_screen(real, on_sim("<Enter>", false));
   EXPECT_EQ(real.status, 0);
   EXPECT_EQ(real.rows[0].substr(0, 9), "WARNING !");
   EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
@@ -141,9 +120,8 @@ TEST_F(WineConsoleSession, EditWithLeftBackspaceAndInsMatchesTheSimulatedScreen)
   start();
   if (HasFatalFailure()) return;
   // A digit too many rubbed out, then a letter put back in the middle.
-  const Typed typed = text("u4c-brt.d644") + kBackspace + kLeft + kLeft + kLeft + kLeft +
-                      kLeft + kInsert + text("i") + kEnter;
-  const std::string& bytes = typed.bytes;
+  const std::string typed = "u4c-brt.d644<BS><Left><Left><Left><Left><Left><Ins>i<Enter>";
+  const std::string bytes = testing::terminal_bytes(typed);
   const std::size_t enter = bytes.size() - 1;
   pty_->type(bytes.substr(0, enter));
   ASSERT_TRUE(pty_->wait_for(kPrompt + "u4c-brit.d64"));
@@ -168,10 +146,10 @@ TEST_F(WineConsoleSession, AnswersAskedAgainScrollTheWindowAboveTheBottomRow) {
   if (HasFatalFailure()) return;
   // Each answer that is no single item is asked for again, two rows lower,
   // until the window's rows scroll by the console's own scrolling.
-  Typed typed;
-  for (int i = 0; i < 12; ++i) typed = typed + text("a,b") + kEnter;
-  typed = typed + kEnter;
-  pty_->type(typed.bytes);
+  std::string typed;
+  for (int i = 0; i < 12; ++i) typed += "a,b<Enter>";
+  typed += "<Enter>";
+  pty_->type(testing::terminal_bytes(typed));
   const Outcome real = finish();
   const Outcome sim = on_sim(typed, false);
   expect_same_screen(real, sim);
@@ -181,34 +159,32 @@ TEST_F(WineConsoleSession, AnswersAskedAgainScrollTheWindowAboveTheBottomRow) {
   expect_given_back();
 }
 
+// 40 columns: the warning lines and the report wrap; 10 rows: the window
+// of rows 1 to 9 scrolls.  A console of 1 or 2 rows keeps no bottom row:
+// its window is the whole console, and the report's line ends scroll all of
+// it.
 TEST_F(WineConsoleSession, SmallConsoleMatchesTheSimulatedScreenOfItsSize) {
-  // 40 columns: the warning lines and the report wrap; 10 rows: the window
-  // of rows 1 to 9 scrolls.
-  testing::PtyOptions options;
-  options.rows = 10;
-  options.columns = 40;
-  start(options, "brit.d64 )");
-  if (HasFatalFailure()) return;
-  const Typed typed = text("abc") + kEnter;
-  pty_->type(typed.bytes);
-  ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
-  pty_->pump(100);
-  pty_->type("x");
-  const Outcome real = finish();
-  expect_same_screen(real, on_sim(typed, true, false, {40, 10}));
-  EXPECT_EQ(real.status, 53);
-  expect_given_back();
+  for (const ScreenGeometry size : {ScreenGeometry{40, 10}, ScreenGeometry{80, 2},
+                                    ScreenGeometry{80, 1}}) {
+    SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
+    testing::PtyOptions options;
+    options.rows = size.rows;
+    options.columns = size.columns;
+    start(options, "brit.d64 )");
+    if (HasFatalFailure()) return;
+    const std::string typed = "abc<Enter>";
+    const Outcome real = answer_then_key(typed);
+    expect_same_screen(real, on_sim(typed, true, false, size));
+    EXPECT_EQ(real.status, 53);
+    expect_given_back();
+  }
 }
 
 TEST_F(WineConsoleSession, ReportAndKeyPromptMatchTheSimulatedScreen) {
   start();
   if (HasFatalFailure()) return;
-  const Typed typed = text("abc") + kEnter;
-  pty_->type(typed.bytes);
-  ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
-  pty_->pump(100);
-  pty_->type("x");
-  const Outcome real = finish();
+  const std::string typed = "abc<Enter>";
+  const Outcome real = answer_then_key(typed);
   expect_same_screen(real, on_sim(typed, true));
   EXPECT_EQ(real.status, 53);
   EXPECT_NE(real.rows[6].find("Datei nicht gefunden"), std::string::npos) << real.rows[6];
@@ -223,20 +199,26 @@ TEST_F(WineConsoleSession, PathNoteFollowsOnTheConsoleGivenBack) {
   options.stderr_on_terminal = true;
   start(options);
   if (HasFatalFailure()) return;
-  const Typed typed = text("abc") + kEnter;
-  pty_->type(typed.bytes);
-  ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
-  pty_->pump(100);
-  pty_->type("x");
-  const Outcome real = finish();
+  const std::string typed = "abc<Enter>";
+  const Outcome real = answer_then_key(typed);
   const Outcome sim = on_sim(typed, true);
   EXPECT_EQ(real.status, 53);
   for (int r = 0; r < sim.cursor_row; ++r) EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
-  std::string note = "quorvelt: Z:" + dir_.path().string() + "\\abc: The system";
+  std::string note = "quorvelt: Z:" + dir_.path().string() +
+                     "\\abc: The system cannot find the file specified";
   for (char& c : note)
     if (c == '/') c = '\\';
-  EXPECT_EQ(real.rows[sim.cursor_row].substr(0, note.size()), note);
-  EXPECT_EQ(real.cursor_row, sim.cursor_row + 1);
+  // However long the folder's path (TMPDIR), the note wraps at the width.
+  constexpr std::size_t kWidth = 80;
+  const int note_rows = static_cast<int>((note.size() + kWidth - 1) / kWidth);
+  std::string shown;
+  for (int r = sim.cursor_row; r < sim.cursor_row + note_rows && r < 25; ++r) {
+    std::string row = real.rows[r];
+    row.resize(kWidth, ' ');
+    shown += row;
+  }
+  EXPECT_EQ(shown.substr(0, note.size()), note);
+  EXPECT_EQ(real.cursor_row, sim.cursor_row + note_rows);
   EXPECT_EQ(real.cursor_column, 0);
   expect_given_back();
 }
@@ -247,8 +229,8 @@ TEST_F(WineConsoleSession, CtrlCWhileTheLineIsTypedInterrupts) {
   // Ctrl+C reaches wine as the terminal's SIGINT, and the program as the
   // console's Ctrl+C event: the break key while the line input waits, then
   // the key prompt.
-  const Typed typed = text("abc");
-  pty_->type(typed.bytes);
+  const std::string typed = "abc";
+  pty_->type(testing::terminal_bytes(typed));
   ASSERT_TRUE(pty_->wait_for(kPrompt + "abc"));
   pty_->pump(100);
   pty_->type("\x03");
@@ -260,6 +242,37 @@ TEST_F(WineConsoleSession, CtrlCWhileTheLineIsTypedInterrupts) {
   EXPECT_EQ(real.status, 130);
   EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::sample_image());
   expect_given_back();
+}
+
+TEST_F(WineConsoleSession, CtrlCAtTheKeyPromptIsAKey) {
+  // Ctrl+C at the key prompt is a key like any other: the run ends with the
+  // report's code, not with the break's 130.
+  start();
+  if (HasFatalFailure()) return;
+  const std::string typed = "abc<Enter>";
+  pty_->type(testing::terminal_bytes(typed));
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt, 20000));
+  pty_->pump(100);
+  pty_->type("\x03");
+  const Outcome real = finish();
+  expect_same_screen(real, on_sim(typed, true));
+  EXPECT_EQ(real.status, 53);
+  expect_given_back();
+}
+
+TEST_F(WineConsoleSession, ConIsTheConsole) {
+  // CON, in any folder and with any extension, is Windows' console: the
+  // three bytes go to the screen, and the run ends normally.
+  for (const char* answer : {"con", "sub\\CON.d64"}) {
+    start();
+    if (HasFatalFailure()) return;
+    pty_->type(std::string(answer) + "\r");
+    const Outcome real = finish();
+    EXPECT_EQ(real.status, 0) << answer;
+    EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::sample_image());
+    expect_given_back();
+    pty_.reset();
+  }
 }
 
 }  // namespace

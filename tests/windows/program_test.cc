@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "base/visible_text.h"
 #include "support/binary_run.h"
 #include "support/expected.h"
+#include "windows/wine_environment.h"
 
 namespace quorvelt {
 namespace {
@@ -30,18 +32,11 @@ using testing::run_binary_with_files;
 using testing::sample_image;
 using testing::snapshot;
 using testing::TempDir;
+using testing::windows_path;
 
 const char* const kImage = "u4c-brit.d64";
 
 std::vector<std::uint8_t> patched() { return testing::patched(sample_image()); }
-
-// dir as wine names it: drive Z: is the Linux root.
-std::string windows_path(const fs::path& dir) {
-  std::string path = "Z:" + dir.string();
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 TEST(WindowsProgram, PatchesOnlyTheThreeBytes) {
   TempDir dir;
@@ -93,6 +88,8 @@ struct Tree {
     dir.write("U4C-Brit.D64", sample_image());
     dir.write("x.d64", sample_image());
     dir.write("notes.txt", {'x'});
+    dir.write("m\xc3\xbcll.d64", sample_image());                      // müll.d64
+    dir.write("m\xe2\x94\x9c\xe2\x95\x9dll.d64", sample_image());  // m├╝ll.d64
   }
 };
 
@@ -122,6 +119,10 @@ TEST(WindowsProgram, AnswersReachTheFileTyped) {
        "Disk Images Backup\\u4c-brit.d64", "", "Disk Images Backup/u4c-brit.d64"},
       {{"Disk Images/u4c-brit.d64", "Disk Images Backup/u4c-brit.d64"},
        "disk images/u4c-brit.d64", "", "Disk Images/u4c-brit.d64"},
+      // An answer in UTF-8 (PowerShell 7 pipes it): read so where only that
+      // reading finds the file.
+      {{"m\xc3\xbcll.d64"}, "m\xc3\xbcll.d64", "", "m\xc3\xbcll.d64"},
+      {{"m\xc3\xbcll.d64"}, "m\x81ll.d64", "", "m\xc3\xbcll.d64"},
       // A folder with a non-ASCII letter, typed in code page 437.
       {{"j\xc3\xbcrgen/u4c-brit.d64", "jurgen/u4c-brit.d64"}, "j\x81rgen\\u4c-brit.d64", "",
        "j\xc3\xbcrgen/u4c-brit.d64"},
@@ -213,6 +214,21 @@ TEST(WindowsProgram, ShortNameReachesTheFileOfALongName) {
   EXPECT_EQ(snapshot(dir.path()), expected) << short_name;
 }
 
+// A working folder whose long path leaves no room for a name under the DOS
+// rules reaches them by its short form, as a DOS program on Windows sees it.
+TEST(WindowsProgram, ALongWorkingFolderIsSeenByItsShortForm) {
+  TempDir dir;
+  const std::string folder =
+      "A folder with a long name/Another folder with a long name/Yet another long folder name/"
+      "And one more folder";
+  ASSERT_GT(windows_path(dir.path() / folder).size(), 120u);
+  fs::create_directories(dir.path() / folder);
+  dir.write(folder + "/" + kImage, sample_image());
+  const BinaryResult run = run_binary(dir.path() / folder, "\r");
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(dir.read(folder + "/" + kImage), patched());
+}
+
 // Refused answers touch nothing; a report about the path says on standard
 // error which path Windows was given and what it answered.
 TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
@@ -233,6 +249,20 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
            short_name},
       {"\\..", 64, "\\..: .. would rise above the root\n"},
       {"nul", 0, ""},
+      // The typed bytes name one file read as code page 437 ("├╝") and another
+      // read as UTF-8 ("ü"): a tie, which opens nothing.
+      {"m\xc3\xbcll.d64", 53,
+       "@\\m\xe2\x94\x9c\xe2\x95\x9dll.d64: Two files answer to this name, one with the typed "
+       "bytes read as code page 437 and one read as UTF-8; nothing was opened (rename one of "
+       "them)\n"},
+      // Windows' own device names, in any folder and with any extension.
+      {"emulation\\NUL.d64", 0, ""},
+      {"con", 68,
+       "CON: The console of Windows (in any folder, with any extension), and this run has "
+       "no console; name the image otherwise\n"},
+      {"Lpt9 .txt", 68,
+       "LPT9: A device name of Windows (in any folder, with any extension), and this machine "
+       "has no such device; name the image otherwise\n"},
       {"kybd:", 54, ""},
       {"PIPE:", 68, ""},
       {"q:x", 68, ""},
@@ -251,7 +281,9 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
     EXPECT_EQ(run.status, c.status) << c.answer << "\n" << run.out;
     std::string err = c.err;
     if (!err.empty() && err[0] == '@') err = windows_path(tree.dir.path()) + err.substr(1);
-    EXPECT_EQ(run.err, err.empty() ? "" : "quorvelt: " + err) << c.answer;
+    // A redirected standard error is code page 437 with CR LF, as every
+    // stream.
+    EXPECT_EQ(run.err, err.empty() ? "" : cp437_text_of_utf8("quorvelt: " + err)) << c.answer;
     EXPECT_EQ(snapshot(tree.dir.path()), before) << c.answer;
   }
 }
@@ -265,6 +297,11 @@ TEST(WindowsProgram, SaysWhatTheLinuxBinarySays) {
       "abc\x03", "", "x.d64\n", std::string(300, 'A') + "\r",
   };
   const std::vector<std::string> windows = testing::program_command();
+  // Both in folders of a short path, whatever TMPDIR: a Linux folder has no
+  // short form to shorten a long one, as Windows does (see above).
+  const char* tmpdir = std::getenv("TMPDIR");
+  const std::string saved = tmpdir != nullptr ? tmpdir : "";
+  ::setenv("TMPDIR", "/tmp", 1);
   for (const std::string& answer : answers) {
     Tree on_windows;
     Tree on_linux;
@@ -276,9 +313,15 @@ TEST(WindowsProgram, SaysWhatTheLinuxBinarySays) {
     EXPECT_EQ(windows_run.out, linux_run.out) << answer;
     EXPECT_EQ(snapshot(on_windows.dir.path()), snapshot(on_linux.dir.path())) << answer;
   }
+  if (tmpdir != nullptr) {
+    ::setenv("TMPDIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("TMPDIR");
+  }
 }
 
 TEST(WindowsProgram, CommandLineAnswersAsOnLinux) {
+  // "--" alone runs the dialogue, whose bytes are code page 437 on both.
   const std::vector<std::vector<std::string>> command_lines = {
       {"--help"}, {"--version"}, {"--vers"}, {"--"}, {"-x"}, {"--help", "x"}, {"image.d64"},
   };
@@ -292,9 +335,20 @@ TEST(WindowsProgram, CommandLineAnswersAsOnLinux) {
     const BinaryResult linux_run = run_binary_with(dir.path(), "", options);
     testing::set_program_command(windows);
     const BinaryResult windows_run = run_binary_with(dir.path(), "", options);
+    // The same texts, as a Windows user reads them on redirected streams.
     EXPECT_EQ(windows_run.status, linux_run.status) << arguments[0];
-    EXPECT_EQ(windows_run.out, linux_run.out) << arguments[0];
-    EXPECT_EQ(windows_run.err, linux_run.err) << arguments[0];
+    std::string expected_out = linux_run.out;
+    if (arguments[0] == "--help") {
+      // The help names the manual of each system, and Windows' own path.
+      expected_out.replace(expected_out.find("man quorvelt"), 12,
+                           "quorvelt-manual.txt, beside quorvelt.exe");
+      expected_out.replace(expected_out.find("./u4c-brit.d64 in the current directory"), 39,
+                           ".\\u4c-brit.d64 in the current folder");
+    }
+    EXPECT_EQ(windows_run.out,
+              arguments[0] == "--" ? expected_out : cp437_text_of_utf8(expected_out))
+        << arguments[0];
+    EXPECT_EQ(windows_run.err, cp437_text_of_utf8(linux_run.err)) << arguments[0];
   }
 }
 

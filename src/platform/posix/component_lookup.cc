@@ -24,13 +24,17 @@ bool equal_but_case(std::string_view a, std::string_view b) {
   return a.size() == b.size() && raised(a) == raised(b);
 }
 
-// The DOS form of a host name, read as UTF-8 turned into code page 437, or
-// as its own bytes where it is no UTF-8 or has no code page 437 spelling.
-std::optional<std::string> dos_form_of_host_name(const std::string& name) {
+// The DOS name that a host name already is: its UTF-8 read as code page
+// 437 (its own bytes where it is no UTF-8 or has no code page 437
+// spelling), a to z raised, when that is a valid DOS name the rules take
+// whole (at most 8 + 3, one dot, no refused character); none for a name
+// the rules would have to cut or refuse.  An empty extension counts as none.
+std::optional<std::string> dos_name_of_host_name(const std::string& name) {
   const std::optional<std::string> cp437 = utf8_to_cp437(name);
-  std::optional<std::string> form = dos_form_of(cp437 ? *cp437 : name);
-  if (form) *form = std::string(without_empty_extension(*form));
-  return form;
+  const std::string raised_name = raised(cp437 ? *cp437 : name);
+  const std::optional<std::string> form = dos_form_of(raised_name);
+  if (!form || *form != raised_name) return std::nullopt;
+  return std::string(without_empty_extension(*form));
 }
 
 void add_once(std::vector<std::string>& names, std::string name) {
@@ -95,7 +99,7 @@ ComponentMatch match_component(std::string_view typed, std::string_view canonica
   const std::string_view key = without_empty_extension(canonical);
   std::vector<std::string> by_form;
   for (const std::string& name : *names) {
-    const std::optional<std::string> form = dos_form_of_host_name(name);
+    const std::optional<std::string> form = dos_name_of_host_name(name);
     if (form && *form == key) by_form.push_back(name);
   }
   if (!by_form.empty()) return found(MatchStep::kDosForm, std::move(by_form));

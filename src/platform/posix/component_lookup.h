@@ -11,12 +11,14 @@
 //      "img." also names "img";
 //   2. an entry equal to one of those when the case of a to z is ignored;
 //   3. only where the 8.3 cut left the component as it was typed: an entry
-//      whose own DOS form is the canonical component ("emulatio.n" finds
-//      "Emulation").
+//      whose own name already is that DOS name, whole ("IMG." for "img",
+//      which DOS takes for one name).
 //
 // A step that finds two or more entries decides nothing: the component is
-// ambiguous, and no order among the entries breaks the tie.  So a typed name
-// that the cut changed only ever reaches an entry of its own full name.
+// ambiguous, and no order among the entries breaks the tie.  A host name
+// that the 8.3 cut would shorten ("u4c-brit.d64~", "Emulation") is never
+// reached by a shorter DOS form of it: only by typing the name itself, or
+// through a link of a short name.
 #pragma once
 
 #include <optional>

@@ -25,15 +25,28 @@ MappedError map_errno(int err) {
   }
 }
 
-std::optional<std::uint8_t> drive_failure_of(int err, bool writing) {
+std::optional<DriveFailure> drive_failure_of(int err, bool writing) {
   switch (err) {
-    case EROFS: return 0;
+    case EROFS: return DriveFailure::kWriteProtected;
     case ENODEV:
-    case ENXIO: return 1;
-    case ENOMEDIUM: return 2;
-    case EMEDIUMTYPE: return 7;
-    case EIO: return writing ? 10 : 12;
+    case ENXIO: return DriveFailure::kUnknownUnit;
+    case ENOMEDIUM: return DriveFailure::kNotReady;
+    case EMEDIUMTYPE: return DriveFailure::kUnknownMedium;
+    case EIO: return writing ? DriveFailure::kWriteFault : DriveFailure::kGeneralFailure;
     default: return std::nullopt;
+  }
+}
+
+const char* path_refusal_words(int err) {
+  switch (err) {
+    case ENOENT: return "No such file or directory";
+    case ENOTDIR: return "Not a directory";
+    case ENAMETOOLONG: return "File name too long";
+    case ELOOP: return "Too many levels of symbolic links";
+    case EACCES: return "Permission denied";
+    case EPERM: return "Operation not permitted";
+    case EISDIR: return "Is a directory";
+    default: return nullptr;
   }
 }
 

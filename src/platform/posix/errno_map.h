@@ -1,5 +1,6 @@
 // The host's errno values as the platform's error numbers, and beside them
-// the host errors that mean a failing medium or device: one place for both.
+// the host errors that mean a failing medium or device, and the words of
+// those that are about a path: one place for all three.
 #pragma once
 
 #include <cstdint>
@@ -17,16 +18,13 @@ struct MappedError {
 
 MappedError map_errno(int err);
 
-// The failure number that the critical-error call reports for err (0 medium
-// write-protected, 1 unit not recognised, 2 not ready, 7 medium not
-// recognised, 10 write fault, 12 general failure); none for an error that
-// is no drive-level failure.  writing: a write was under way.
-std::optional<std::uint8_t> drive_failure_of(int err, bool writing);
+// The failure that the critical-error call reports for err; none for an
+// error that is no drive-level failure.  writing: a write was under way.
+std::optional<DriveFailure> drive_failure_of(int err, bool writing);
 
-// The extended error that goes with a drive-level failure: 19 for a
-// write-protected medium, 21 for not ready, 29 for a write fault, ...
-constexpr DosError extended_error_of_failure(std::uint8_t failure) {
-  return static_cast<DosError>(kDosWriteProtect + failure);
-}
+// Why a refused open of a host path failed, as the host's tools say it;
+// none where the refusal is not about the path (a failing medium, a lock:
+// their own codes tell all).
+const char* path_refusal_words(int err);
 
 }  // namespace quorvelt

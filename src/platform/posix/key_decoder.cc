@@ -446,22 +446,8 @@ void KeyDecoder::linux_key(std::uint8_t byte) {
 }
 
 void KeyDecoder::start_utf8(std::uint8_t lead) {
-  utf8_low_ = 0x80;
-  utf8_high_ = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    utf8_left_ = 1;
-    code_point_ = lead & 0x1Fu;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    utf8_left_ = 2;
-    code_point_ = lead & 0x0Fu;
-    if (lead == 0xE0) utf8_low_ = 0xA0;   // no overlong forms
-    if (lead == 0xED) utf8_high_ = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    utf8_left_ = 3;
-    code_point_ = lead & 0x07u;
-    if (lead == 0xF0) utf8_low_ = 0x90;
-    if (lead == 0xF4) utf8_high_ = 0x8F;
-  } else {
+  utf8_.reset();
+  if (utf8_.feed(lead) != Utf8Reader::Step::kMore) {
     emit(unknown());  // not a lead byte
     return;
   }
@@ -469,19 +455,21 @@ void KeyDecoder::start_utf8(std::uint8_t lead) {
 }
 
 void KeyDecoder::utf8(std::uint8_t byte) {
-  if (byte < utf8_low_ || byte > utf8_high_) {
-    abandon(byte);
-    return;
+  switch (utf8_.feed(byte)) {
+    case Utf8Reader::Step::kMore:
+      return;
+    case Utf8Reader::Step::kCharacter:
+      break;
+    case Utf8Reader::Step::kInvalid:
+    case Utf8Reader::Step::kBroken:
+      abandon(byte);
+      return;
   }
-  utf8_low_ = 0x80;
-  utf8_high_ = 0xBF;
-  code_point_ = (code_point_ << 6) | (byte & 0x3Fu);
-  if (--utf8_left_ > 0) return;
   if (alt_) {
     emit(unknown());  // Alt with a character: nothing the PC knows
     return;
   }
-  if (const auto c = cp437_byte(code_point_)) {
+  if (const auto c = cp437_byte(utf8_.character())) {
     emit(KeyEvent::Char(*c));
   } else {
     emit(unknown());

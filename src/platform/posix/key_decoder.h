@@ -33,6 +33,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/utf8.h"
 #include "platform/platform.h"
 
 namespace quorvelt {
@@ -139,10 +140,7 @@ class KeyDecoder {
   bool malformed_ = false;       // a parameter byte after an intermediate
 
   // The character being read.
-  char32_t code_point_ = 0;
-  int utf8_left_ = 0;
-  std::uint8_t utf8_low_ = 0x80;   // bounds of the next continuation byte
-  std::uint8_t utf8_high_ = 0xBF;
+  Utf8Reader utf8_;
 
   std::deque<KeyEvent> keys_;
   bool expect_report_ = false;

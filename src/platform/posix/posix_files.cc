@@ -1,15 +1,30 @@
 // File calls of the POSIX platform.
+//
+// The file that is patched is the file that was proved: an open for input
+// keeps the identity (device and inode) of what it opened, and every later
+// open of the same canonical path checks the descriptor it got against it,
+// so that a name swapped between the two opens (another file, a link, the
+// file gone) leads to nothing written and nothing created.  A file opened
+// for writing takes advisory locks (an open file description's record lock
+// and flock) at once, and one that another program holds a lock on is not
+// written.
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_path_notes.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/proof_notes.h"
 
 namespace quorvelt {
 namespace {
@@ -39,23 +54,47 @@ bool disk_handle(int fd) {
   return ::fstat(fd, &st) != 0 || disk_mode(st.st_mode);
 }
 
+// Whether another program holds a lock on the file open for writing at fd.
+// Each lock taken here lasts until the descriptor is closed; a file system
+// that keeps no locks (ENOLCK, EOPNOTSUPP) is written without them.
+bool locked_by_other(int fd) {
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  if (::fcntl(fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES))
+    return true;
+  // On NFS flock is itself a record lock: the one just taken covers it, and
+  // a flock would only meet that.
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) == 0 && fs.f_type == NFS_SUPER_MAGIC) return false;
+  return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+#ifdef QUORVELT_TEST_HOOKS
+// Only in the test build (quorvelt_hooked, never the released program):
+// before the first open that may write, the program tells the test on the
+// descriptor that QUORVELT_HOOK_FD names and waits for its answer there, so
+// that a test can change the folder between the proof and the patch.
+void pause_for_test_before_writing() {
+  static bool paused = false;
+  const char* fd_text = ::getenv("QUORVELT_HOOK_FD");
+  if (paused || fd_text == nullptr) return;
+  paused = true;
+  const int fd = ::atoi(fd_text);
+  char byte = 'o';
+  if (::write(fd, &byte, 1) != 1) return;
+  while (::read(fd, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+#endif
+
 // Room for the path of the working directory: the longest path Linux gives.
 constexpr std::size_t kWorkingDirectoryRoom = 4096;
 
-// Why a refused open of a host path failed, as the host's tools say it;
-// none where the refusal is not about the path (a failing medium, a lock:
-// their own codes tell all).
-const char* path_refusal(int err) {
-  switch (err) {
-    case ENOENT: return "No such file or directory";
-    case ENOTDIR: return "Not a directory";
-    case ENAMETOOLONG: return "File name too long";
-    case ELOOP: return "Too many levels of symbolic links";
-    case EACCES: return "Permission denied";
-    case EPERM: return "Operation not permitted";
-    case EISDIR: return "Is a directory";
-    default: return nullptr;
-  }
+// The note for a lookup that gave nothing.
+std::string note_of(const HostPath& failed) {
+  return failed.tried_dos_path ? dos_path_note(failed.tried, failed.why)
+                               : path_note(failed.tried, failed.why);
 }
 
 int open_host(const std::string& path, AccessCode access) {
@@ -64,130 +103,321 @@ int open_host(const std::string& path, AccessCode access) {
   return ::open(path.c_str(), open_flags(access) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
 }
 
+class PosixFiles final : public FileService {
+ public:
+  PosixFiles(MachineCore& core, PosixStreams& streams, PosixTerminal& terminal)
+      : core_(core), streams_(streams), terminal_(terminal) {}
+
+  CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override {
+    streams_.before_wait();
+    if (handle == kStdinHandle && terminal_.keyboard_reads_lines())
+      return {terminal_.keyboard().read_line(buffer, count), kDosOk};
+    for (;;) {
+      const ssize_t r = ::read(handle, buffer, count);
+      if (r >= 0) return {static_cast<std::uint32_t>(r), kDosOk};
+      if (errno == EINTR) continue;
+      return {0, refuse(errno)};
+    }
+  }
+
+  CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count) override {
+    if (handle == kStdoutHandle) {
+      streams_.out(data, count);
+      return {count, kDosOk};
+    }
+    if (refuse_locked_write(handle)) return {0, kDosAccessDenied};
+    std::uint32_t done = 0;
+    while (done < count) {
+      const ssize_t r = ::write(handle, data + done, count - done);
+      if (r > 0) {
+        done += static_cast<std::uint32_t>(r);
+        continue;
+      }
+      if (r < 0 && errno == EINTR) continue;
+      // A full disk or the file size limit: the PC's write reports the bytes
+      // it could place, without an error.
+      if (r == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+      // A failing medium is reported even when part of the data went.
+      if (done > 0 && !drive_failure_of(errno, true)) break;
+      return {0, refuse_write(errno, handle)};
+    }
+    return {done, kDosOk};
+  }
+
+  DeviceInfoResult device_info(std::uint16_t handle) override {
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return {0, refuse(errno)};
+    // A pipe or a socket has no positions and takes bytes as they come: a
+    // character device, never the console.
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {kDevInfoDevice, kDosOk};
+    if (!S_ISCHR(st.st_mode)) return {kDevInfoDriveC, kDosOk};
+    if (::isatty(handle))
+      return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput,
+              kDosOk};
+    struct stat null_st {};
+    if (::stat("/dev/null", &null_st) == 0 && null_st.st_rdev == st.st_rdev)
+      return {kDevInfoDevice | kDevInfoNul, kDosOk};
+    return {kDevInfoDevice, kDosOk};
+  }
+
+  DosError set_device_info(std::uint16_t, std::uint16_t) override {
+    return kDosOk;  // raw transfer is all a host descriptor knows
+  }
+
+  // The host file is found by the path as typed (posix_paths.h).  A path
+  // that leads nowhere, or is refused, leaves a note for the end.
+  HandleResult open(const std::string& path, const TypedPath& typed, AccessCode access) override {
+  #ifdef QUORVELT_TEST_HOOKS
+    if (access != AccessCode::kRead) pause_for_test_before_writing();
+  #endif
+    // From the first open for writing on, even a read-only step-down is
+    // checked against the proof instead of making a new one.
+    if (access != AccessCode::kRead) {
+      if (const auto it = proofs_.find(path); it != proofs_.end()) it->second.writing_begun = true;
+    }
+    // The name as typed is tried first, as it stands: where it finds the
+    // file, nothing needs to be listed (and a directory that may be entered
+    // but not read is no obstacle).
+    std::string host;
+    int fd = -1;
+    int err = ENOENT;
+    if (const std::optional<std::string> direct = direct_host_path(path, typed)) {
+      host = *direct;
+      fd = open_host(host, access);
+      if (fd < 0) err = errno;
+    }
+    if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
+      const HostPath found = host_path_of(path, typed, Lookup::kExisting);
+      if (found.error != kDosOk) {
+        core_.note().set(note_of(found));
+        return {0, core_.refuse(found.error, found.error)};
+      }
+      host = found.path;
+      fd = open_host(host, access);
+      if (fd < 0) err = errno;
+    }
+    if (fd < 0) {
+      if (const auto it = proofs_.find(path); it != proofs_.end() && err == ENOENT) {
+        it->second.refused_because = kGoneMeanwhile;
+        core_.note().set(path_note(it->second.host, kGoneMeanwhile));
+      } else {
+        note_refused_path(host, err);
+      }
+      return {0, refuse_file_call(err, disk_path(host), false)};
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+      const int fstat_err = errno;
+      ::close(fd);
+      return {0, refuse_file_call(fstat_err, true, false)};
+    }
+    if (S_ISDIR(st.st_mode)) {
+      // A directory is never a file here, as on the PC.
+      ::close(fd);
+      note_refused_path(host, EISDIR);
+      return {0, refuse(EISDIR)};
+    }
+    if (!keeps_proof(path, access, st)) {
+      // Another file stands under the name now: the file proved is not
+      // there, as far as this run is concerned.
+      ::close(fd);
+      Proof& proof = proofs_[path];
+      proof.refused_because = kChangedMeanwhile;
+      core_.note().set(path_note(proof.host, kChangedMeanwhile));
+      return {0, refuse(ENOENT)};
+    }
+    OpenFile file{access, disk_mode(st.st_mode), false, host};
+    if (access == AccessCode::kRead) {
+      proofs_[path].host = host;
+    } else {
+      // A refusal before this open (a step down from read and write)
+      // matters no longer once the file may be written.
+      core_.note().clear();
+      if (S_ISREG(st.st_mode)) file.locked_by_other = locked_by_other(fd);
+    }
+    files_[fd] = std::move(file);
+    return {static_cast<std::uint16_t>(fd), kDosOk};
+  }
+
+  HandleResult create(const std::string& path, const TypedPath& typed) override {
+    // The file proved has gone under this name: nothing is made in its
+    // place, whatever the name leads to now (a link planted meanwhile).
+    if (const auto it = proofs_.find(path); it != proofs_.end()) {
+      const Proof& proof = it->second;
+      core_.note().set(path_note(
+          proof.host, proof.refused_because != nullptr ? proof.refused_because : kGoneMeanwhile));
+      return {0, refuse(ENOENT)};
+    }
+    const HostPath host = host_path_of(path, typed, Lookup::kCreate);
+    if (host.error != kDosOk) {
+      core_.note().set(note_of(host));
+      return {0, core_.refuse(host.error, host.error)};
+    }
+    const int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC |
+                                                 O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+      const int err = errno;
+      note_refused_path(host.path, err);
+      return {0, refuse_file_call(err, disk_path(host.path), false)};
+    }
+    core_.note().clear();
+    files_[fd] = OpenFile{AccessCode::kReadWrite, true, false, host.path};
+    return {static_cast<std::uint16_t>(fd), kDosOk};
+  }
+
+  void name_refused(std::string_view name, NameRefusal why) override {
+    core_.note().set(refused_name_note(name, why, core_.note().default_file_name()));
+  }
+
+  void set_default_file_name(std::string_view name) override {
+    core_.note().set_default_file_name(name);
+  }
+
+  DosError close(std::uint16_t handle) override {
+    const auto it = files_.find(handle);
+    if (it == files_.end()) return refuse(EBADF);
+    const bool written = it->second.access != AccessCode::kRead;
+    const bool disk = it->second.disk;
+    files_.erase(it);
+    // A file that may have been written goes to stable storage before its
+    // close counts as done, so that a reported success survives a crash.
+    // Devices and pipes that cannot be synced say so with EINVAL or EROFS.
+    int flush_error = 0;
+    if (written && ::fsync(handle) != 0 && errno != EINVAL && errno != EROFS)
+      flush_error = errno;
+    if (::close(handle) != 0 && errno != EINTR && flush_error == 0)
+      flush_error = errno;
+    // The descriptor is gone either way: a failure is reported after the close.
+    return flush_error == 0 ? kDosOk : refuse_file_call(flush_error, disk, written);
+  }
+
+  DosError seek(std::uint16_t handle, std::uint32_t offset) override {
+    if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
+      const int err = errno;
+      return refuse_file_call(err, disk_handle(handle), false);
+    }
+    return kDosOk;
+  }
+
+  DosError extended_error() override { return core_.extended_error(); }
+
+  std::uint8_t current_drive() override { return 2; }
+
+  DirectoryResult current_directory(std::uint8_t drive) override {
+    if (drive != 0 && drive != 3) return {"", kDosInvalidDrive};
+    char buffer[kWorkingDirectoryRoom];
+    if (::getcwd(buffer, sizeof buffer) == nullptr) {
+      core_.note().set(working_directory_note(errno));
+      return {"", kDosPathNotFound};
+    }
+    return {dos_directory_of(buffer), kDosOk};
+  }
+
+  void disk_reset() override { ::sync(); }
+
+ private:
+  DosError refuse(int err) {
+    const MappedError mapped = map_errno(err);
+    return core_.refuse(mapped.error, mapped.extended);
+  }
+
+  // A refused file call.  A host error that means a failing
+  // medium or device goes to the installed critical-error handler first,
+  // which may leave the call by throwing.  disk: the failing thing is a disk
+  // file, not a character device; writing: a write was under way.
+  DosError refuse_file_call(int err, bool disk, bool writing) {
+    const MappedError mapped = map_errno(err);
+    return core_.refuse_file_call(mapped.error, mapped.extended, drive_failure_of(err, writing),
+                                  disk, writing);
+  }
+
+  DosError refuse_write(int err, std::uint16_t handle) {
+    const auto it = files_.find(handle);
+    return refuse_file_call(err, it != files_.end() ? it->second.disk : disk_handle(handle), true);
+  }
+
+  // Another program holds a lock on the file open at handle: its writes are
+  // refused, with the lock violation as the extended error.
+  bool refuse_locked_write(std::uint16_t handle) {
+    const auto it = files_.find(handle);
+    if (it == files_.end() || !it->second.locked_by_other) return false;
+    core_.note().set(path_note(it->second.host, kLockedByOther));
+    core_.refuse(kDosAccessDenied, kDosLockViolation);
+    return true;
+  }
+
+  void note_refused_path(const std::string& host_path, int err) {
+    if (const char* why = path_refusal_words(err)) core_.note().set(path_note(host_path, why));
+  }
+
+  // Whether the open at fd of the canonical path may go on: the file an
+  // open for input proved is the very file every later open of the path
+  // got.
+  bool keeps_proof(const std::string& path, AccessCode access, const struct stat& st) {
+    const bool device = !disk_mode(st.st_mode);
+    const auto it = proofs_.find(path);
+    if (access == AccessCode::kRead && (it == proofs_.end() || !it->second.writing_begun)) {
+      proofs_[path] = Proof{device, st.st_dev, st.st_ino, {}, false};
+      return true;
+    }
+    if (it == proofs_.end()) return true;  // never proved: nothing to keep
+    const Proof& proof = it->second;
+    if (proof.device) return device;
+    return !device && st.st_dev == proof.device_id && st.st_ino == proof.inode;
+  }
+
+  // An open file, by descriptor.
+  struct OpenFile {
+    AccessCode access = AccessCode::kRead;
+    bool disk = true;            // no character device, pipe or socket
+    bool locked_by_other = false;  // another program holds a lock on it
+    std::string host;            // the host path, for a note
+  };
+  // The file that the last open for input of a canonical path proved to
+  // exist.  A device has no identity to keep: any device will do then.
+  struct Proof {
+    bool device = false;
+    dev_t device_id = 0;
+    ino_t inode = 0;
+    std::string host;
+    bool writing_begun = false;  // an open for writing has been tried since
+    const char* refused_because = nullptr;  // why a later open was refused
+  };
+
+  MachineCore& core_;  // its note is posix_path_notes.h's line
+  PosixStreams& streams_;
+  PosixTerminal& terminal_;
+  std::map<int, OpenFile> files_;
+  std::map<std::string, Proof> proofs_;
+};
+
 }  // namespace
 
-DosError PosixPlatform::refuse_file_call(int err, bool disk, bool writing) {
-  const DosError error = refuse(err);
-  if (const std::optional<std::uint8_t> failure = drive_failure_of(err, writing)) {
-    last_extended_ = extended_error_of_failure(*failure);
-    // The handler leaves this call by raising, or answers; whatever it
-    // answers, the call has failed.
-    if (handler_ != nullptr)
-      handler_->on_critical_error(CriticalFailure{*failure, disk, writing});
-  }
-  return error;
+std::unique_ptr<FileService> make_posix_files(MachineCore& core, PosixStreams& streams,
+                                              PosixTerminal& terminal) {
+  return std::make_unique<PosixFiles>(core, streams, terminal);
 }
 
-DosError PosixPlatform::refuse_write(int err, std::uint16_t handle) {
-  return refuse_file_call(err, disk_handle(handle), true);
-}
 
-void PosixPlatform::note_refused_path(const std::string& host_path, int err) {
-  if (const char* why = path_refusal(err)) path_note_ = path_note(host_path, why);
-}
 
-HandleResult PosixPlatform::open(const std::string& path, const TypedPath& typed,
-                                 AccessCode access) {
-  // The name as typed is tried first, as it stands: where it finds the
-  // file, nothing needs to be listed (and a directory that may be entered
-  // but not read is no obstacle).
-  std::string host;
-  int fd = -1;
-  int err = ENOENT;
-  if (const std::optional<std::string> direct = direct_host_path(path, typed)) {
-    host = *direct;
-    fd = open_host(host, access);
-    if (fd < 0) err = errno;
-  }
-  if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
-    const HostPath found = host_path_of(path, typed, Lookup::kExisting);
-    if (found.error != kDosOk) {
-      last_extended_ = found.error;
-      path_note_ = path_note(found.tried, found.why);
-      return {0, found.error};
-    }
-    host = found.path;
-    fd = open_host(host, access);
-    if (fd < 0) err = errno;
-  }
-  if (fd < 0) {
-    note_refused_path(host, err);
-    return {0, refuse_file_call(err, disk_path(host), false)};
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    // A directory is never a file here, as on the PC.
-    ::close(fd);
-    note_refused_path(host, EISDIR);
-    return {0, refuse(EISDIR)};
-  }
-  // A refusal before this open (a step down from read and write) matters
-  // no longer once the file may be written.
-  if (access != AccessCode::kRead) path_note_.clear();
-  access_[fd] = access;
-  return {static_cast<std::uint16_t>(fd), kDosOk};
-}
 
-HandleResult PosixPlatform::create(const std::string& path, const TypedPath& typed) {
-  const HostPath host = host_path_of(path, typed, Lookup::kCreate);
-  if (host.error != kDosOk) {
-    last_extended_ = host.error;
-    path_note_ = path_note(host.tried, host.why);
-    return {0, host.error};
-  }
-  const int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC |
-                                               O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    const int err = errno;
-    note_refused_path(host.path, err);
-    return {0, refuse_file_call(err, disk_path(host.path), false)};
-  }
-  path_note_.clear();
-  access_[fd] = AccessCode::kReadWrite;
-  return {static_cast<std::uint16_t>(fd), kDosOk};
-}
 
-void PosixPlatform::name_refused(std::string_view name, NameRefusal why) {
-  path_note_ = refused_name_note(name, why);
-}
 
-DosError PosixPlatform::close(std::uint16_t handle) {
-  const auto it = access_.find(handle);
-  if (it == access_.end()) return refuse(EBADF);
-  const bool written = it->second != AccessCode::kRead;
-  access_.erase(it);
-  const bool disk = disk_handle(handle);
-  // A file that may have been written goes to stable storage before its
-  // close counts as done, so that a reported success survives a crash.
-  // Devices and pipes that cannot be synced say so with EINVAL or EROFS.
-  int flush_error = 0;
-  if (written && ::fsync(handle) != 0 && errno != EINVAL && errno != EROFS)
-    flush_error = errno;
-  if (::close(handle) != 0 && errno != EINTR && flush_error == 0)
-    flush_error = errno;
-  // The descriptor is gone either way: a failure is reported after the close.
-  return flush_error == 0 ? kDosOk : refuse_file_call(flush_error, disk, written);
-}
 
-DosError PosixPlatform::seek(std::uint16_t handle, std::uint32_t offset) {
-  if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
-    const int err = errno;
-    return refuse_file_call(err, disk_handle(handle), false);
-  }
-  return kDosOk;
-}
 
-std::uint8_t PosixPlatform::current_drive() { return 2; }
 
-DirectoryResult PosixPlatform::current_directory(std::uint8_t drive) {
-  if (drive != 0 && drive != 3) return {"", kDosInvalidDrive};
-  char buffer[kWorkingDirectoryRoom];
-  if (::getcwd(buffer, sizeof buffer) == nullptr) return {"", kDosPathNotFound};
-  return {dos_directory_of(buffer), kDosOk};
-}
 
-void PosixPlatform::disk_reset() { ::sync(); }
+
+
+
+
+
+
+
+
+
+
 
 }  // namespace quorvelt

@@ -20,9 +20,13 @@ constexpr int kSequenceWaitMs = 100;
 
 }  // namespace
 
-void TerminalKeyboard::start(std::uint8_t erase, bool latin1) {
+void TerminalKeyboard::start(std::uint8_t erase, bool latin1, TerminalScreen& screen,
+                             LineScreen* lines) {
   erase_ = erase;
   latin1_ = latin1;
+  screen_ = &screen;
+  line_screen_ = lines;
+  lines_ = lines != nullptr;
   decoder_ = KeyDecoder(erase_, latin1_);
 }
 
@@ -68,7 +72,7 @@ KeyEvent TerminalKeyboard::read_key() {
   if (present_ && !ended_ && !decoder_.pending() && fill(0, false) == Fill::kBytes &&
       decoder_.has_key())
     return decoder_.next();
-  screen_.prepare_wait();
+  screen_->prepare_wait();
   for (;;) {
     if (decoder_.has_key()) return decoder_.next();
     if (!present_ || ended_) return KeyEvent::Named(Key::kBreak);
@@ -97,7 +101,7 @@ KeyEvent TerminalKeyboard::read_key() {
       case Fill::kInterrupted:
         if (posix_signals::take_interrupt()) return KeyEvent::Named(Key::kBreak);
         if (posix_signals::resize_came()) return KeyEvent::Named(Key::kResized);
-        screen_.prepare_wait();  // after a stop the cursor has to be shown again
+        screen_->prepare_wait();  // after a stop the cursor has to be shown again
         break;
       case Fill::kEnded:
         return KeyEvent::Named(Key::kBreak);
@@ -106,7 +110,7 @@ KeyEvent TerminalKeyboard::read_key() {
 }
 
 void TerminalKeyboard::flush() {
-  decoder_ = KeyDecoder(erase_, latin1_);
+  decoder_.reset();
   sequence_waits_ = false;
   line_.clear();
   typed_.clear();
@@ -124,7 +128,7 @@ void TerminalKeyboard::take_typed_keys() {
     if (key.key != Key::kCharacter || key.character < 0x20 || key.character == 0x7F)
       continue;
     typed_.push_back(static_cast<char>(key.character));
-    if (echoes) screen_.echo(std::string(1, static_cast<char>(key.character)));
+    if (echoes) line_screen_->echo(std::string(1, static_cast<char>(key.character)));
   }
 }
 
@@ -145,7 +149,7 @@ bool TerminalKeyboard::edit(std::uint8_t byte) {
     for (char c : typed_) line_.push_back(static_cast<std::uint8_t>(c));
     line_.push_back(0x0D);
     typed_.clear();
-    if (echoes) screen_.emit_untracked("\r\n");
+    if (echoes) screen_->emit_untracked("\r\n");
     return true;
   }
   if (byte == erase_ || is(VKILL)) {
@@ -154,7 +158,7 @@ bool TerminalKeyboard::edit(std::uint8_t byte) {
     typed_.resize(typed_.size() - gone);
     std::string rub;
     for (std::size_t i = 0; i < gone; ++i) rub += "\b \b";
-    if (echoes) screen_.emit(rub);
+    if (echoes) screen_->emit(rub);
     return false;
   }
   // The end-of-file key: the end of the input on an empty line, else
@@ -164,7 +168,7 @@ bool TerminalKeyboard::edit(std::uint8_t byte) {
 }
 
 std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t count) {
-  screen_.prepare_wait();
+  screen_->prepare_wait();
   ended_line_ = false;
   while (line_.empty()) {
     while (!ahead_.empty() && line_.empty()) {
@@ -177,10 +181,10 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
     // Back from a stop (the stop and continue come at any moment, not only
     // in the wait): the shell wrote its lines meanwhile.
     if (posix_signals::take_continued()) {
-      screen_.show_open_line_again();
-      if (TerminalState::instance().keyboard_echoes()) screen_.echo(typed_);
+      line_screen_->show_open_line_again();
+      if (TerminalState::instance().keyboard_echoes()) line_screen_->echo(typed_);
     }
-    screen_.flush();
+    screen_->flush();
     if (ended_) return 0;
     pollfd p{0, POLLIN, 0};
     const timespec wait{0, kSequenceWaitMs * 1000000L};
@@ -194,7 +198,7 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
     if (ready < 0) {
       if (errno != EINTR) return 0;
       if (posix_signals::take_interrupt()) {
-        if (TerminalState::instance().keyboard_echoes()) screen_.emit("^C");
+        if (TerminalState::instance().keyboard_echoes()) screen_->emit("^C");
         typed_.clear();
         line_.push_back(0x03);
         break;
@@ -214,7 +218,7 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
     }
     ahead_.insert(ahead_.end(), chunk, chunk + n);
   }
-  screen_.flush();
+  screen_->flush();
   std::uint32_t got = 0;
   while (got < count && !line_.empty()) {
     buffer[got++] = line_.front();
@@ -233,11 +237,11 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
       if (on_) TerminalState::instance().read_single_keys(false);
     }
     bool on_;
-  } single_keys(screen_.lines_only() && present_);
+  } single_keys(lines_ && present_);
   // The keyboard is emptied before the waiting text is shown, so that a
   // key pressed once it shows is never thrown away.
   flush();
-  screen_.prepare_wait();
+  screen_->prepare_wait();
   if (!present_) {
     std::uint8_t byte = 0;
     while (::read(0, &byte, 1) < 0 && errno == EINTR) {
@@ -248,7 +252,7 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
     const Fill got = fill(-1, false);
     if (got == Fill::kBytes) break;
     if (got == Fill::kEnded) return 0;
-    screen_.prepare_wait();
+    screen_->prepare_wait();
   }
   // A key that sends a sequence is one key: its other bytes go too.
   while (decoder_.pending() && fill(kSequenceWaitMs, false) == Fill::kBytes) {
@@ -256,7 +260,7 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
   decoder_.timeout();
   std::uint8_t character = 0;
   if (decoder_.has_key()) character = decoder_.next().character;
-  decoder_ = KeyDecoder(erase_, latin1_);
+  decoder_.reset();
   return character;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/key_decoder.h"
+#include "platform/posix/posix_line_screen.h"
 #include "platform/posix/posix_screen.h"
 
 namespace quorvelt {
@@ -20,12 +21,13 @@ class TerminalKeyboard {
   // present: standard input is a terminal.  Before every wait the screen
   // shows the display cursor and everything written.
   TerminalKeyboard(bool present, TerminalScreen& screen)
-      : present_(present), screen_(screen) {}
+      : present_(present), screen_(&screen) {}
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
 
-  // The terminal's erase character, and whether it sends ISO 8859-1.
-  void start(std::uint8_t erase, bool latin1);
+  // The terminal's erase character, whether it sends ISO 8859-1, and the
+  // screen it shows; lines: that screen, on a terminal of lines.
+  void start(std::uint8_t erase, bool latin1, TerminalScreen& screen, LineScreen* lines);
   // Where bytes that arrive outside a read (during the start-up's question
   // for the cursor) are kept for the line input.
   KeyDecoder& decoder() { return decoder_; }
@@ -52,7 +54,9 @@ class TerminalKeyboard {
   Fill fill(int timeout_ms, bool let_interrupt_in);
 
   bool present_;
-  TerminalScreen& screen_;
+  TerminalScreen* screen_;
+  LineScreen* line_screen_ = nullptr;
+  bool lines_ = false;
   KeyDecoder decoder_;
   // A terminal of lines: one byte as the line's editing takes it; true at
   // the end of the line.

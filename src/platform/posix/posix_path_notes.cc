@@ -1,41 +1,21 @@
 #include "platform/posix/posix_path_notes.h"
 
+#include <cerrno>
+
 #include "base/cp437.h"
 #include "base/dos_names.h"
+#include "base/visible_text.h"
+#include "platform/machine_core.h"
+#include "platform/refused_name_words.h"
 
 namespace quorvelt {
 namespace {
 
 using Rule = NameRefusal::Rule;
 
-// Text for a terminal: UTF-8 as it is, but each control character (C0,
-// DEL, C1) and each byte that is no UTF-8 shown as "?".
-std::string printable(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    if (lead < 0x80) {
-      out.push_back(lead < 0x20 || lead == 0x7F ? '?' : static_cast<char>(lead));
-      ++i;
-      continue;
-    }
-    const std::size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 4;
-    const std::string_view sequence = text.substr(i, length);
-    if (!is_utf8(sequence)) {
-      out.push_back('?');
-      ++i;
-      continue;
-    }
-    const bool c1 = lead == 0xC2 && static_cast<std::uint8_t>(sequence[1]) < 0xA0;
-    if (c1) {
-      out.push_back('?');
-    } else {
-      out.append(sequence);
-    }
-    i += length;
-  }
-  return out;
-}
+// The most characters a DOS path holds (drive, colon and separator
+// included), as the path rules count them.
+constexpr std::size_t kDosPathLength = 129;
 
 // A word for the shell: in single quotes where it needs any.
 std::string shell_word(std::string_view text) {
@@ -47,10 +27,12 @@ std::string shell_word(std::string_view text) {
     plain = plain && safe;
   }
   if (plain) return std::string(text);
+  // An apostrophe closes the quotes, stands in double quotes, and opens
+  // them again: no backslash, which a note would show doubled.
   std::string word = "'";
   for (const char c : text) {
     if (c == '\'') {
-      word += "'\\''";
+      word += "'\"'\"'";
     } else {
       word.push_back(c);
     }
@@ -82,7 +64,18 @@ std::string quoted_list(const std::vector<std::string>& names) {
 }  // namespace
 
 std::string path_note(std::string_view host_path, std::string_view why) {
-  return "quorvelt: " + printable(host_path) + ": " + printable(why) + "\n";
+  return NoteSlot::line(visible_text(host_path), visible_text(why));
+}
+
+std::string dos_path_note(std::string_view canonical, std::string_view why) {
+  std::string shown;
+  bool first = true;
+  for (const std::string_view component : split_components(canonical)) {
+    if (!first) shown += '\\';
+    first = false;
+    shown += visible_text(cp437_to_utf8(component));
+  }
+  return NoteSlot::line(shown, visible_text(why));
 }
 
 std::string why_ambiguous(const ComponentMatch& match, std::string_view canonical) {
@@ -100,22 +93,39 @@ std::string why_ambiguous(const ComponentMatch& match, std::string_view canonica
          "; nothing was opened, type the name exactly as it is";
 }
 
-std::string refused_name_note(std::string_view name, NameRefusal why) {
+std::string refused_name_note(std::string_view name, NameRefusal why,
+                              std::string_view default_name) {
   const std::string path = host_form_of_name(name);
-  const std::string link = "link a short name to it (ln -s " + shell_word(path) +
-                           " u4c-brit.d64) and press Enter at the question";
+  // The advice is a command for the shell only where the name shows as it
+  // is, so that what the user copies is the name on disk.
+  const std::string way_on =
+      shows_as_is(path) ? "link a short name to it (ln -s " + shell_word(path) + " " +
+                              shell_word(default_name) + ") and press Enter at the question"
+                        : "rename it to a short name without control characters";
   std::string text = broken_rule_of(name, why);
   if (breaks_a_name(why)) {
-    text += "; rename the file, or " + link;
+    text += shows_as_is(path) ? "; rename the file, or " + way_on : "; " + way_on;
   } else if (why.rule == Rule::kTooLong) {
-    text = starts_at_root(name)
-               ? "Longer than the 129 characters of a DOS path; in a shorter "
-                 "directory, " + link
-               : "Longer than the 129 characters of a DOS path with the "
+    // The working directory is to blame where the name alone would fit
+    // behind "C:\".
+    const bool directory_to_blame =
+        !starts_at_root(name) && (why.at == 0 || name.size() + 3 <= kDosPathLength);
+    text = directory_to_blame
+               ? "Longer than the 129 characters of a DOS path with the "
                  "working directory in front; run quorvelt from a shorter "
-                 "directory";
+                 "directory"
+               : "Longer than the 129 characters of a DOS path; in a shorter "
+                 "directory, " + way_on;
   }
   return path_note(path, text);
+}
+
+std::string working_directory_note(int err) {
+  return path_note(".", err == ENOENT
+                            ? "The working directory has been removed; change to one "
+                              "that exists and run quorvelt there"
+                            : "The working directory lies deeper than a path can name "
+                              "(4096 bytes); run quorvelt from a directory nearer the root");
 }
 
 }  // namespace quorvelt

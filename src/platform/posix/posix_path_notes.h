@@ -16,15 +16,24 @@
 
 namespace quorvelt {
 
-// "quorvelt: HOST_PATH: WHY" and a line end; bytes that a terminal could
-// take for controls, or that are no UTF-8, are shown as "?".
+// "quorvelt: HOST_PATH: WHY" and a line end, the path in its visible form
+// (base/visible_text.h).
 std::string path_note(std::string_view host_path, std::string_view why);
+// The same for a canonical DOS path (code page 437, "\" between its
+// components) that names no host path.
+std::string dos_path_note(std::string_view canonical, std::string_view why);
 
 // Why match found several entries for one component; canonical is the
 // component as the path rules made it.
 std::string why_ambiguous(const ComponentMatch& match, std::string_view canonical);
 
-// The note for a name, as typed, that the path rules refused with 64.
-std::string refused_name_note(std::string_view name, NameRefusal why);
+// The note for a name, as typed, that the path rules refused with 64;
+// default_name: the file the run takes when given none, to link to.
+std::string refused_name_note(std::string_view name, NameRefusal why,
+                              std::string_view default_name);
+
+// The note for a working directory that has no name (errno err of getcwd:
+// removed, or deeper than the longest path).
+std::string working_directory_note(int err);
 
 }  // namespace quorvelt

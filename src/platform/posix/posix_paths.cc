@@ -121,7 +121,7 @@ HostPath host_path_of(std::string_view canonical, const TypedPath& typed,
                       Lookup lookup) {
   if (!on_drive_c(canonical)) {
     return {{}, kDosPathNotFound, std::string(canonical),
-            "No such drive (C: is the only one, and it is /)"};
+            "No such drive (C: is the only one, and it is /)", true};
   }
   // The typed components stand for the last components of the canonical
   // path; those before them are the working directory's.

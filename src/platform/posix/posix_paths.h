@@ -33,6 +33,7 @@ struct HostPath {
   // nothing, in plain English.
   std::string tried;
   std::string why;
+  bool tried_dos_path = false;  // tried is the canonical DOS path
 };
 
 // The host path that typed names when every component is its own bytes,

@@ -1,98 +1,71 @@
-// The platform on a POSIX host: files and handles are the process's file
-// descriptors, the screen and keyboard are the controlling terminal.  Seen
-// only inside this folder; the program gets it from make_posix_machine
-// (posix_machine.h).
+// The platform on a POSIX host, in three services: the process, the files
+// and handles (the process's file descriptors), the console (the
+// controlling terminal).  Seen only inside this folder; the program gets it
+// from make_posix_machine (posix_machine.h).
 #pragma once
 
-#include <csignal>
 #include <cstdint>
-#include <map>
+#include <memory>
 #include <string>
 
+#include "platform/machine_core.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_terminal.h"
 
 namespace quorvelt {
 
-class PosixPlatform : public Platform {
+// Standard output on its way out, shared by the file service (handle 1)
+// and the console service (direct output): collected in the core's buffer
+// and written in few calls, before every read of input, every wait and the
+// end of the process, and when full.  When standard output is the screen,
+// its bytes share the screen's buffer instead.
+class PosixStreams {
  public:
-  PosixPlatform();
-  ~PosixPlatform() override;
-
-  Version version() override;
-  [[noreturn]] void end_process(std::uint8_t status) override;
-  [[noreturn]] void terminate_at_once() override;
-  bool break_check() override;
-  void set_break_check(bool on) override;
-  CriticalErrorHandler* set_critical_handler(
-      CriticalErrorHandler* handler) override;
-  CountResult read(std::uint16_t handle, std::uint8_t* buffer,
-                   std::uint32_t count) override;
-  CountResult write(std::uint16_t handle, const std::uint8_t* data,
-                    std::uint32_t count) override;
-  DeviceInfoResult device_info(std::uint16_t handle) override;
-  DosError set_device_info(std::uint16_t handle, std::uint16_t info) override;
-  // The host file is found by the path as typed (posix_paths.h).  A path
-  // that leads nowhere, or is refused, leaves a note for the end.
-  HandleResult open(const std::string& path, const TypedPath& typed,
-                    AccessCode access) override;
-  HandleResult create(const std::string& path, const TypedPath& typed) override;
-  void name_refused(std::string_view name, NameRefusal why) override;
-  DosError close(std::uint16_t handle) override;
-  DosError seek(std::uint16_t handle, std::uint32_t offset) override;
-  DosError extended_error() override;
-  std::uint8_t current_drive() override;
-  DirectoryResult current_directory(std::uint8_t drive) override;
-  void disk_reset() override;
-  void console_output(std::uint8_t byte) override;
-  bool key_waiting() override;
-  KeyEvent read_key() override;
-  void flush_keyboard() override;
-  std::uint8_t flush_and_read_char() override;
-  ScreenGeometry screen_geometry() override;
-  CellPos cursor_position() override;
-  void set_cursor_position(CellPos pos) override;
-  void put_cell(CellPos pos, std::uint8_t glyph) override;
-  void scroll_up(std::uint16_t top, std::uint16_t bottom) override;
-  void clear_row(std::uint16_t row) override;
-  CursorShape cursor_shape() override;
-  void set_cursor_shape(CursorShape shape) override;
-
- private:
-  // Standard output is collected and written out in few calls: before every
-  // read of input, every wait and the end of the process, and when full.
-  // When standard output is the screen, its bytes share the screen's buffer.
+  PosixStreams(MachineCore& core, PosixTerminal& terminal) : core_(core), terminal_(terminal) {}
   void out(const std::uint8_t* data, std::size_t n);
   void flush_out();
   // Standard output's own buffer alone, when it is not the screen.
   void flush_stream();
   // Before the program waits: the display cursor shown, everything written.
   void before_wait();
-  // The three ends (the process's two and the destructor): everything
-  // written, the terminal given back, SIGINT as it was.
-  void give_back();
-  DosError refuse(int err);
-  // A refused file call (posix_files.cc).  A host error that means a failing
-  // medium or device goes to the installed critical-error handler first,
-  // which may leave the call by throwing.  disk: the failing thing is a disk
-  // file, not a character device; writing: a write was under way.
-  DosError refuse_file_call(int err, bool disk, bool writing);
-  DosError refuse_write(int err, std::uint16_t handle);
-  void note_refused_path(const std::string& host_path, int err);
 
-  std::string out_;
-  // The line for standard error about the last path that could not be used
-  // (posix_path_notes.h); written when the run ends with a failure, after
-  // the terminal is given back.
-  std::string path_note_;
-  std::map<int, AccessCode> access_;  // the open files, by descriptor
-  DosError last_extended_ = kDosOk;
-  bool break_check_ = true;
-  CriticalErrorHandler* handler_ = nullptr;
-  bool signals_taken_ = false;
-  struct sigaction saved_pipe_ {};
-  struct sigaction saved_xfsz_ {};
-  PosixTerminal terminal_;
+ private:
+  MachineCore& core_;
+  PosixTerminal& terminal_;
 };
+
+// The process: break checking is SIGINT's own action (posix_platform.cc).
+// Its end, and the machine's, give the terminal and the signals back.
+std::unique_ptr<ProcessService> make_posix_process(MachineCore& core, PosixStreams& streams,
+                                                   PosixTerminal& terminal);
+
+// The handles are the process's file descriptors (posix_files.cc).
+std::unique_ptr<FileService> make_posix_files(MachineCore& core, PosixStreams& streams,
+                                              PosixTerminal& terminal);
+
+// Direct output, keyboard and screen, all on the controlling terminal
+// (posix_console.cc).
+std::unique_ptr<ConsoleService> make_posix_console(PosixStreams& streams,
+                                                   PosixTerminal& terminal);
+
+// The machine: the terminal, the host-neutral half, and the three services
+// made of them.
+class PosixPlatform final : public Platform {
+ public:
+  PosixPlatform() = default;
+
+  ProcessService& process() override { return *process_; }
+  FileService& files() override { return *files_; }
+  ConsoleService& console() override { return *console_; }
+
+ private:
+  MachineCore core_;
+  PosixTerminal terminal_;
+  PosixStreams streams_{core_, terminal_};
+  std::unique_ptr<ProcessService> process_ = make_posix_process(core_, streams_, terminal_);
+  std::unique_ptr<FileService> files_ = make_posix_files(core_, streams_, terminal_);
+  std::unique_ptr<ConsoleService> console_ = make_posix_console(streams_, terminal_);
+};
+
 
 }  // namespace quorvelt

@@ -2,45 +2,31 @@
 
 #include <algorithm>
 
+#include "platform/direct_cursor.h"
+
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_terminal_state.h"
 
 namespace quorvelt {
 
-void TerminalScreen::start(ScreenGeometry geometry, std::uint16_t real_columns,
-                           TerminalCharset charset, const TerminalCaps& caps) {
+void CellScreen::start(ScreenGeometry geometry, std::uint16_t real_columns,
+                       TerminalCharset charset, const TerminalCaps& caps) {
   geometry_ = geometry;
   real_columns_ = real_columns;
   charset_ = charset;
   caps_ = caps;
-  lines_ = false;
   started_ = true;
 }
 
-void TerminalScreen::start_lines(ScreenGeometry geometry, TerminalCharset charset,
-                                 bool lf_returns) {
-  geometry_ = geometry;
-  real_columns_ = geometry.columns;
-  charset_ = charset;
-  lf_returns_ = lf_returns;
-  lines_ = true;
-  started_ = true;
-}
-
-void TerminalScreen::finish() {
+void CellScreen::finish() {
   if (!started_) return;
-  if (lines_) {
-    if (pending_cr_) emit("\r");
-    pending_cr_ = false;
-  } else {
-    sync_cursor_state(true);
-  }
+  sync_cursor_state(true);
   flush();
   started_ = false;
 }
 
-void TerminalScreen::resize(ScreenGeometry geometry, std::uint16_t real_columns) {
+void CellScreen::resize(ScreenGeometry geometry, std::uint16_t real_columns) {
   geometry_ = geometry;
   real_columns_ = real_columns;
   shown_.clear();
@@ -58,11 +44,7 @@ void TerminalScreen::emit(std::string_view bytes) {
   if (buffer_.size() >= kBufferLimit) flush();
 }
 
-void TerminalScreen::emit_untracked(std::string_view bytes) {
-  if (lines_) {
-    for (char c : bytes) line_output(static_cast<std::uint8_t>(c));
-    return;
-  }
+void CellScreen::emit_untracked(std::string_view bytes) {
   emit(bytes);
   lose_track();
 }
@@ -73,48 +55,7 @@ void TerminalScreen::flush() {
   buffer_.clear();
 }
 
-// A CR LF pair (the console's line end) becomes the terminal's own line
-// end: LF alone where the output processing returns the carriage itself
-// (a shell buffer such as Emacs' wants no CR), else CR LF.
-void TerminalScreen::line_output(std::uint8_t byte) {
-  if (fd_ < 0) return;
-  switch (byte) {
-    case 0x0D:
-      if (pending_cr_) emit("\r");
-      pending_cr_ = true;
-      return;
-    case 0x0A:
-      emit(pending_cr_ && !lf_returns_ ? "\r\n" : "\n");
-      pending_cr_ = false;
-      open_line_.clear();
-      return;
-    default:
-      break;
-  }
-  if (pending_cr_) emit("\r");
-  pending_cr_ = false;
-  if (byte == 0x07) {
-    emit("\a");
-    return;
-  }
-  append_glyph(open_line_, byte, charset_);
-  append_glyph(buffer_, byte, charset_);
-  if (buffer_.size() >= kBufferLimit) flush();
-}
-
-void TerminalScreen::echo(std::string_view cp437) {
-  if (fd_ < 0) return;
-  for (char c : cp437) append_glyph(buffer_, static_cast<std::uint8_t>(c), charset_);
-}
-
-void TerminalScreen::show_open_line_again() {
-  if (fd_ < 0) return;
-  pending_cr_ = false;
-  emit("\r");
-  emit(open_line_);
-}
-
-std::uint16_t& TerminalScreen::shown_cell(std::uint16_t row, std::uint16_t column) {
+std::uint16_t& CellScreen::shown_cell(std::uint16_t row, std::uint16_t column) {
   const std::size_t cells = std::size_t{geometry_.rows} * geometry_.columns;
   if (cells > kMaxCachedCells) {
     uncached_ = kUnknownCell;
@@ -124,12 +65,12 @@ std::uint16_t& TerminalScreen::shown_cell(std::uint16_t row, std::uint16_t colum
   return shown_[std::size_t{row} * geometry_.columns + column];
 }
 
-std::string TerminalScreen::column_move(std::uint16_t row, std::uint16_t column) const {
+std::string CellScreen::column_move(std::uint16_t row, std::uint16_t column) const {
   std::string to_column = caps_.column_to(column);
   return to_column.empty() ? caps_.cursor_to(row, column) : to_column;
 }
 
-bool TerminalScreen::rewrite_to(std::uint16_t column) {
+bool CellScreen::rewrite_to(std::uint16_t column) {
   const std::string move = column_move(terminal_.row, column);
   std::string glyphs;
   for (std::uint16_t c = terminal_.column; c < column; ++c) {
@@ -142,7 +83,7 @@ bool TerminalScreen::rewrite_to(std::uint16_t column) {
   return true;
 }
 
-void TerminalScreen::move_to(std::uint16_t row, std::uint16_t column) {
+void CellScreen::move_to(std::uint16_t row, std::uint16_t column) {
   Cursor& at = terminal_;
   if (at.known && at.row == row && at.column == column) return;
   if (!at.known) {
@@ -169,8 +110,8 @@ void TerminalScreen::move_to(std::uint16_t row, std::uint16_t column) {
   at = {true, row, column};
 }
 
-void TerminalScreen::put_cell(CellPos pos, std::uint8_t byte) {
-  if (fd_ < 0 || lines_) return;
+void CellScreen::put_cell(CellPos pos, std::uint8_t byte) {
+  if (fd_ < 0) return;
   if (pos.row >= geometry_.rows || pos.column >= geometry_.columns) return;
   if (posix_signals::take_continued()) lose_track();
   std::uint16_t& shown = shown_cell(pos.row, pos.column);
@@ -189,7 +130,7 @@ void TerminalScreen::put_cell(CellPos pos, std::uint8_t byte) {
   // Auto-wrap off: on the terminal's last column the cursor stays.
 }
 
-void TerminalScreen::shift_rows_up(std::uint16_t top, std::uint16_t bottom) {
+void CellScreen::shift_rows_up(std::uint16_t top, std::uint16_t bottom) {
   if (std::size_t{geometry_.rows} * geometry_.columns > kMaxCachedCells) return;
   for (std::uint16_t r = top; r <= bottom; ++r)
     for (std::uint16_t c = 0; c < geometry_.columns; ++c)
@@ -199,15 +140,15 @@ void TerminalScreen::shift_rows_up(std::uint16_t top, std::uint16_t bottom) {
 
 // A line feed on the window's last row scrolls the window, and only it (a
 // screen of 1 or 2 rows has no region: its window is the whole screen).
-void TerminalScreen::scroll_window() {
+void CellScreen::scroll_window() {
   const std::uint16_t last = window_last();
   if (!(terminal_.known && terminal_.row == last)) move_to(last, 0);
   emit("\n");
   shift_rows_up(0, last);
 }
 
-void TerminalScreen::scroll_up(std::uint16_t top, std::uint16_t bottom) {
-  if (fd_ < 0 || lines_) return;
+void CellScreen::scroll_up(std::uint16_t top, std::uint16_t bottom) {
+  if (fd_ < 0) return;
   bottom = std::min<std::uint16_t>(bottom, static_cast<std::uint16_t>(geometry_.rows - 1));
   if (top == 0 && bottom == window_last()) {
     scroll_window();
@@ -229,8 +170,8 @@ void TerminalScreen::scroll_up(std::uint16_t top, std::uint16_t bottom) {
   shift_rows_up(top, bottom);
 }
 
-void TerminalScreen::clear_row(std::uint16_t row) {
-  if (fd_ < 0 || lines_ || row >= geometry_.rows) return;
+void CellScreen::clear_row(std::uint16_t row) {
+  if (fd_ < 0 || row >= geometry_.rows) return;
   if (caps_.clear_to_end().empty()) {
     for (std::uint16_t c = 0; c < geometry_.columns; ++c) put_cell(CellPos{row, c}, 0x20);
     return;
@@ -240,65 +181,29 @@ void TerminalScreen::clear_row(std::uint16_t row) {
   for (std::uint16_t c = 0; c < geometry_.columns; ++c) shown_cell(row, c) = 0x20;
 }
 
-void TerminalScreen::set_display_cursor(CellPos pos) {
-  display_ = pos;
-  display_wrap_ = false;
-}
-
-void TerminalScreen::cursor_is_at(CellPos pos) {
+void CellScreen::cursor_is_at(CellPos pos) {
   terminal_ = {true, pos.row, pos.column};
 }
 
-void TerminalScreen::direct_output(std::uint8_t byte) {
-  if (lines_) {
-    line_output(byte);
-    return;
-  }
-  auto next_row = [&] {
-    if (display_.row == window_last()) {
-      scroll_window();
-    } else if (display_.row + 1 < geometry_.rows) {
-      ++display_.row;
-    }
-  };
-  switch (byte) {
-    case 0x07:
-      emit("\a");
-      return;
-    case 0x0D:
-      display_.column = 0;
-      display_wrap_ = false;
-      return;
-    case 0x0A:
-      display_wrap_ = false;
-      next_row();
-      return;
-    default:
-      break;
-  }
-  if (display_wrap_) {
-    display_.column = 0;
-    display_wrap_ = false;
-    next_row();
-  }
-  put_cell(display_, byte);
-  if (display_.column + 1 < geometry_.columns) {
-    ++display_.column;
-  } else {
-    display_wrap_ = true;
-  }
+void CellScreen::direct_output(std::uint8_t byte) {
+  const DirectStep step = direct_output_step(byte, geometry_, {display_, display_wrap_});
+  if (step.scroll) scroll_window();
+  if (step.cell) put_cell(*step.cell, byte);
+  if (step.beep) emit("\a");
+  display_ = step.cursor.at;
+  display_wrap_ = step.cursor.wrap_pending;
 }
 
 // Bytes went to the terminal that are not followed, or it was given to
 // others for a while: its cursor and cells are unknown.
-void TerminalScreen::lose_track() {
+void CellScreen::lose_track() {
   terminal_.known = false;
   shown_known_ = false;
   shown_.assign(shown_.size(), kUnknownCell);
 }
 
 // The display cursor's place, visibility and shape, as they are now.
-void TerminalScreen::sync_cursor_state(bool final) {
+void CellScreen::sync_cursor_state(bool final) {
   if (posix_signals::take_continued()) lose_track();
   const bool visible = shape_ != CursorShape::kHidden;
   if (visible || final || caps_.hide_cursor().empty()) {
@@ -337,15 +242,8 @@ void TerminalScreen::sync_cursor_state(bool final) {
   shown_known_ = true;
 }
 
-void TerminalScreen::prepare_wait() {
-  if (started_) {
-    if (lines_) {
-      if (pending_cr_) emit("\r");
-      pending_cr_ = false;
-    } else {
-      sync_cursor_state();
-    }
-  }
+void CellScreen::prepare_wait() {
+  if (started_) sync_cursor_state();
   flush();
 }
 

@@ -9,9 +9,8 @@
 // visibility and shape reach the terminal only when the program waits for
 // input or ends (prepare_wait); a hidden cursor is not moved at all.
 //
-// A terminal of lines has no cells: the screen calls do nothing there, and
-// the console's bytes go out as plain text in the terminal's encoding, a
-// line end as the terminal's own.
+// A terminal of lines has no cells: it gets a LineScreen instead
+// (posix_line_screen.h), where the screen calls do nothing.
 #pragma once
 
 #include <cstddef>
@@ -26,63 +25,84 @@
 
 namespace quorvelt {
 
+// What the terminal shows of the PC's screen, and the bytes on their way to
+// it.  Two kinds: a screen of cells (CellScreen) and a terminal of lines
+// (LineScreen).
 class TerminalScreen {
  public:
-  // fd: the terminal's descriptor; -1 for none, and then nothing is written.
-  explicit TerminalScreen(int fd) : fd_(fd) {}
   TerminalScreen(const TerminalScreen&) = delete;
   TerminalScreen& operator=(const TerminalScreen&) = delete;
+  virtual ~TerminalScreen() = default;
 
-  // The run has the terminal from start to finish.  A screen of cells: its
-  // size (real_columns: the terminal's own width, which geometry may hold
-  // below), how glyphs reach it and what it can do.
-  void start(ScreenGeometry geometry, std::uint16_t real_columns,
-             TerminalCharset charset, const TerminalCaps& caps);
-  // A terminal of lines.  lf_returns: the terminal's output processing
-  // makes a line feed return the carriage too (OPOST and ONLCR).
-  void start_lines(ScreenGeometry geometry, TerminalCharset charset, bool lf_returns);
   // The display cursor to its place, even when it is hidden, and every
   // byte written.
-  void finish();
-  // The terminal has a new size: nothing it shows, nor its cursor, is known
-  // any more.
-  void resize(ScreenGeometry geometry, std::uint16_t real_columns);
-
-  // Bytes for the screen, in order, written at the next flush.
-  void emit(std::string_view bytes);
+  virtual void finish() = 0;
   // A plain write to a standard output that is the terminal: on a screen of
   // cells bytes whose effect on the cursor is not followed, on a terminal
   // of lines the console's text.
-  void emit_untracked(std::string_view bytes);
-  void flush();
+  virtual void emit_untracked(std::string_view bytes) = 0;
   // The display cursor to the terminal, then everything written: before
   // every wait for input.
-  void prepare_wait();
+  virtual void prepare_wait() = 0;
+  virtual void put_cell(CellPos pos, std::uint8_t byte) = 0;
+  virtual void scroll_up(std::uint16_t top, std::uint16_t bottom) = 0;
+  virtual void clear_row(std::uint16_t row) = 0;
+  // The console device's own output at the display cursor
+  // (direct_cursor.h).
+  virtual void direct_output(std::uint8_t byte) = 0;
+
+  // Bytes for the screen, in order, written at the next flush.
+  void emit(std::string_view bytes);
+  void flush();
 
   ScreenGeometry geometry() const { return geometry_; }
-  bool lines_only() const { return lines_; }
   CellPos display_cursor() const { return display_; }
-  void set_display_cursor(CellPos pos);
+  void set_display_cursor(CellPos pos) {
+    display_ = pos;
+    display_wrap_ = false;
+  }
+  CursorShape shape() const { return shape_; }
+  void set_shape(CursorShape shape) { shape_ = shape; }
+
+ protected:
+  // fd: the terminal's descriptor; -1 for none, and then nothing is written.
+  explicit TerminalScreen(int fd) : fd_(fd) {}
+  // The buffer is written out once it holds this many bytes.
+  static constexpr std::size_t kBufferLimit = 4096;
+
+  int fd_;
+  bool started_ = false;
+  TerminalCharset charset_ = TerminalCharset::kUtf8;
+  std::string buffer_;
+  ScreenGeometry geometry_{80, 25};
+  CellPos display_{};    // the PC's display cursor
+  bool display_wrap_ = false;  // direct output filled the row's last cell
+  CursorShape shape_ = CursorShape::kStartUp;
+};
+
+class CellScreen final : public TerminalScreen {
+ public:
+  explicit CellScreen(int fd) : TerminalScreen(fd) {}
+
+  // The run has the terminal from start to finish: its size (real_columns:
+  // the terminal's own width, which geometry may hold below), how glyphs
+  // reach it and what it can do.
+  void start(ScreenGeometry geometry, std::uint16_t real_columns,
+             TerminalCharset charset, const TerminalCaps& caps);
+  // The terminal has a new size: nothing it shows, nor its cursor, is known
+  // any more.
+  void resize(ScreenGeometry geometry, std::uint16_t real_columns);
   // Where the terminal's own cursor stands, when that is known.
   void cursor_is_at(CellPos pos);
   void cursor_unknown() { terminal_.known = false; }
 
-  void put_cell(CellPos pos, std::uint8_t byte);
-  void scroll_up(std::uint16_t top, std::uint16_t bottom);
-  void clear_row(std::uint16_t row);
-  CursorShape shape() const { return shape_; }
-  void set_shape(CursorShape shape) { shape_ = shape; }
-  // The console device's own output: CR, LF and BEL act, every other byte
-  // shows its glyph at the display cursor, which moves on (with a pending
-  // wrap at the row's end, like the console's cursor model).
-  void direct_output(std::uint8_t byte);
-
-  // A terminal of lines: the glyphs of the typed text, echoed where the
-  // terminal does not (they are no part of the console's output); and the
-  // console's text since the last line end once more from the row's start,
-  // after others wrote on the terminal.
-  void echo(std::string_view cp437);
-  void show_open_line_again();
+  void finish() override;
+  void emit_untracked(std::string_view bytes) override;
+  void prepare_wait() override;
+  void put_cell(CellPos pos, std::uint8_t byte) override;
+  void scroll_up(std::uint16_t top, std::uint16_t bottom) override;
+  void clear_row(std::uint16_t row) override;
+  void direct_output(std::uint8_t byte) override;
 
  private:
   struct Cursor {
@@ -92,8 +112,6 @@ class TerminalScreen {
   };
   // What the terminal shows in a cell, as far as it is known.
   static constexpr std::uint16_t kUnknownCell = 0x100;
-  // The buffer is written out once it holds this many bytes.
-  static constexpr std::size_t kBufferLimit = 4096;
   // A larger screen is not cached: each of its cells is written as it comes.
   static constexpr std::size_t kMaxCachedCells = std::size_t{1} << 22;
 
@@ -114,31 +132,16 @@ class TerminalScreen {
   // Moving right along a row over cells whose glyphs are known: writing
   // them again, when that is shorter than a cursor move.
   bool rewrite_to(std::uint16_t column);
-  // One byte of the console's text on a terminal of lines.
-  void line_output(std::uint8_t byte);
 
-  int fd_;
-  bool started_ = false;
-  bool lines_ = false;
   TerminalCaps caps_;
-  TerminalCharset charset_ = TerminalCharset::kUtf8;
-  std::string buffer_;
-  ScreenGeometry geometry_{80, 25};
   std::uint16_t real_columns_ = 80;
   Cursor terminal_;      // where the terminal's cursor stands
   std::vector<std::uint16_t> shown_;  // per cell: its byte, or kUnknownCell
   std::uint16_t uncached_ = kUnknownCell;  // the cell of a screen too large
-  CellPos display_{};    // the PC's display cursor
-  bool display_wrap_ = false;  // direct output filled the row's last cell
-  CursorShape shape_ = CursorShape::kStartUp;
   bool shown_visible_ = true;  // what the terminal shows
   int shown_style_ = 0;        // 0 the terminal's own, else our style
   bool shown_known_ = true;    // false after a stop: show it all again
   bool shape_changed_ = false;
-  // A terminal of lines.
-  bool lf_returns_ = true;
-  bool pending_cr_ = false;
-  std::string open_line_;  // the glyphs written since the last line end
 };
 
 }  // namespace quorvelt

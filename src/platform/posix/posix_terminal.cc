@@ -35,8 +35,9 @@ bool same_device(int a, int b) {
 
 PosixTerminal::PosixTerminal()
     : devices_(find_devices()),
-      screen_(devices_.screen_fd),
-      keyboard_(devices_.keyboard, screen_) {}
+      cells_(devices_.screen_fd),
+      lines_screen_(devices_.screen_fd),
+      keyboard_(devices_.keyboard, cells_) {}
 
 PosixTerminal::~PosixTerminal() {
   give_back();
@@ -117,14 +118,14 @@ void PosixTerminal::take() {
 
   std::uint16_t real_columns = 80;
   const ScreenGeometry geometry = read_geometry(real_columns);
-  screen_.start(geometry, real_columns, charset, caps_);
+  cells_.start(geometry, real_columns, charset, caps_);
 
   posix_signals::install_fatal_handlers();
   posix_signals::hold_resize();
   TerminalState& state = TerminalState::instance();
   if (devices_.keyboard) state.keep_keyboard(0);
   if (!devices_.keyboard_is_screen) state.keep_screen(devices_.screen_fd);
-  keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1);
+  keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1, cells_, nullptr);
   keep_set_up(geometry);
   // TCSADRAIN: output already written is shown first, typed-ahead input is
   // kept for the line input.
@@ -135,11 +136,11 @@ void PosixTerminal::take() {
   answers_query_ = at.has_value();
   // The answers may have told the cursor's own shape, or shapes that the
   // entry does not know.
-  screen_.start(geometry, real_columns, charset, caps_);
-  screen_.set_display_cursor(at.value_or(CellPos{static_cast<std::uint16_t>(geometry.rows - 1), 0}));
-  screen_.flush();
+  cells_.start(geometry, real_columns, charset, caps_);
+  cells_.set_display_cursor(at.value_or(CellPos{static_cast<std::uint16_t>(geometry.rows - 1), 0}));
+  cells_.flush();
   state.enter_screen();
-  if (caps_.save_cursor().empty()) screen_.cursor_unknown();
+  if (caps_.save_cursor().empty()) cells_.cursor_unknown();
 }
 
 // A terminal of lines: nothing is set up and no sequence is sent; only the
@@ -150,7 +151,8 @@ void PosixTerminal::take_lines(TerminalCharset charset) {
   posix_signals::install_fatal_handlers();
   TerminalState& state = TerminalState::instance();
   if (devices_.keyboard) state.keep_keyboard(0, true);
-  keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1);
+  keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1, lines_screen_,
+                  &lines_screen_);
   std::uint16_t real_columns = 80;
   ScreenGeometry geometry = read_geometry(real_columns);
   geometry.lines_only = true;
@@ -159,7 +161,10 @@ void PosixTerminal::take_lines(TerminalCharset charset) {
   termios modes{};
   const bool lf_returns = ::tcgetattr(devices_.screen_fd, &modes) != 0 ||
                           ((modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0);
-  screen_.start_lines(geometry, charset, lf_returns);
+  lines_screen_.start(geometry, charset, lf_returns);
+  // Bytes of the screen from before it was taken go out first.
+  cells_.flush();
+  screen_ = &lines_screen_;
   state.enter_modes(TCSADRAIN);
 }
 
@@ -168,8 +173,8 @@ void PosixTerminal::take_lines(TerminalCharset charset) {
 // screen that is not the keyboard answers through a descriptor of its own,
 // and what is typed there is dropped.
 std::optional<CellPos> PosixTerminal::query_cursor(bool first) {
-  const ScreenGeometry geometry = screen_.geometry();
-  screen_.cursor_unknown();
+  const ScreenGeometry geometry = cells_.geometry();
+  cells_.cursor_unknown();
   if (caps_.cursor_query().empty()) return std::nullopt;
   int fd = devices_.keyboard_is_screen ? 0 : -1;
   bool own = false;
@@ -183,9 +188,9 @@ std::optional<CellPos> PosixTerminal::query_cursor(bool first) {
   KeyDecoder screen_keys;
   KeyDecoder& decoder = own ? screen_keys : keyboard_.decoder();
   decoder.expect_cursor_report(true);
-  if (first) screen_.emit(caps_.terminal_questions());
-  screen_.emit(caps_.cursor_query());
-  screen_.flush();
+  if (first) cells_.emit(caps_.terminal_questions());
+  cells_.emit(caps_.cursor_query());
+  cells_.flush();
 
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReplyMs);
@@ -214,7 +219,7 @@ std::optional<CellPos> PosixTerminal::query_cursor(bool first) {
   const int column = report->column;
   const CellPos at{static_cast<std::uint16_t>(std::min(row - 1, geometry.rows - 1)),
                    static_cast<std::uint16_t>(std::min(column - 1, geometry.columns - 1))};
-  if (row <= geometry.rows && column <= geometry.columns) screen_.cursor_is_at(at);
+  if (row <= geometry.rows && column <= geometry.columns) cells_.cursor_is_at(at);
   return at;
 }
 
@@ -222,22 +227,22 @@ bool PosixTerminal::take_resize() {
   if (!posix_signals::take_resized() || !taken_ || lines_) return false;
   std::uint16_t real_columns = 80;
   const ScreenGeometry geometry = read_geometry(real_columns);
-  if (geometry == screen_.geometry()) return false;
-  screen_.resize(geometry, real_columns);
+  if (geometry == cells_.geometry()) return false;
+  cells_.resize(geometry, real_columns);
   keep_set_up(geometry);
-  screen_.flush();
+  cells_.flush();
   TerminalState::instance().enter_screen();
   // Where the terminal put its cursor with the new size (one that moved
   // its rows up to keep the cursor in view moved the cursor with them).
   if (answers_query_) {
-    if (const std::optional<CellPos> at = query_cursor(false)) screen_.set_display_cursor(*at);
+    if (const std::optional<CellPos> at = query_cursor(false)) cells_.set_display_cursor(*at);
   }
   return true;
 }
 
 void PosixTerminal::give_back() {
   if (!taken_) return;
-  screen_.finish();
+  screen_->finish();
   TerminalState::instance().release(TCSADRAIN);
   posix_signals::release_resize();
   posix_signals::uninstall_fatal_handlers();
@@ -247,12 +252,12 @@ void PosixTerminal::give_back() {
 ScreenGeometry PosixTerminal::geometry() {
   take();
   take_resize();
-  return screen_.geometry();
+  return screen_->geometry();
 }
 
 CellPos PosixTerminal::display_cursor() {
   take();
-  return screen_.display_cursor();
+  return screen_->display_cursor();
 }
 
 }  // namespace quorvelt

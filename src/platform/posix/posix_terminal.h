@@ -5,9 +5,8 @@
 // when that is a terminal.  While the run lasts the terminal is "taken":
 // its modes and set-up are those of TerminalState (posix_terminal_state.h),
 // and the fatal and stop signals give it back.  What the terminal can do
-// comes from TerminalCaps (terminal_caps.h): a screen of cells, or a
-// terminal of lines.  The cells and cursor are TerminalScreen's, the keys
-// TerminalKeyboard's.  A new size (SIGWINCH) is taken when the run waits
+// comes from TerminalCaps (terminal_caps.h): a screen of cells (CellScreen)
+// or a terminal of lines (LineScreen).  The keys are TerminalKeyboard's.  A new size (SIGWINCH) is taken when the run waits
 // for a key or asks for the geometry.
 #pragma once
 
@@ -15,6 +14,7 @@
 
 #include "platform/platform.h"
 #include "platform/posix/posix_keyboard.h"
+#include "platform/posix/posix_line_screen.h"
 #include "platform/posix/posix_screen.h"
 #include "platform/posix/terminal_caps.h"
 
@@ -45,7 +45,9 @@ class PosixTerminal {
   // and the cursor asked for again; false when there was none.
   bool take_resize();
 
-  TerminalScreen& screen() { return screen_; }
+  // The screen of cells, or once the terminal is taken as one of lines,
+  // the screen of lines.
+  TerminalScreen& screen() { return *screen_; }
   TerminalKeyboard& keyboard() { return keyboard_; }
 
  private:
@@ -72,7 +74,9 @@ class PosixTerminal {
   bool lines_ = false;
   bool answers_query_ = false;  // the terminal answered the start-up's question
   TerminalCaps caps_;
-  TerminalScreen screen_;
+  CellScreen cells_;
+  LineScreen lines_screen_;
+  TerminalScreen* screen_ = &cells_;
   TerminalKeyboard keyboard_;
 };
 

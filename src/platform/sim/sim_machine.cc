@@ -1,7 +1,10 @@
 #include "platform/sim/sim_machine.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
+
+#include "platform/direct_cursor.h"
 
 namespace quorvelt {
 
@@ -17,13 +20,6 @@ const char* sim_call_name(SimCall call) {
       "end_process", "terminate_at_once",
   };
   return kNames[static_cast<std::size_t>(call)];
-}
-
-SimMachine::SimMachine() {
-  screen_.assign(static_cast<std::size_t>(geometry.rows) * geometry.columns,
-                 0x20);
-  directories.insert("C:\\");
-  current_directories[3] = "";
 }
 
 void SimMachine::redirect_stdin(std::string bytes) {
@@ -83,7 +79,7 @@ void SimMachine::resize(ScreenGeometry size) {
 
 void SimMachine::add_file(const std::string& path,
                           std::vector<std::uint8_t> data, bool read_only) {
-  files[path] = SimFile{std::move(data), read_only, false, 0};
+  disk[path] = SimFile{std::move(data), read_only, false, 0};
 }
 
 std::vector<std::string> SimMachine::file_calls() const {
@@ -141,137 +137,11 @@ const SimFault* SimMachine::enter(SimCall call, std::string text) {
   return nullptr;
 }
 
-bool SimMachine::parent_exists(const std::string& path) const {
-  const std::size_t cut = path.find_last_of("\\/");
-  if (cut == std::string::npos) return true;
-  const std::string parent = path.substr(0, cut + 1);
-  if (directories.count(parent) != 0) return true;
-  const std::string bare = path.substr(0, cut);
-  if (bare.empty() || bare == ".") return true;
-  const auto it = files.find(bare);
-  return (it != files.end() && it->second.directory) ||
-         directories.count(bare) != 0;
-}
 
 bool SimMachine::console_device(std::uint16_t info) const {
   return (info & kDevInfoDevice) != 0 &&
          (info & (kDevInfoConsoleInput | kDevInfoConsoleOutput)) != 0;
 }
-
-// ------------------------------------------------------------------ process
-
-Version SimMachine::version() {
-  enter(SimCall::kVersion, "version");
-  return version_reported;
-}
-
-void SimMachine::end_process(std::uint8_t status) {
-  enter(SimCall::kEndProcess, "end_process " + std::to_string(status));
-  exit_status_ = status;
-  throw SimulatedExit{status};
-}
-
-void SimMachine::terminate_at_once() {
-  enter(SimCall::kTerminateAtOnce, "terminate_at_once");
-  exit_status_ = -1;
-  throw SimulatedExit{-1};
-}
-
-bool SimMachine::break_check() {
-  enter(SimCall::kBreakCheck, "break_check");
-  return break_checking;
-}
-
-void SimMachine::set_break_check(bool on) {
-  enter(SimCall::kSetBreakCheck, std::string("set_break_check ") + (on ? "1" : "0"));
-  break_checking = on;
-}
-
-CriticalErrorHandler* SimMachine::set_critical_handler(
-    CriticalErrorHandler* handler) {
-  enter(SimCall::kSetCriticalHandler,
-        handler == nullptr ? "set_critical_handler none" : "set_critical_handler");
-  return std::exchange(handler_, handler);
-}
-
-// ------------------------------------------------------------------ handles
-
-CountResult SimMachine::read(std::uint16_t handle, std::uint8_t* buffer,
-                             std::uint32_t count) {
-  const SimFault* fault =
-      enter(SimCall::kRead, "read " + std::to_string(handle) + " " +
-                                std::to_string(count));
-  if (fault != nullptr) return {0, fault->error};
-  if (handle != kStdinHandle) return {0, kDosAccessDenied};
-  std::uint32_t n = 0;
-  while (n < count && !stdin_.empty()) {
-    buffer[n++] = stdin_.front();
-    stdin_.pop_front();
-  }
-  return {n, kDosOk};
-}
-
-CountResult SimMachine::write(std::uint16_t handle, const std::uint8_t* data,
-                              std::uint32_t count) {
-  const SimFault* fault =
-      enter(SimCall::kWrite, "write " + std::to_string(handle) + " " +
-                                 std::to_string(count));
-  std::uint32_t allowed = count;
-  if (fault != nullptr) {
-    if (!fault->short_count) return {0, fault->error};
-    allowed = std::min(count, *fault->short_count);
-  }
-  if (handle == kStdoutHandle) {
-    if (console_device(stdout_info)) {
-      for (std::uint32_t i = 0; i < allowed; ++i) tty_put(data[i]);
-    } else {
-      stdout_.append(reinterpret_cast<const char*>(data), allowed);
-    }
-    return {allowed, kDosOk};
-  }
-  const auto it = handles_.find(handle);
-  if (it == handles_.end()) return {0, kDosInvalidHandle};
-  Handle& h = it->second;
-  if (h.access == AccessCode::kRead) return {0, kDosAccessDenied};
-  SimFile& file = files[h.path];
-  if ((file.device_info & kDevInfoDevice) == 0) {
-    if (file.data.size() < h.position + allowed)
-      file.data.resize(h.position + allowed, 0);
-    std::copy_n(data, allowed, file.data.begin() + h.position);
-  }
-  h.position += allowed;
-  return {allowed, kDosOk};
-}
-
-DeviceInfoResult SimMachine::device_info(std::uint16_t handle) {
-  const SimFault* fault =
-      enter(SimCall::kDeviceInfo, "device_info " + std::to_string(handle));
-  if (fault != nullptr) return {0, fault->error};
-  if (handle == kStdinHandle) return {stdin_info, kDosOk};
-  if (handle == kStdoutHandle) return {stdout_info, kDosOk};
-  const auto it = handles_.find(handle);
-  if (it == handles_.end()) return {0, kDosInvalidHandle};
-  const SimFile& file = files[it->second.path];
-  return {static_cast<std::uint16_t>(file.device_info != 0 ? file.device_info
-                                                           : 0x0002),
-          kDosOk};
-}
-
-DosError SimMachine::set_device_info(std::uint16_t handle, std::uint16_t info) {
-  const SimFault* fault =
-      enter(SimCall::kSetDeviceInfo, "set_device_info " +
-                                         std::to_string(handle) + " " +
-                                         std::to_string(info));
-  if (fault != nullptr) return fault->error;
-  const auto it = handles_.find(handle);
-  if (it == handles_.end()) return kDosInvalidHandle;
-  SimFile& file = files[it->second.path];
-  if ((file.device_info & kDevInfoDevice) == 0) return kDosInvalidFunction;
-  file.device_info = static_cast<std::uint16_t>((file.device_info & 0xFF00) | info);
-  return kDosOk;
-}
-
-// -------------------------------------------------------------------- files
 
 namespace {
 
@@ -284,235 +154,366 @@ std::string with_backslashes(std::string path) {
 
 }  // namespace
 
-HandleResult SimMachine::open(const std::string& given, const TypedPath&,
-                              AccessCode access) {
-  const std::string path = with_backslashes(given);
-  const SimFault* fault =
-      enter(SimCall::kOpen,
-            "open " + path + " " + std::to_string(static_cast<int>(access)));
-  if (fault != nullptr) return {0, fault->error};
-  last_extended_ = kDosOk;
-  const auto it = files.find(path);
-  if (it == files.end()) {
-    if (directories.count(path) != 0) return {0, kDosAccessDenied};
-    return {0, parent_exists(path) ? kDosFileNotFound : kDosPathNotFound};
-  }
-  if (it->second.directory) return {0, kDosAccessDenied};
-  if (it->second.read_only && access != AccessCode::kRead)
-    return {0, kDosAccessDenied};
-  if (handles_.size() >= open_handle_limit) return {0, kDosTooManyOpenFiles};
-  std::uint16_t handle = 5;
-  while (handles_.count(handle) != 0) ++handle;
-  handles_[handle] = Handle{path, access, 0};
-  return {handle, kDosOk};
-}
-
-HandleResult SimMachine::create(const std::string& given, const TypedPath&) {
-  const std::string path = with_backslashes(given);
-  const SimFault* fault = enter(SimCall::kCreate, "create " + path);
-  if (fault != nullptr) return {0, fault->error};
-  const auto it = files.find(path);
-  if (it != files.end() && (it->second.read_only || it->second.directory))
-    return {0, kDosAccessDenied};
-  if (!parent_exists(path)) return {0, kDosPathNotFound};
-  if (handles_.size() >= open_handle_limit) return {0, kDosTooManyOpenFiles};
-  files[path].data.clear();
-  std::uint16_t handle = 5;
-  while (handles_.count(handle) != 0) ++handle;
-  handles_[handle] = Handle{path, AccessCode::kReadWrite, 0};
-  return {handle, kDosOk};
-}
-
-void SimMachine::name_refused(std::string_view name, NameRefusal why) {
-  refused_name_ = RefusedName{std::string(name), why};
-}
-
-DosError SimMachine::close(std::uint16_t handle) {
-  const SimFault* fault =
-      enter(SimCall::kClose, "close " + std::to_string(handle));
-  // A refused close still gives the handle up, as the PC's does.
-  const bool known = handles_.erase(handle) != 0;
-  if (fault != nullptr) return fault->error;
-  return known ? kDosOk : kDosInvalidHandle;
-}
-
-DosError SimMachine::seek(std::uint16_t handle, std::uint32_t offset) {
-  const SimFault* fault =
-      enter(SimCall::kSeek,
-            "seek " + std::to_string(handle) + " " + std::to_string(offset));
-  if (fault != nullptr) return fault->error;
-  const auto it = handles_.find(handle);
-  if (it == handles_.end()) return kDosInvalidHandle;
-  it->second.position = offset;
-  return kDosOk;
-}
-
-DosError SimMachine::extended_error() {
-  enter(SimCall::kExtendedError, "extended_error");
-  if (version_reported.major < 3) return kDosOk;
-  return last_extended_;
-}
-
-std::uint8_t SimMachine::current_drive() {
-  enter(SimCall::kCurrentDrive, "current_drive");
-  return drive;
-}
-
-DirectoryResult SimMachine::current_directory(std::uint8_t which) {
-  const SimFault* fault = enter(SimCall::kCurrentDirectory,
-                                "current_directory " + std::to_string(which));
-  if (fault != nullptr) return {"", fault->error};
-  const std::uint8_t key = which == 0 ? static_cast<std::uint8_t>(drive + 1) : which;
-  const auto it = current_directories.find(key);
-  if (it == current_directories.end()) return {"", kDosInvalidDrive};
-  return {it->second, kDosOk};
-}
-
-void SimMachine::disk_reset() { enter(SimCall::kDiskReset, "disk_reset"); }
-
-// ------------------------------------------------------------------ console
-
-void SimMachine::console_output(std::uint8_t byte) {
-  const SimFault* fault =
-      enter(SimCall::kConsoleOutput, "console_output " + std::to_string(byte));
-  if (fault != nullptr) return;
-  raw_output_.push_back(static_cast<char>(byte));
-  if (console_device(stdout_info)) {
-    tty_put(byte);
-  } else {
-    stdout_.push_back(static_cast<char>(byte));
-  }
-}
-
-// The console device's own output: CR, LF and BEL act, every other byte
-// shows its glyph.  LF on the text window's last row scrolls only the
-// window, as a terminal with a scrolling region over it does; on the bottom
-// row outside it, it does nothing.  Filling a row's last cell leaves a
-// pending wrap: the next printable byte goes to the start of the next row.
+// The console device's own output (direct_cursor.h).
 void SimMachine::tty_put(std::uint8_t byte) {
-  const auto window_last = static_cast<std::uint16_t>(window_rows(geometry) - 1);
-  auto next_row = [&] {
-    if (cursor_.row == window_last) {
-      scroll_up(0, window_last);
-    } else if (cursor_.row + 1 < geometry.rows) {
-      ++cursor_.row;
-    }
-  };
-  switch (byte) {
-    case 0x07:
-      ++screen_beeps_;
-      return;
-    case 0x0D:
-      cursor_.column = 0;
-      tty_wrap_ = false;
-      return;
-    case 0x0A:
-      tty_wrap_ = false;
-      next_row();
-      return;
-    default:
-      break;
-  }
-  if (tty_wrap_) {
-    cursor_.column = 0;
-    tty_wrap_ = false;
-    next_row();
-  }
-  screen_[std::size_t{cursor_.row} * geometry.columns + cursor_.column] = byte;
-  if (cursor_.column + 1 < geometry.columns) {
-    ++cursor_.column;
-  } else {
-    tty_wrap_ = true;
-  }
+  const DirectStep step = direct_output_step(byte, geometry, {cursor_, tty_wrap_});
+  if (step.scroll) scroll_rows(0, static_cast<std::uint16_t>(window_rows(geometry) - 1));
+  if (step.cell) screen_[std::size_t{step.cell->row} * geometry.columns + step.cell->column] = byte;
+  if (step.beep) ++screen_beeps_;
+  cursor_ = step.cursor.at;
+  tty_wrap_ = step.cursor.wrap_pending;
 }
 
-bool SimMachine::release_later_keys() {
-  if (later_keys_.empty()) return false;
-  const Later& later = later_keys_.front();
-  if (later.size) resize(*later.size);
-  keys_.insert(keys_.end(), later.keys.begin(), later.keys.end());
-  later_keys_.pop_front();
-  return true;
-}
-
-bool SimMachine::key_waiting() {
-  enter(SimCall::kKeyWaiting, "key_waiting");
-  return !keys_.empty();
-}
-
-KeyEvent SimMachine::read_key() {
-  enter(SimCall::kReadKey, "read_key");
-  if (keys_.empty() && !release_later_keys()) throw SimulatedKeyboardEmpty{};
-  const KeyEvent key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
-void SimMachine::flush_keyboard() {
-  enter(SimCall::kFlushKeyboard, "flush_keyboard");
-  keys_.clear();
-}
-
-std::uint8_t SimMachine::flush_and_read_char() {
-  enter(SimCall::kFlushAndReadChar, "flush_and_read_char");
-  keys_.clear();
-  for (;;) {
-    if (keys_.empty() && !release_later_keys()) throw SimulatedKeyboardEmpty{};
-    const KeyEvent key = keys_.front();
-    keys_.pop_front();
-    if (key.key == Key::kCharacter) return key.character;
-  }
-}
-
-// ------------------------------------------------------------------- screen
-
-ScreenGeometry SimMachine::screen_geometry() {
-  enter(SimCall::kScreenGeometry, "screen_geometry");
-  if (screen_.size() != static_cast<std::size_t>(geometry.rows) * geometry.columns)
-    screen_.assign(static_cast<std::size_t>(geometry.rows) * geometry.columns, 0x20);
-  return geometry;
-}
-
-CellPos SimMachine::cursor_position() {
-  enter(SimCall::kCursorPosition, "cursor_position");
-  return cursor_;
-}
-
-void SimMachine::set_cursor_position(CellPos pos) {
-  calls_.push_back({SimCall::kSetCursorPosition, "set_cursor_position"});
-  cursor_ = pos;
-  tty_wrap_ = false;
-}
-
-void SimMachine::put_cell(CellPos pos, std::uint8_t glyph) {
-  calls_.push_back({SimCall::kPutCell, "put_cell"});
-  screen_[std::size_t{pos.row} * geometry.columns + pos.column] = glyph;
-}
-
-void SimMachine::scroll_up(std::uint16_t top, std::uint16_t bottom) {
-  calls_.push_back({SimCall::kScrollUp, "scroll_up " + std::to_string(top) +
-                                            " " + std::to_string(bottom)});
+void SimMachine::scroll_rows(std::uint16_t top, std::uint16_t bottom) {
+  calls_.push_back({SimCall::kScrollUp, "scroll_up " + std::to_string(top) + " " +
+                                            std::to_string(bottom)});
   const std::size_t width = geometry.columns;
   for (std::size_t row = top; row < bottom; ++row)
     std::copy_n(&screen_[(row + 1) * width], width, &screen_[row * width]);
   std::fill_n(&screen_[bottom * width], width, 0x20);
 }
 
-void SimMachine::clear_row(std::uint16_t row) {
-  calls_.push_back({SimCall::kClearRow, "clear_row " + std::to_string(row)});
-  std::fill_n(&screen_[std::size_t{row} * geometry.columns], geometry.columns, 0x20);
+// ------------------------------------------------------------------ process
+
+class SimMachine::Process final : public ProcessService {
+ public:
+  explicit Process(SimMachine& m) : m_(m) {}
+
+  Version version() override {
+    m_.enter(SimCall::kVersion, "version");
+    return m_.version_reported;
+  }
+
+  [[noreturn]] void end_process(std::uint8_t status) override {
+    m_.enter(SimCall::kEndProcess, "end_process " + std::to_string(status));
+    m_.exit_status_ = status;
+    throw SimulatedExit{status};
+  }
+
+  [[noreturn]] void terminate_at_once() override {
+    m_.enter(SimCall::kTerminateAtOnce, "terminate_at_once");
+    m_.exit_status_ = -1;
+    throw SimulatedExit{-1};
+  }
+
+  bool break_check() override {
+    m_.enter(SimCall::kBreakCheck, "break_check");
+    return m_.break_checking;
+  }
+
+  void set_break_check(bool on) override {
+    m_.enter(SimCall::kSetBreakCheck, std::string("set_break_check ") + (on ? "1" : "0"));
+    m_.break_checking = on;
+  }
+
+  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override {
+    m_.enter(SimCall::kSetCriticalHandler,
+             handler == nullptr ? "set_critical_handler none" : "set_critical_handler");
+    return std::exchange(m_.handler_, handler);
+  }
+
+ private:
+  SimMachine& m_;
+};
+
+// ------------------------------------------------------------ handles, files
+
+class SimMachine::Files final : public FileService {
+ public:
+  explicit Files(SimMachine& m) : m_(m) {}
+
+  CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override {
+    const SimFault* fault =
+        m_.enter(SimCall::kRead, "read " + std::to_string(handle) + " " +
+                                  std::to_string(count));
+    if (fault != nullptr) return {0, fault->error};
+    if (handle != kStdinHandle) return {0, kDosAccessDenied};
+    std::uint32_t n = 0;
+    while (n < count && !m_.stdin_.empty()) {
+      buffer[n++] = m_.stdin_.front();
+      m_.stdin_.pop_front();
+    }
+    return {n, kDosOk};
+  }
+
+  CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count) override {
+    const SimFault* fault =
+        m_.enter(SimCall::kWrite, "write " + std::to_string(handle) + " " +
+                                   std::to_string(count));
+    std::uint32_t allowed = count;
+    if (fault != nullptr) {
+      if (!fault->short_count) return {0, fault->error};
+      allowed = std::min(count, *fault->short_count);
+    }
+    if (handle == kStdoutHandle) {
+      if (m_.console_device(m_.stdout_info)) {
+        for (std::uint32_t i = 0; i < allowed; ++i) m_.tty_put(data[i]);
+      } else {
+        m_.stdout_.append(reinterpret_cast<const char*>(data), allowed);
+      }
+      return {allowed, kDosOk};
+    }
+    const auto it = m_.handles_.find(handle);
+    if (it == m_.handles_.end()) return {0, kDosInvalidHandle};
+    Handle& h = it->second;
+    if (h.access == AccessCode::kRead) return {0, kDosAccessDenied};
+    SimFile& file = m_.disk[h.path];
+    if ((file.device_info & kDevInfoDevice) == 0) {
+      if (file.data.size() < h.position + allowed)
+        file.data.resize(h.position + allowed, 0);
+      std::copy_n(data, allowed, file.data.begin() + h.position);
+    }
+    h.position += allowed;
+    return {allowed, kDosOk};
+  }
+
+  DeviceInfoResult device_info(std::uint16_t handle) override {
+    const SimFault* fault =
+        m_.enter(SimCall::kDeviceInfo, "device_info " + std::to_string(handle));
+    if (fault != nullptr) return {0, fault->error};
+    if (handle == kStdinHandle) return {m_.stdin_info, kDosOk};
+    if (handle == kStdoutHandle) return {m_.stdout_info, kDosOk};
+    const auto it = m_.handles_.find(handle);
+    if (it == m_.handles_.end()) return {0, kDosInvalidHandle};
+    const SimFile& file = m_.disk[it->second.path];
+    return {static_cast<std::uint16_t>(file.device_info != 0 ? file.device_info
+                                                             : kDevInfoDriveC),
+            kDosOk};
+  }
+
+  DosError set_device_info(std::uint16_t handle, std::uint16_t info) override {
+    const SimFault* fault =
+        m_.enter(SimCall::kSetDeviceInfo, "set_device_info " +
+                                           std::to_string(handle) + " " +
+                                           std::to_string(info));
+    if (fault != nullptr) return fault->error;
+    const auto it = m_.handles_.find(handle);
+    if (it == m_.handles_.end()) return kDosInvalidHandle;
+    SimFile& file = m_.disk[it->second.path];
+    if ((file.device_info & kDevInfoDevice) == 0) return kDosInvalidFunction;
+    file.device_info = static_cast<std::uint16_t>((file.device_info & 0xFF00) | info);
+    return kDosOk;
+  }
+
+  HandleResult open(const std::string& given, const TypedPath&, AccessCode access) override {
+    const std::string path = with_backslashes(given);
+    const SimFault* fault =
+        m_.enter(SimCall::kOpen,
+              "open " + path + " " + std::to_string(static_cast<int>(access)));
+    if (fault != nullptr) return {0, fault->error};
+    m_.last_extended_ = kDosOk;
+    const auto it = m_.disk.find(path);
+    if (it == m_.disk.end()) {
+      if (m_.directories.count(path) != 0) return {0, kDosAccessDenied};
+      return {0, parent_exists(path) ? kDosFileNotFound : kDosPathNotFound};
+    }
+    if (it->second.directory) return {0, kDosAccessDenied};
+    if (it->second.read_only && access != AccessCode::kRead)
+      return {0, kDosAccessDenied};
+    if (m_.handles_.size() >= m_.open_handle_limit) return {0, kDosTooManyOpenFiles};
+    std::uint16_t handle = 5;
+    while (m_.handles_.count(handle) != 0) ++handle;
+    m_.handles_[handle] = Handle{path, access, 0};
+    return {handle, kDosOk};
+  }
+
+  HandleResult create(const std::string& given, const TypedPath&) override {
+    const std::string path = with_backslashes(given);
+    const SimFault* fault = m_.enter(SimCall::kCreate, "create " + path);
+    if (fault != nullptr) return {0, fault->error};
+    const auto it = m_.disk.find(path);
+    if (it != m_.disk.end() && (it->second.read_only || it->second.directory))
+      return {0, kDosAccessDenied};
+    if (!parent_exists(path)) return {0, kDosPathNotFound};
+    if (m_.handles_.size() >= m_.open_handle_limit) return {0, kDosTooManyOpenFiles};
+    m_.disk[path].data.clear();
+    std::uint16_t handle = 5;
+    while (m_.handles_.count(handle) != 0) ++handle;
+    m_.handles_[handle] = Handle{path, AccessCode::kReadWrite, 0};
+    return {handle, kDosOk};
+  }
+
+  void name_refused(std::string_view name, NameRefusal why) override {
+    m_.refused_name_ = RefusedName{std::string(name), why};
+  }
+
+  DosError close(std::uint16_t handle) override {
+    const SimFault* fault =
+        m_.enter(SimCall::kClose, "close " + std::to_string(handle));
+    // A refused close still gives the handle up, as the PC's does.
+    const bool known = m_.handles_.erase(handle) != 0;
+    if (fault != nullptr) return fault->error;
+    return known ? kDosOk : kDosInvalidHandle;
+  }
+
+  DosError seek(std::uint16_t handle, std::uint32_t offset) override {
+    const SimFault* fault =
+        m_.enter(SimCall::kSeek,
+              "seek " + std::to_string(handle) + " " + std::to_string(offset));
+    if (fault != nullptr) return fault->error;
+    const auto it = m_.handles_.find(handle);
+    if (it == m_.handles_.end()) return kDosInvalidHandle;
+    it->second.position = offset;
+    return kDosOk;
+  }
+
+  DosError extended_error() override {
+    m_.enter(SimCall::kExtendedError, "extended_error");
+    if (m_.version_reported.major < 3) return kDosOk;
+    return m_.last_extended_;
+  }
+
+  std::uint8_t current_drive() override {
+    m_.enter(SimCall::kCurrentDrive, "current_drive");
+    return m_.drive;
+  }
+
+  DirectoryResult current_directory(std::uint8_t which) override {
+    const SimFault* fault = m_.enter(SimCall::kCurrentDirectory,
+                                  "current_directory " + std::to_string(which));
+    if (fault != nullptr) return {"", fault->error};
+    const std::uint8_t key = which == 0 ? static_cast<std::uint8_t>(m_.drive + 1) : which;
+    const auto it = m_.current_directories.find(key);
+    if (it == m_.current_directories.end()) return {"", kDosInvalidDrive};
+    return {it->second, kDosOk};
+  }
+
+  void disk_reset() override { m_.enter(SimCall::kDiskReset, "disk_reset"); }
+
+ private:
+  bool parent_exists(const std::string& path) const {
+    const std::size_t cut = path.find_last_of("\\/");
+    if (cut == std::string::npos) return true;
+    const std::string parent = path.substr(0, cut + 1);
+    if (m_.directories.count(parent) != 0) return true;
+    const std::string bare = path.substr(0, cut);
+    if (bare.empty() || bare == ".") return true;
+    const auto it = m_.disk.find(bare);
+    return (it != m_.disk.end() && it->second.directory) ||
+           m_.directories.count(bare) != 0;
+  }
+
+  SimMachine& m_;
+};
+
+// ------------------------------------------------------------ console, screen
+
+class SimMachine::Console final : public ConsoleService {
+ public:
+  explicit Console(SimMachine& m) : m_(m) {}
+
+  void console_output(std::uint8_t byte) override {
+    const SimFault* fault =
+        m_.enter(SimCall::kConsoleOutput, "console_output " + std::to_string(byte));
+    if (fault != nullptr) return;
+    m_.raw_output_.push_back(static_cast<char>(byte));
+    if (m_.console_device(m_.stdout_info)) {
+      m_.tty_put(byte);
+    } else {
+      m_.stdout_.push_back(static_cast<char>(byte));
+    }
+  }
+
+  bool key_waiting() override {
+    m_.enter(SimCall::kKeyWaiting, "key_waiting");
+    return !m_.keys_.empty();
+  }
+
+  KeyEvent read_key() override {
+    m_.enter(SimCall::kReadKey, "read_key");
+    if (m_.keys_.empty() && !release_later_keys()) throw SimulatedKeyboardEmpty{};
+    const KeyEvent key = m_.keys_.front();
+    m_.keys_.pop_front();
+    return key;
+  }
+
+  void flush_keyboard() override {
+    m_.enter(SimCall::kFlushKeyboard, "flush_keyboard");
+    m_.keys_.clear();
+  }
+
+  std::uint8_t flush_and_read_char() override {
+    m_.enter(SimCall::kFlushAndReadChar, "flush_and_read_char");
+    m_.keys_.clear();
+    for (;;) {
+      if (m_.keys_.empty() && !release_later_keys()) throw SimulatedKeyboardEmpty{};
+      const KeyEvent key = m_.keys_.front();
+      m_.keys_.pop_front();
+      if (key.key == Key::kCharacter) return key.character;
+    }
+  }
+
+  ScreenGeometry screen_geometry() override {
+    m_.enter(SimCall::kScreenGeometry, "screen_geometry");
+    if (m_.screen_.size() != static_cast<std::size_t>(m_.geometry.rows) * m_.geometry.columns)
+      m_.screen_.assign(static_cast<std::size_t>(m_.geometry.rows) * m_.geometry.columns, 0x20);
+    return m_.geometry;
+  }
+
+  CellPos cursor_position() override {
+    m_.enter(SimCall::kCursorPosition, "cursor_position");
+    return m_.cursor_;
+  }
+
+  void set_cursor_position(CellPos pos) override {
+    m_.calls_.push_back({SimCall::kSetCursorPosition, "set_cursor_position"});
+    m_.cursor_ = pos;
+    m_.tty_wrap_ = false;
+  }
+
+  void put_cell(CellPos pos, std::uint8_t glyph) override {
+    m_.calls_.push_back({SimCall::kPutCell, "put_cell"});
+    m_.screen_[std::size_t{pos.row} * m_.geometry.columns + pos.column] = glyph;
+  }
+
+  void scroll_up(std::uint16_t top, std::uint16_t bottom) override {
+    m_.scroll_rows(top, bottom);
+  }
+
+  void clear_row(std::uint16_t row) override {
+    m_.calls_.push_back({SimCall::kClearRow, "clear_row " + std::to_string(row)});
+    std::fill_n(&m_.screen_[std::size_t{row} * m_.geometry.columns], m_.geometry.columns, 0x20);
+  }
+
+  CursorShape cursor_shape() override {
+    m_.enter(SimCall::kCursorShape, "cursor_shape");
+    return m_.shape_;
+  }
+
+  void set_cursor_shape(CursorShape shape) override {
+    m_.calls_.push_back({SimCall::kSetCursorShape,
+                      "set_cursor_shape " +
+                          std::to_string(static_cast<int>(shape))});
+    m_.shape_ = shape;
+  }
+
+ private:
+  bool release_later_keys() {
+    if (m_.later_keys_.empty()) return false;
+    const Later& later = m_.later_keys_.front();
+    if (later.size) m_.resize(*later.size);
+    m_.keys_.insert(m_.keys_.end(), later.keys.begin(), later.keys.end());
+    m_.later_keys_.pop_front();
+    return true;
+  }
+
+  SimMachine& m_;
+};
+
+SimMachine::SimMachine()
+    : process_(std::make_unique<Process>(*this)),
+      files_(std::make_unique<Files>(*this)),
+      console_(std::make_unique<Console>(*this)) {
+  screen_.assign(static_cast<std::size_t>(geometry.rows) * geometry.columns,
+                 0x20);
+  directories.insert("C:\\");
+  current_directories[3] = "";
 }
 
-CursorShape SimMachine::cursor_shape() {
-  enter(SimCall::kCursorShape, "cursor_shape");
-  return shape_;
-}
+SimMachine::~SimMachine() = default;
 
-void SimMachine::set_cursor_shape(CursorShape shape) {
-  calls_.push_back({SimCall::kSetCursorShape,
-                    "set_cursor_shape " +
-                        std::to_string(static_cast<int>(shape))});
-  shape_ = shape;
-}
+ProcessService& SimMachine::process() { return *process_; }
+FileService& SimMachine::files() { return *files_; }
+ConsoleService& SimMachine::console() { return *console_; }
 
 }  // namespace quorvelt

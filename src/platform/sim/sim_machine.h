@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -63,6 +64,7 @@ struct SimFile {
 class SimMachine : public Platform {
  public:
   SimMachine();
+  ~SimMachine() override;
 
   // -------- set-up by the test
   Version version_reported{5, 0};
@@ -71,7 +73,7 @@ class SimMachine : public Platform {
                              kDevInfoConsoleOutput;
   std::uint16_t stdout_info = kDevInfoDevice | kDevInfoConsoleInput |
                               kDevInfoConsoleOutput;
-  std::map<std::string, SimFile> files;
+  std::map<std::string, SimFile> disk;  // the files, by canonical path
   std::set<std::string> directories;  // paths that exist as directories
   std::map<std::uint8_t, std::string> current_directories;  // 3 = C:
   std::uint8_t drive = 2;                                    // C:
@@ -123,44 +125,10 @@ class SimMachine : public Platform {
   const std::optional<RefusedName>& refused_name() const { return refused_name_; }
   std::size_t keys_left() const;
 
-  // -------- Platform
-  Version version() override;
-  [[noreturn]] void end_process(std::uint8_t status) override;
-  [[noreturn]] void terminate_at_once() override;
-  bool break_check() override;
-  void set_break_check(bool on) override;
-  CriticalErrorHandler* set_critical_handler(
-      CriticalErrorHandler* handler) override;
-  CountResult read(std::uint16_t handle, std::uint8_t* buffer,
-                   std::uint32_t count) override;
-  CountResult write(std::uint16_t handle, const std::uint8_t* data,
-                    std::uint32_t count) override;
-  DeviceInfoResult device_info(std::uint16_t handle) override;
-  DosError set_device_info(std::uint16_t handle, std::uint16_t info) override;
-  // A DOS disk holds nothing but DOS names: the typed path is not needed.
-  HandleResult open(const std::string& path, const TypedPath& typed,
-                    AccessCode access) override;
-  HandleResult create(const std::string& path, const TypedPath& typed) override;
-  void name_refused(std::string_view name, NameRefusal why) override;
-  DosError close(std::uint16_t handle) override;
-  DosError seek(std::uint16_t handle, std::uint32_t offset) override;
-  DosError extended_error() override;
-  std::uint8_t current_drive() override;
-  DirectoryResult current_directory(std::uint8_t drive) override;
-  void disk_reset() override;
-  void console_output(std::uint8_t byte) override;
-  bool key_waiting() override;
-  KeyEvent read_key() override;
-  void flush_keyboard() override;
-  std::uint8_t flush_and_read_char() override;
-  ScreenGeometry screen_geometry() override;
-  CellPos cursor_position() override;
-  void set_cursor_position(CellPos pos) override;
-  void put_cell(CellPos pos, std::uint8_t glyph) override;
-  void scroll_up(std::uint16_t top, std::uint16_t bottom) override;
-  void clear_row(std::uint16_t row) override;
-  CursorShape cursor_shape() override;
-  void set_cursor_shape(CursorShape shape) override;
+  // -------- Platform: the machine's three services
+  ProcessService& process() override;
+  FileService& files() override;
+  ConsoleService& console() override;
 
  private:
   struct Handle {
@@ -169,14 +137,21 @@ class SimMachine : public Platform {
     std::uint32_t position = 0;
   };
 
+  // The three services, each in sim_machine.cc.
+  class Process;
+  class Files;
+  class Console;
+
   // Logs the call; returns the fault that strikes it, if any.  A fault with
   // a critical failure is first reported to the installed handler, which
   // may leave this call by throwing.
   const SimFault* enter(SimCall call, std::string text);
-  bool parent_exists(const std::string& path) const;
   bool console_device(std::uint16_t info) const;
+  // The console device's own output on the screen (direct_cursor.h), for
+  // direct output and for handle 1 when it is the console.
   void tty_put(std::uint8_t byte);
-  bool release_later_keys();
+  // Rows top..bottom up one, logged as the scroll call.
+  void scroll_rows(std::uint16_t top, std::uint16_t bottom);
 
   std::vector<SimCallRecord> calls_;
   std::map<SimCall, int> counts_;
@@ -200,6 +175,10 @@ class SimMachine : public Platform {
   int screen_beeps_ = 0;
   int exit_status_ = -2;
   std::optional<RefusedName> refused_name_;
+
+  std::unique_ptr<Process> process_;
+  std::unique_ptr<Files> files_;
+  std::unique_ptr<Console> console_;
 };
 
 }  // namespace quorvelt

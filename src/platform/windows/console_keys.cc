@@ -123,4 +123,12 @@ std::optional<KeyEvent> pc_key_of(const ConsoleKey& key) {
   return KeyEvent::Named(Key::kOther, mods);
 }
 
+ControlAction control_action(std::uint32_t event, bool held, bool waiting) {
+  constexpr std::uint32_t kCtrlCEvent = 0;      // CTRL_C_EVENT
+  constexpr std::uint32_t kCtrlBreakEvent = 1;  // CTRL_BREAK_EVENT
+  if (event != kCtrlCEvent && event != kCtrlBreakEvent) return ControlAction::kWindowsOwn;
+  if (!held) return ControlAction::kEnd;
+  return waiting ? ControlAction::kWakeTheWait : ControlAction::kDrop;
+}
+
 }  // namespace quorvelt

@@ -23,4 +23,17 @@ struct ConsoleKey {
 // is Key::kOther.
 std::optional<KeyEvent> pc_key_of(const ConsoleKey& key);
 
+// What a console control event does to the run (the handler installed by
+// SetConsoleCtrlHandler).  held: break checking is off, so Ctrl+C and
+// Ctrl+Break count only as a key of a keyboard wait; waiting: such a wait
+// (the line input, the key prompt) is under way.
+enum class ControlAction : std::uint8_t {
+  kWakeTheWait,  // the waiting read returns the break key (at the key
+                 // prompt, a key like any other)
+  kDrop,         // held, and nobody waits for a key: nothing happens
+  kEnd,          // the run ends at once, with status 130 as after SIGINT
+  kWindowsOwn,   // closing the window, logging off: Windows' own end
+};
+ControlAction control_action(std::uint32_t event, bool held, bool waiting);
+
 }  // namespace quorvelt

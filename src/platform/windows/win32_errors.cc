@@ -63,12 +63,12 @@ Win32Refusal map_win32_error(std::uint32_t error) {
   }
 }
 
-std::optional<std::uint8_t> drive_failure_of_win32(std::uint32_t error) {
-  // ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31) are the failure
-  // numbers 0 to 12 moved by 19, as the extended errors are on the PC.
+std::optional<DriveFailure> drive_failure_of_win32(std::uint32_t error) {
+  // ERROR_WRITE_PROTECT (19) to ERROR_GEN_FAILURE (31) are the failures
+  // 0 to 12 moved by 19, as the extended errors are on the PC.
   if (error >= kWriteProtect && error <= kGenFailure)
-    return static_cast<std::uint8_t>(error - kWriteProtect);
-  if (error == kWrongDisk) return 15;
+    return static_cast<DriveFailure>(error - kWriteProtect);
+  if (error == kWrongDisk) return DriveFailure::kInvalidDiskChange;
   return std::nullopt;
 }
 

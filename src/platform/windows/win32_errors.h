@@ -18,11 +18,8 @@ struct Win32Refusal {
 
 Win32Refusal map_win32_error(std::uint32_t error);
 
-// The failure number the critical-error call reports for error (0 medium
-// write-protected, 1 unknown unit, 2 not ready, 4 CRC, 6 seek, 7 unknown
-// medium, 8 sector not found, 9 out of paper, 10 write fault, 11 read
-// fault, 12 general failure, 15 invalid disk change); none for an error
+// The failure the critical-error call reports for error; none for an error
 // that is no drive-level failure.
-std::optional<std::uint8_t> drive_failure_of_win32(std::uint32_t error);
+std::optional<DriveFailure> drive_failure_of_win32(std::uint32_t error);
 
 }  // namespace quorvelt

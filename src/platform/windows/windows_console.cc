@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/cp437.h"
+#include "platform/direct_cursor.h"
 #include "platform/windows/console_keys.h"
 
 namespace quorvelt {
@@ -39,6 +40,9 @@ std::atomic<bool> g_held{false};
 std::atomic<bool> g_waiting{false};
 HANDLE g_break_event = nullptr;
 
+// What the key read gives for Ctrl+C and Ctrl+Break.
+constexpr std::uint8_t kCtrlC = 0x03;
+
 void give_back_saved() {
   if (!g_taken.exchange(false)) return;
   if (g_saved.has_input) ::SetConsoleMode(g_saved.input, g_saved.input_mode);
@@ -49,17 +53,21 @@ void give_back_saved() {
 }
 
 BOOL WINAPI on_control(DWORD type) {
-  const bool interrupt = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
-  if (interrupt && g_held) {
-    // Held: the break key counts only in a keyboard wait; any other is
-    // dropped.
-    if (g_waiting) ::SetEvent(g_break_event);
-    return TRUE;
+  switch (control_action(type, g_held, g_waiting)) {
+    case ControlAction::kWakeTheWait:
+      ::SetEvent(g_break_event);
+      return TRUE;
+    case ControlAction::kDrop:
+      return TRUE;
+    case ControlAction::kEnd:
+      // As SIGINT ends the Linux program: with the status a shell shows.
+      give_back_saved();
+      ::ExitProcess(130);
+    case ControlAction::kWindowsOwn:
+      break;
   }
   give_back_saved();
-  // As SIGINT ends the Linux program: with the status a shell shows for it.
-  if (interrupt) ::ExitProcess(130);
-  return FALSE;  // closing the window, logging off: Windows' own end
+  return FALSE;
 }
 
 bool has_mode(HANDLE handle, DWORD& mode) {
@@ -236,46 +244,18 @@ void WindowsConsole::clear_row(Row row) {
   ::FillConsoleOutputAttribute(screen_, attributes_, geometry_.columns, cell(row, 0), &done);
 }
 
-void WindowsConsole::next_row() {
-  const auto bottom = static_cast<Row>(geometry_.rows - 1);
-  if (display_.row + 1 == bottom) {
-    scroll_up(0, static_cast<Row>(bottom - 1));
-  } else if (display_.row < bottom) {
-    ++display_.row;
-  }
-}
-
 void WindowsConsole::direct_output(std::uint8_t byte) {
   if (screen_ == nullptr) return;
-  switch (byte) {
-    case 0x07: {
-      flush_cells();
-      DWORD written = 0;
-      ::WriteConsoleW(screen_, L"\a", 1, &written, nullptr);
-      return;
-    }
-    case 0x0D:
-      display_.column = 0;
-      display_wrap_ = false;
-      return;
-    case 0x0A:
-      display_wrap_ = false;
-      next_row();
-      return;
-    default:
-      break;
+  const DirectStep step = direct_output_step(byte, geometry_, {display_, display_wrap_});
+  if (step.scroll) scroll_up(0, static_cast<Row>(window_rows(geometry_) - 1));
+  if (step.cell) put_cell(*step.cell, byte);
+  if (step.beep) {
+    flush_cells();
+    DWORD written = 0;
+    ::WriteConsoleW(screen_, L"\a", 1, &written, nullptr);
   }
-  if (display_wrap_) {
-    display_.column = 0;
-    display_wrap_ = false;
-    next_row();
-  }
-  put_cell(display_, byte);
-  if (display_.column + 1 < geometry_.columns) {
-    ++display_.column;
-  } else {
-    display_wrap_ = true;
-  }
+  display_ = step.cursor.at;
+  display_wrap_ = step.cursor.wrap_pending;
 }
 
 void WindowsConsole::write_stream(std::string_view bytes) {
@@ -413,11 +393,15 @@ std::uint8_t WindowsConsole::flush_and_read_char() {
     if (!::ReadFile(input_, &byte, 1, &got, nullptr) || got == 0) return 0;
     return byte;
   }
+  // Ctrl+C and Ctrl+Break are a key here like any other, read as 03h.
   while (keys_.empty()) {
-    if (fill(INFINITE, false) == Fill::kEnded) return 0;
+    const Fill got = fill(INFINITE, true);
+    if (got == Fill::kEnded) return 0;
+    if (got == Fill::kBreak) return kCtrlC;
   }
   const KeyEvent key = keys_.front();
   keys_.clear();
+  if (key.key == Key::kBreak) return kCtrlC;
   return key.key == Key::kCharacter ? key.character : 0;
 }
 

@@ -48,8 +48,8 @@ class WindowsConsole {
   void clear_row(Row row);
   CursorShape shape() const { return shape_; }
   void set_shape(CursorShape shape) { shape_ = shape; }
-  // The console device's own output: CR, LF and BEL act, every other byte
-  // shows its glyph at the display cursor, which moves on.
+  // The console device's own output at the display cursor
+  // (direct_cursor.h).
   void direct_output(std::uint8_t byte);
   // Bytes that standard output, being the console, was given: each byte's
   // glyph through WriteConsoleW, CR, LF, BEL, BS and Tab acting.
@@ -74,7 +74,6 @@ class WindowsConsole {
   Fill fill(DWORD timeout_ms, bool let_break_in);
   COORD cell(Row row, Column column) const;
   void flush_cells();
-  void next_row();
 
   HANDLE input_ = nullptr;
   HANDLE screen_ = nullptr;

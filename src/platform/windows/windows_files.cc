@@ -1,7 +1,18 @@
 // File calls of the Windows platform.
+//
+// The file that is patched is the file that was proved: an open for input
+// keeps the identity (volume serial number and file index) of what it
+// opened, and every later open of the same canonical path checks the
+// handle it got against it, so that a name swapped between the two opens
+// (another file, a link, the file gone) leads to nothing written and
+// nothing created.  A handle that may write shares the file with readers
+// only, and a file that another program has open for writing, or holds a
+// lock on, is not written.
 #include <optional>
 #include <vector>
 
+#include "base/dos_names.h"
+#include "platform/proof_notes.h"
 #include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_io.h"
 #include "platform/windows/windows_paths.h"
@@ -24,14 +35,91 @@ DWORD desired_access(AccessCode access) {
   return GENERIC_READ;
 }
 
-// Others may read and write the file meanwhile, as on Linux; a program that
-// holds it without sharing refuses the open (32, as the PC's share did).
-constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE;
+// A handle that only reads lets others read and write the file meanwhile;
+// one that may write lets others only read it, so that no other writer can
+// open it until the close, and one that already has it open for writing
+// refuses the open (32, as the PC's share did).
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+DWORD share_mode(AccessCode access) {
+  return access == AccessCode::kRead ? kShareAll : FILE_SHARE_READ;
+}
 
 HANDLE open_existing(const std::wstring& path, AccessCode access) {
-  return ::CreateFileW(path.c_str(), desired_access(access), kShare, nullptr, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+  return ::CreateFileW(path.c_str(), desired_access(access), share_mode(access), nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
+
+constexpr const char* kHeldByOther =
+    "Another program has it open for writing, or without sharing (it may be writing "
+    "the image now); nothing was written";
+
+bool held_by_other(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+// Whether another program holds a lock on some part of the file open for
+// writing at h.  The trial lock is given back at once: the share mode
+// already keeps other writers out, and readers stay free to read.  A file
+// system that keeps no locks is written without.
+bool locked_by_other(HANDLE h) {
+  OVERLAPPED whole{};
+  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                   MAXDWORD, &whole)) {
+    ::UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole);
+    return false;
+  }
+  return held_by_other(::GetLastError());
+}
+
+constexpr const char* kTwoReadings =
+    "Two files answer to this name, one with the typed bytes read as code page 437 and "
+    "one read as UTF-8; nothing was opened (rename one of them)";
+
+constexpr const char* kNoSuchDevice =
+    "A device name of Windows (in any folder, with any extension), and this machine "
+    "has no such device; name the image otherwise";
+constexpr const char* kNoConsole =
+    "The console of Windows (in any folder, with any extension), and this run has no "
+    "console; name the image otherwise";
+
+constexpr const char* kNoShortName =
+    "The volume keeps no short name for this folder, and its long name breaks the DOS "
+    "rules; run quorvelt from a folder with a short DOS name (dir /x shows them)";
+
+// Whether a folder's path below its root (code page 437, raised) is as the
+// DOS rules keep it: each component its own DOS form, and room behind it
+// for a name of 8.3 characters.
+bool keeps_dos_rules(std::string_view dos) {
+  if (3 + dos.size() + 1 + 12 > kMaxCanonicalPath) return false;
+  for (const std::string_view component : split_components(dos)) {
+    if (component.empty()) continue;  // behind a last separator
+    const std::optional<std::string> kept = dos_form_of(component);
+    if (!kept || *kept != component) return false;
+  }
+  return true;
+}
+
+#ifdef QUORVELT_TEST_HOOKS
+// Only in the test build (quorvelt_hooked.exe, never quorvelt.exe): before
+// the first open that may write, the program makes the file that
+// QUORVELT_HOOK_FILE names and waits, 20 seconds at most, until the test
+// has removed it, so that a test can change the folder between the proof
+// and the patch.
+void pause_for_test_before_writing() {
+  static bool paused = false;
+  wchar_t name[MAX_PATH];
+  const DWORD n = ::GetEnvironmentVariableW(L"QUORVELT_HOOK_FILE", name, MAX_PATH);
+  if (paused || n == 0 || n >= MAX_PATH) return;
+  paused = true;
+  const HANDLE h = ::CreateFileW(name, GENERIC_WRITE, kShareAll, nullptr, CREATE_NEW,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return;
+  ::CloseHandle(h);
+  for (int i = 0; i < 2000 && ::GetFileAttributesW(name) != INVALID_FILE_ATTRIBUTES; ++i)
+    ::Sleep(10);
+}
+#endif
 
 // The path for the note: in full, as Windows resolved it.
 std::wstring full_path(const std::wstring& path) {
@@ -61,52 +149,109 @@ bool is_path_refusal(DWORD error) {
 
 }  // namespace
 
-DosError WindowsPlatform::refuse_file_call(DWORD error, bool disk, bool writing) {
-  const DosError code = refuse(error);
-  if (const std::optional<std::uint8_t> failure = drive_failure_of_win32(error)) {
-    last_extended_ = static_cast<DosError>(kDosWriteProtect + *failure);
-    // The handler leaves this call by raising, or answers; whatever it
-    // answers, the call has failed.
-    if (handler_ != nullptr) handler_->on_critical_error(CriticalFailure{*failure, disk, writing});
-  }
-  return code;
+DosError WindowsFiles::refuse_file_call(DWORD error, bool disk, bool writing) {
+  const Win32Refusal mapped = map_win32_error(error);
+  return core_.refuse_file_call(mapped.error, mapped.extended, drive_failure_of_win32(error),
+                                disk, writing);
 }
 
-void WindowsPlatform::note_refused_path(const std::wstring& path, DWORD error) {
-  if (is_path_refusal(error)) path_note_ = windows_path_note(full_path(path), english_reason(error));
+void WindowsFiles::note_refused_write(std::uint16_t handle, DWORD error) {
+  const auto it = files_.find(handle);
+  if (it != files_.end() && held_by_other(error))
+    core_.note().set(windows_path_note(it->second.path, kLockedByOther));
 }
 
-bool WindowsPlatform::drive_exists(wchar_t drive) const {
+void WindowsFiles::note_refused_path(const std::wstring& path, DWORD error) {
+  if (is_path_refusal(error))
+    core_.note().set(windows_path_note(full_path(path), english_reason(error)));
+}
+
+bool WindowsFiles::drive_exists(wchar_t drive) const {
   if (drive < L'A' || drive > L'Z') return false;
   return (::GetLogicalDrives() >> (drive - L'A') & 1) != 0;
 }
 
 // On the PC a path on a drive that does not exist is a path not found.
-HandleResult WindowsPlatform::refuse_missing_drive(wchar_t drive, const TypedPath& typed) {
-  last_extended_ = kDosPathNotFound;
-  path_note_ = windows_path_note(typed_windows_path(drive, typed),
-                                 english_reason(ERROR_INVALID_DRIVE));
-  return {0, kDosPathNotFound};
+HandleResult WindowsFiles::refuse_missing_drive(wchar_t drive, const TypedPath& typed) {
+  core_.note().set(windows_path_note(typed_windows_path(drive, typed),
+                                     english_reason(ERROR_INVALID_DRIVE)));
+  return {0, core_.refuse(kDosPathNotFound, kDosPathNotFound)};
 }
 
-HandleResult WindowsPlatform::add_file(HANDLE handle, AccessCode access) {
+HandleResult WindowsFiles::add_file(HANDLE handle, AccessCode access, std::wstring path) {
   for (std::uint16_t h = kFirstFileHandle; h <= kLastFileHandle; ++h) {
     if (files_.count(h) != 0) continue;
-    files_[h] = OpenFile{handle, access};
+    files_[h] = OpenFile{handle, access, std::move(path)};
     return {h, kDosOk};
   }
   ::CloseHandle(handle);
   return {0, refuse(ERROR_TOO_MANY_OPEN_FILES)};
 }
 
-HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typed,
+DWORD WindowsFiles::typed_target(wchar_t drive, const TypedPath& typed,
+                                    std::wstring& target) {
+  // The typed bytes as code page 437 and, where they are UTF-8 and read
+  // otherwise so, as UTF-8: the reading that finds something is taken, the
+  // code page's where neither does.  Both finding something is a tie, which
+  // opens nothing.
+  target = typed_windows_path(drive, typed);
+  const std::optional<std::wstring> utf8 = typed_utf8_windows_path(drive, typed);
+  if (!utf8 || *utf8 == target) return ERROR_SUCCESS;
+  const bool as_cp437 = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+  const bool as_utf8 = ::GetFileAttributesW(utf8->c_str()) != INVALID_FILE_ATTRIBUTES;
+  if (as_cp437 && as_utf8) {
+    core_.note().set(windows_path_note(full_path(target), kTwoReadings));
+    return ERROR_FILE_NOT_FOUND;
+  }
+  if (as_utf8) target = *utf8;
+  return ERROR_SUCCESS;
+}
+
+bool WindowsFiles::keeps_proof(const std::string& path, AccessCode access, HANDLE handle) {
+  // A handle of a device or pipe, or of a file system that gives no file
+  // index, has no identity to keep.
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool device =
+      ::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info);
+  const auto it = proofs_.find(path);
+  if (access == AccessCode::kRead && (it == proofs_.end() || !it->second.writing_begun)) {
+    proofs_[path] = Proof{device, info.dwVolumeSerialNumber, info.nFileIndexHigh,
+                          info.nFileIndexLow, {}, false, ERROR_SUCCESS};
+    return true;
+  }
+  if (it == proofs_.end()) return true;  // never proved: nothing to keep
+  const Proof& proof = it->second;
+  if (proof.device) return device;
+  return !device && info.dwVolumeSerialNumber == proof.volume &&
+         info.nFileIndexHigh == proof.index_high && info.nFileIndexLow == proof.index_low;
+}
+
+HandleResult WindowsFiles::open(const std::string& path, const TypedPath& typed,
                                    AccessCode access) {
+#ifdef QUORVELT_TEST_HOOKS
+  if (access != AccessCode::kRead) pause_for_test_before_writing();
+#endif
+  const auto proof = proofs_.find(path);
+  if (proof != proofs_.end() && access != AccessCode::kRead) proof->second.writing_begun = true;
+  // A file that another program kept from being opened for writing is not
+  // opened to read either, on the way down from read and write: it is not
+  // written, for the other program's reason, and the note says so.
+  if (proof != proofs_.end() && access == AccessCode::kRead && proof->second.writing_begun &&
+      proof->second.kept_out_by != ERROR_SUCCESS) {
+    const DWORD held = proof->second.kept_out_by;
+    proof->second.kept_out_by = ERROR_SUCCESS;
+    return {0, refuse(held)};
+  }
   const wchar_t drive = drive_of(path);
   if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
+  if (const std::optional<std::string> device = windows_device_of(typed))
+    return open_device(*device, access);
   // The name as typed first: Windows ignores case itself and knows long and
   // short names alike.  The canonical name only where the cut to 8.3 left
   // every typed component as it was.
-  std::wstring tried = typed_windows_path(drive, typed);
+  std::wstring tried;
+  if (const DWORD tie = typed_target(drive, typed, tried); tie != ERROR_SUCCESS)
+    return {0, refuse(tie)};
   HANDLE h = open_existing(tried, access);
   DWORD error = h == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
   if (h == INVALID_HANDLE_VALUE &&
@@ -116,6 +261,7 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
       const HANDLE again = open_existing(*canonical, access);
       if (again != INVALID_HANDLE_VALUE) {
         h = again;
+        tried = *canonical;
       } else if (const DWORD second = ::GetLastError();
                  second != ERROR_FILE_NOT_FOUND && second != ERROR_PATH_NOT_FOUND) {
         tried = *canonical;
@@ -124,6 +270,16 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
     }
   }
   if (h == INVALID_HANDLE_VALUE) {
+    if (proof != proofs_.end() &&
+        (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+      core_.note().set(windows_path_note(proof->second.path, kGoneMeanwhile));
+      return {0, refuse(ERROR_FILE_NOT_FOUND)};
+    }
+    if (proof != proofs_.end() && access != AccessCode::kRead && held_by_other(error)) {
+      proof->second.kept_out_by = error;
+      core_.note().set(windows_path_note(full_path(tried), kHeldByOther));
+      return {0, refuse(error)};
+    }
     note_refused_path(tried, error);
     return {0, refuse_file_call(error, true, false)};
   }
@@ -137,33 +293,86 @@ HandleResult WindowsPlatform::open(const std::string& path, const TypedPath& typ
       return {0, refuse(ERROR_ACCESS_DENIED)};
     }
   }
-  // A refusal before this open (a step down from read and write) matters
-  // no longer once the file may be written.
-  if (access != AccessCode::kRead) path_note_.clear();
-  return add_file(h, access);
+  if (!keeps_proof(path, access, h)) {
+    // Another file stands under the name now: the file proved is not
+    // there, as far as this run is concerned.
+    ::CloseHandle(h);
+    core_.note().set(windows_path_note(full_path(tried), kChangedMeanwhile));
+    return {0, refuse(ERROR_FILE_NOT_FOUND)};
+  }
+  std::wstring opened = full_path(tried);
+  if (access == AccessCode::kRead) {
+    if (proof == proofs_.end() || !proof->second.writing_begun) proofs_[path].path = opened;
+  } else {
+    if (::GetFileType(h) == FILE_TYPE_DISK && locked_by_other(h)) {
+      ::CloseHandle(h);
+      if (proof != proofs_.end()) proof->second.kept_out_by = ERROR_LOCK_VIOLATION;
+      core_.note().set(windows_path_note(opened, kLockedByOther));
+      return {0, refuse(ERROR_LOCK_VIOLATION)};
+    }
+    // A refusal before this open (a step down from read and write)
+    // matters no longer once the file may be written.
+    core_.note().clear();
+  }
+  return add_file(h, access, std::move(opened));
 }
 
-HandleResult WindowsPlatform::create(const std::string& path, const TypedPath& typed) {
+HandleResult WindowsFiles::open_device(const std::string& device, AccessCode access) {
+  // The console by its screen buffer, which takes reading and writing.
+  const std::wstring name =
+      device == "CON" ? L"CONOUT$" : L"\\\\.\\" + std::wstring(device.begin(), device.end());
+  const HANDLE h = ::CreateFileW(name.c_str(), desired_access(access), kShareAll, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    if (access != AccessCode::kRead) core_.note().clear();
+    return add_file(h, access, std::wstring(device.begin(), device.end()));
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ACCESS_DENIED || held_by_other(error)) {
+    // There, but in use or closed to this user: refused as such.
+    core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
+                                   english_reason(error)));
+    return {0, refuse(error)};
+  }
+  // A device this machine lacks (no serial port, no printer, no console):
+  // the unit is unknown, and the run's failure handling says 68.
+  core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
+                                 device == "CON" ? kNoConsole : kNoSuchDevice));
+  return {0, refuse_file_call(ERROR_BAD_UNIT, false, false)};
+}
+
+HandleResult WindowsFiles::create(const std::string& path, const TypedPath& typed) {
+  // The file proved has gone under this name: nothing is made in its
+  // place, whatever the name leads to now.  The open before said why, where
+  // another file stands there.
+  if (const auto it = proofs_.find(path); it != proofs_.end()) {
+    if (core_.note().empty()) core_.note().set(windows_path_note(it->second.path, kGoneMeanwhile));
+    return {0, refuse(ERROR_FILE_NOT_FOUND)};
+  }
   const wchar_t drive = drive_of(path);
   if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
+  if (const std::optional<std::string> device = windows_device_of(typed))
+    return open_device(*device, AccessCode::kReadWrite);
   // A new file gets the name as typed.
-  const std::wstring name = typed_windows_path(drive, typed);
-  const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  std::wstring name;
+  if (const DWORD tie = typed_target(drive, typed, name); tie != ERROR_SUCCESS)
+    return {0, refuse(tie)};
+  const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     note_refused_path(name, error);
     return {0, refuse_file_call(error, true, false)};
   }
-  path_note_.clear();
-  return add_file(h, AccessCode::kReadWrite);
+  core_.note().clear();
+  return add_file(h, AccessCode::kReadWrite, full_path(name));
 }
 
-void WindowsPlatform::name_refused(std::string_view name, NameRefusal why) {
-  path_note_ = windows_refused_name_note(name, why);
+void WindowsFiles::name_refused(std::string_view name, NameRefusal why) {
+  core_.note().set(windows_refused_name_note(name, why));
 }
 
-DosError WindowsPlatform::close(std::uint16_t handle) {
+DosError WindowsFiles::close(std::uint16_t handle) {
   const auto it = files_.find(handle);
   if (it == files_.end()) return refuse(ERROR_INVALID_HANDLE);
   const OpenFile file = it->second;
@@ -180,7 +389,7 @@ DosError WindowsPlatform::close(std::uint16_t handle) {
   return error == ERROR_SUCCESS ? kDosOk : refuse_file_call(error, disk, written);
 }
 
-DosError WindowsPlatform::seek(std::uint16_t handle, std::uint32_t offset) {
+DosError WindowsFiles::seek(std::uint16_t handle, std::uint32_t offset) {
   const auto it = files_.find(handle);
   const HANDLE h = it == files_.end() ? handle_of(handle) : it->second.handle;
   if (h == nullptr) return refuse(ERROR_INVALID_HANDLE);
@@ -191,7 +400,7 @@ DosError WindowsPlatform::seek(std::uint16_t handle, std::uint32_t offset) {
   return kDosOk;
 }
 
-std::uint8_t WindowsPlatform::current_drive() {
+std::uint8_t WindowsFiles::current_drive() {
   wchar_t buffer[MAX_PATH + 1];
   const DWORD n = ::GetCurrentDirectoryW(MAX_PATH + 1, buffer);
   if (n >= 2 && n <= MAX_PATH && buffer[1] == L':') {
@@ -203,7 +412,7 @@ std::uint8_t WindowsPlatform::current_drive() {
   return 2;  // a network path as the current directory: drive C:
 }
 
-DirectoryResult WindowsPlatform::current_directory(std::uint8_t drive) {
+DirectoryResult WindowsFiles::current_directory(std::uint8_t drive) {
   const std::uint8_t number = drive == 0 ? current_drive() : static_cast<std::uint8_t>(drive - 1);
   const auto letter = static_cast<wchar_t>(L'A' + number);
   if (number > 25 || !drive_exists(letter)) return {"", kDosInvalidDrive};
@@ -212,18 +421,28 @@ DirectoryResult WindowsPlatform::current_directory(std::uint8_t drive) {
   if (here.size() < 3 || ::GetFileAttributesW(here.c_str()) == INVALID_FILE_ATTRIBUTES)
     return {"", kDosPathNotFound};
   std::optional<std::string> dos = raised_cp437_of(std::wstring_view(here).substr(3));
-  if (!dos) {
-    // A long name with characters code page 437 lacks: its short name.
+  if (!dos || !keeps_dos_rules(*dos)) {
+    // A DOS program on Windows sees the folder by its short name, where the
+    // long one breaks the rules (or is too long to leave room for a name),
+    // or has characters that code page 437 lacks.
     wchar_t short_path[MAX_PATH + 1];
     const DWORD n = ::GetShortPathNameW(here.c_str(), short_path, MAX_PATH + 1);
-    if (n > 3 && n <= MAX_PATH) dos = raised_cp437_of(std::wstring_view(short_path, n).substr(3));
+    std::optional<std::string> short_dos;
+    if (n > 3 && n <= MAX_PATH)
+      short_dos = raised_cp437_of(std::wstring_view(short_path, n).substr(3));
+    if (short_dos) dos = short_dos;
+    if (!dos || !keeps_dos_rules(*dos)) {
+      // A volume that keeps no short names (or none for some folder on the
+      // way): the long form, and a word on why its name may be refused.
+      core_.note().set(windows_path_note(here, kNoShortName));
+    }
   }
   if (!dos) return {"", kDosPathNotFound};
   if (!dos->empty() && dos->back() == '\\') dos->pop_back();
   return {*dos, kDosOk};
 }
 
-void WindowsPlatform::disk_reset() {
+void WindowsFiles::disk_reset() {
   for (const auto& [number, file] : files_) {
     if (file.access != AccessCode::kRead && ::GetFileType(file.handle) == FILE_TYPE_DISK)
       ::FlushFileBuffers(file.handle);

@@ -12,6 +12,12 @@ namespace quorvelt {
 // ERROR_SUCCESS, or the error that stopped it.
 DWORD write_whole(HANDLE handle, std::string_view bytes);
 
+// Writes a UTF-8 text with LF line ends as a Windows user reads it: on the
+// console as Unicode through the console API, to a file or pipe as code page
+// 437 with CR LF (base/visible_text.h).  ERROR_SUCCESS, or the error that
+// stopped it.
+DWORD write_text(HANDLE handle, std::string_view utf8);
+
 // What Windows' own English messages say for error, without the full stop:
 // "The system cannot find the file specified".
 std::string english_reason(DWORD error);

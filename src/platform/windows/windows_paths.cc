@@ -6,6 +6,10 @@
 
 #include "base/cp437.h"
 #include "base/dos_names.h"
+#include "base/utf8.h"
+#include "base/visible_text.h"
+#include "platform/machine_core.h"
+#include "platform/refused_name_words.h"
 
 namespace quorvelt {
 namespace {
@@ -63,7 +67,12 @@ wchar_t drive_of(std::string_view canonical) {
              : static_cast<wchar_t>(raise_letter(static_cast<std::uint8_t>(canonical[0])));
 }
 
-std::wstring typed_windows_path(wchar_t drive, const TypedPath& typed) {
+namespace {
+
+// The typed path on its drive, each component turned into UTF-16 by
+// wide_of.
+template <typename WideOf>
+std::wstring windows_path_of(wchar_t drive, const TypedPath& typed, WideOf wide_of) {
   std::wstring path{drive, L':'};
   if (!typed.relative) path.push_back(L'\\');
   for (std::uint16_t i = 0; i < typed.up; ++i) path += L"..\\";
@@ -71,13 +80,43 @@ std::wstring typed_windows_path(wchar_t drive, const TypedPath& typed) {
   for (const std::string& component : typed.components) {
     if (component.empty()) continue;  // two separators in a row
     if (!first) path.push_back(L'\\');
-    path += wide_of_cp437(component);
+    path += wide_of(component);
     first = false;
   }
   // A path that ends with its separator names a directory, and says so.
   if (!typed.components.empty() && typed.components.back().empty() && !first)
     path.push_back(L'\\');
   return path;
+}
+
+std::wstring wide_of_utf8(std::string_view bytes) {
+  std::wstring out;
+  for (std::size_t i = 0; i < bytes.size();) {
+    const char32_t c = *read_utf8(bytes, i);
+    if (c > 0xFFFF) {
+      out.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<wchar_t>(c));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::wstring typed_windows_path(wchar_t drive, const TypedPath& typed) {
+  return windows_path_of(drive, typed, wide_of_cp437);
+}
+
+std::optional<std::wstring> typed_utf8_windows_path(wchar_t drive, const TypedPath& typed) {
+  bool beyond_ascii = false;
+  for (const std::string& component : typed.components) {
+    if (!is_utf8(component)) return std::nullopt;
+    for (const char c : component) beyond_ascii = beyond_ascii || static_cast<std::uint8_t>(c) >= 0x80;
+  }
+  if (!beyond_ascii) return std::nullopt;
+  return windows_path_of(drive, typed, wide_of_utf8);
 }
 
 std::optional<std::wstring> canonical_windows_path(std::string_view canonical,
@@ -93,8 +132,35 @@ std::optional<std::wstring> canonical_windows_path(std::string_view canonical,
   return wide_of_cp437(canonical);
 }
 
+std::optional<std::string> windows_device_of(const TypedPath& typed) {
+  if (typed.components.empty()) return std::nullopt;
+  std::string_view name = typed.components.back();
+  name = name.substr(0, name.find('.'));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const std::string device = raised(name);
+  for (const char* fixed : {"CON", "PRN", "AUX", "NUL"})
+    if (device == fixed) return device;
+  if (device.size() == 4 && (device.starts_with("COM") || device.starts_with("LPT")) &&
+      device[3] >= '1' && device[3] <= '9')
+    return device;
+  return std::nullopt;
+}
+
+std::string visible_windows_path(std::wstring_view path) {
+  // A backslash is no part of a Windows name: each component is made
+  // visible on its own, and the separators stay single.
+  std::string shown;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = path.find(L'\\', start);
+    shown += visible_text(utf8_of(path.substr(start, end - start)));
+    if (end == std::wstring_view::npos) return shown;
+    shown.push_back('\\');
+    start = end + 1;
+  }
+}
+
 std::string windows_path_note(std::wstring_view path, std::string_view why) {
-  return "quorvelt: " + utf8_of(path) + ": " + std::string(why) + "\n";
+  return NoteSlot::line(visible_windows_path(path), why);
 }
 
 std::string windows_refused_name_note(std::string_view name, NameRefusal why) {
@@ -109,12 +175,7 @@ std::string windows_refused_name_note(std::string_view name, NameRefusal why) {
                : "Longer than the 129 characters of a DOS path with the current "
                  "directory in front; run quorvelt from a shorter directory";
   }
-  // Control characters of the name are shown as "?", as a terminal would
-  // take them for controls.
-  std::wstring shown(path);
-  for (wchar_t& c : shown)
-    if (c < 0x20 || c == 0x7F) c = L'?';
-  return windows_path_note(shown, text);
+  return windows_path_note(path, text);
 }
 
 }  // namespace quorvelt

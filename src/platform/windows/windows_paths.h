@@ -32,13 +32,28 @@ wchar_t drive_of(std::string_view canonical);
 // for an absolute one.
 std::wstring typed_windows_path(wchar_t drive, const TypedPath& typed);
 
+// The typed path read as UTF-8 (an answer piped from PowerShell 7, say),
+// where every component is well-formed UTF-8 and some has a character
+// beyond ASCII: then it may name another file than its code page 437
+// reading.  None otherwise.
+std::optional<std::wstring> typed_utf8_windows_path(wchar_t drive, const TypedPath& typed);
+
 // The canonical path as a Windows path, where the cut to 8.3 changed none
 // of the typed components (only their case): then it names what the typed
 // path names, and Windows may find it by its short name.
 std::optional<std::wstring> canonical_windows_path(std::string_view canonical,
                                                    const TypedPath& typed);
 
-// "quorvelt: PATH: WHY" and a line end, UTF-8.
+// The Windows device that a path's last component names, as Windows takes
+// it in any folder and with any extension: CON, PRN, AUX, NUL, COM1 to COM9
+// and LPT1 to LPT9, in any case, blanks before the dot ignored ("con.txt",
+// "Lpt1 .d64").  Gives the device's own name in capitals; none for a file.
+std::optional<std::string> windows_device_of(const TypedPath& typed);
+
+// A path as a note shows it (base/visible_text.h), UTF-8: controls, the
+// bidirectional controls and what is no UTF-16 written out.
+std::string visible_windows_path(std::wstring_view path);
+// "quorvelt: PATH: WHY" and a line end, UTF-8, the path made visible.
 std::string windows_path_note(std::wstring_view path, std::string_view why);
 
 // The note for a name, as typed, that the path rules refused with 64.

@@ -11,9 +11,6 @@
 namespace quorvelt {
 namespace {
 
-// Standard output's buffer is written out once it holds this many bytes.
-constexpr std::size_t kStdoutBufferLimit = 4096;
-
 constexpr DWORD kStandard[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
 
 // A process started without some standard handle gets the null device in
@@ -29,29 +26,6 @@ void keep_standard_handles_open() {
   }
 }
 
-// Writes the note on standard error: the console gets its characters, a
-// file or pipe its UTF-8.
-void write_error_line(const std::string& utf8) {
-  const HANDLE err = ::GetStdHandle(STD_ERROR_HANDLE);
-  DWORD mode = 0;
-  if (::GetConsoleMode(err, &mode)) {
-    const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                        nullptr, 0);
-    std::wstring text(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
-    if (n > 0)
-      ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                            text.data(), n);
-    if (!text.empty() && text.back() == L'\n') {
-      text.pop_back();
-      text += L"\r\n";
-    }
-    DWORD written = 0;
-    ::WriteConsoleW(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return;
-  }
-  write_whole(err, utf8);
-}
-
 }  // namespace
 
 std::unique_ptr<Platform> make_windows_machine() {
@@ -59,46 +33,54 @@ std::unique_ptr<Platform> make_windows_machine() {
   return std::make_unique<WindowsPlatform>();
 }
 
-WindowsPlatform::WindowsPlatform() {
+WindowsStreams::WindowsStreams(MachineCore& core, WindowsConsole& console)
+    : core_(core), console_(console) {
   for (int i = 0; i < 3; ++i) standard_[i] = ::GetStdHandle(kStandard[i]);
+}
+
+WindowsProcess::WindowsProcess(MachineCore& core, WindowsStreams& streams,
+                               WindowsConsole& console)
+    : core_(core), streams_(streams), console_(console) {
   // A failing drive is the critical-error call's to report: Windows shows
   // no dialog box for it, nor for a drive without a medium.
   saved_error_mode_ = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  console_.take();
 }
 
-WindowsPlatform::~WindowsPlatform() { give_back(); }
+WindowsPlatform::WindowsPlatform() { console_.take(); }
 
-Version WindowsPlatform::version() { return {5, 0}; }
+WindowsPlatform::~WindowsPlatform() { process_.give_back(); }
+
+Version WindowsProcess::version() { return {5, 0}; }
 
 // However the run ends, the console is given back first.  A failed run
 // whose report was about the image's path then says in plain words on
 // standard error which path was tried and why it failed.
-void WindowsPlatform::end_process(std::uint8_t status) {
+void WindowsProcess::end_process(std::uint8_t status) {
   give_back();
-  if (status != 0 && !path_note_.empty()) write_error_line(path_note_);
+  if (const std::optional<std::string_view> note = core_.note().at_end(status))
+    write_text(::GetStdHandle(STD_ERROR_HANDLE), *note);
   ::ExitProcess(status);
 }
 
-void WindowsPlatform::terminate_at_once() {
+void WindowsProcess::terminate_at_once() {
   give_back();
   ::ExitProcess(0);
 }
 
-void WindowsPlatform::give_back() {
+void WindowsProcess::give_back() {
   if (given_back_) return;
   given_back_ = true;
-  flush_out();
+  streams_.flush_out();
   console_.give_back();
   ::SetErrorMode(saved_error_mode_);
 }
 
 // Break checking off holds Ctrl+C and Ctrl+Break: only a keyboard wait lets
 // them in, as the break key.
-bool WindowsPlatform::break_check() { return break_check_; }
+bool WindowsProcess::break_check() { return core_.break_check(); }
 
-void WindowsPlatform::set_break_check(bool on) {
-  break_check_ = on;
+void WindowsProcess::set_break_check(bool on) {
+  core_.set_break_check(on);
   if (on) {
     windows_break::release();
   } else {
@@ -106,53 +88,47 @@ void WindowsPlatform::set_break_check(bool on) {
   }
 }
 
-CriticalErrorHandler* WindowsPlatform::set_critical_handler(CriticalErrorHandler* handler) {
-  CriticalErrorHandler* previous = handler_;
-  handler_ = handler;
-  return previous;
+CriticalErrorHandler* WindowsProcess::set_critical_handler(CriticalErrorHandler* handler) {
+  return core_.set_critical_handler(handler);
 }
 
-void WindowsPlatform::out(const std::uint8_t* data, std::size_t n) {
+void WindowsStreams::out(const std::uint8_t* data, std::size_t n) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), n);
   if (console_.screen_is_stdout()) {
     console_.write_stream(bytes);
     return;
   }
-  out_.append(bytes);
-  if (out_.size() >= kStdoutBufferLimit) flush_out();
+  if (core_.output().add(bytes)) flush_out();
 }
 
-void WindowsPlatform::flush_out() {
-  if (out_.empty()) return;
+void WindowsStreams::flush_out() {
   // A reader that has gone away loses the bytes; the run goes on.
-  write_whole(standard_[1], out_);
-  out_.clear();
+  core_.output().flush([this](std::string_view bytes) { write_whole(standard_[1], bytes); });
 }
 
-void WindowsPlatform::before_wait() {
+void WindowsStreams::before_wait() {
   flush_out();
   console_.prepare_wait();
 }
 
-HANDLE WindowsPlatform::handle_of(std::uint16_t handle) const {
-  if (handle < 3) return standard_[handle];
+HANDLE WindowsFiles::handle_of(std::uint16_t handle) const {
+  if (handle < 3) return streams_.standard(handle);
   const auto it = files_.find(handle);
   return it == files_.end() ? nullptr : it->second.handle;
 }
 
-DosError WindowsPlatform::refuse(DWORD error) {
+DosError WindowsFiles::refuse(DWORD error) {
   const Win32Refusal mapped = map_win32_error(error);
-  last_extended_ = mapped.extended;
-  return mapped.error;
+  return core_.refuse(mapped.error, mapped.extended);
 }
 
-CountResult WindowsPlatform::read(std::uint16_t handle, std::uint8_t* buffer,
+CountResult WindowsFiles::read(std::uint16_t handle, std::uint8_t* buffer,
                                   std::uint32_t count) {
   const HANDLE h = handle_of(handle);
   if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
   if (handle >= 3 && files_.at(handle).access == AccessCode::kWrite)
     return {0, refuse(ERROR_ACCESS_DENIED)};
-  before_wait();
+  streams_.before_wait();
   DWORD got = 0;
   if (::ReadFile(h, buffer, count, &got, nullptr)) return {got, kDosOk};
   const DWORD error = ::GetLastError();
@@ -161,10 +137,10 @@ CountResult WindowsPlatform::read(std::uint16_t handle, std::uint8_t* buffer,
   return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, false)};
 }
 
-CountResult WindowsPlatform::write(std::uint16_t handle, const std::uint8_t* data,
+CountResult WindowsFiles::write(std::uint16_t handle, const std::uint8_t* data,
                                    std::uint32_t count) {
   if (handle == kStdoutHandle) {
-    out(data, count);
+    streams_.out(data, count);
     return {count, kDosOk};
   }
   const HANDLE h = handle_of(handle);
@@ -186,17 +162,18 @@ CountResult WindowsPlatform::write(std::uint16_t handle, const std::uint8_t* dat
     if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
     // A failing medium is reported even when part of the data went.
     if (done > 0 && !drive_failure_of_win32(error)) break;
+    if (handle >= 3) note_refused_write(handle, error);
     return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, true)};
   }
   return {done, kDosOk};
 }
 
-DeviceInfoResult WindowsPlatform::device_info(std::uint16_t handle) {
+DeviceInfoResult WindowsFiles::device_info(std::uint16_t handle) {
   const HANDLE h = handle_of(handle);
   if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
   switch (::GetFileType(h)) {
     case FILE_TYPE_DISK:
-      return {0x0002, kDosOk};  // a file on drive C:
+      return {kDevInfoDriveC, kDosOk};
     case FILE_TYPE_CHAR: {
       DWORD mode = 0;
       if (::GetConsoleMode(h, &mode))
@@ -212,47 +189,47 @@ DeviceInfoResult WindowsPlatform::device_info(std::uint16_t handle) {
   }
 }
 
-DosError WindowsPlatform::set_device_info(std::uint16_t, std::uint16_t) {
+DosError WindowsFiles::set_device_info(std::uint16_t, std::uint16_t) {
   return kDosOk;  // raw transfer is all a Windows handle knows
 }
 
-DosError WindowsPlatform::extended_error() { return last_extended_; }
+DosError WindowsFiles::extended_error() { return core_.extended_error(); }
 
 // ---- the console (windows_console.h)
 
-void WindowsPlatform::console_output(std::uint8_t byte) {
+void WindowsConsoleService::console_output(std::uint8_t byte) {
   if (console_.screen_is_stdout()) {
     console_.direct_output(byte);
   } else {
-    out(&byte, 1);
+    streams_.out(&byte, 1);
   }
 }
 
-bool WindowsPlatform::key_waiting() { return console_.key_waiting(); }
+bool WindowsConsoleService::key_waiting() { return console_.key_waiting(); }
 
-KeyEvent WindowsPlatform::read_key() {
-  flush_out();
+KeyEvent WindowsConsoleService::read_key() {
+  streams_.flush_out();
   return console_.read_key(windows_break::held());
 }
 
-void WindowsPlatform::flush_keyboard() { console_.flush_keyboard(); }
+void WindowsConsoleService::flush_keyboard() { console_.flush_keyboard(); }
 
-std::uint8_t WindowsPlatform::flush_and_read_char() {
-  flush_out();
+std::uint8_t WindowsConsoleService::flush_and_read_char() {
+  streams_.flush_out();
   return console_.flush_and_read_char();
 }
 
-ScreenGeometry WindowsPlatform::screen_geometry() { return console_.geometry(); }
-CellPos WindowsPlatform::cursor_position() { return console_.display_cursor(); }
-void WindowsPlatform::set_cursor_position(CellPos pos) { console_.set_display_cursor(pos); }
-void WindowsPlatform::put_cell(CellPos pos, std::uint8_t glyph) { console_.put_cell(pos, glyph); }
+ScreenGeometry WindowsConsoleService::screen_geometry() { return console_.geometry(); }
+CellPos WindowsConsoleService::cursor_position() { return console_.display_cursor(); }
+void WindowsConsoleService::set_cursor_position(CellPos pos) { console_.set_display_cursor(pos); }
+void WindowsConsoleService::put_cell(CellPos pos, std::uint8_t glyph) { console_.put_cell(pos, glyph); }
 
-void WindowsPlatform::scroll_up(std::uint16_t top, std::uint16_t bottom) {
+void WindowsConsoleService::scroll_up(std::uint16_t top, std::uint16_t bottom) {
   console_.scroll_up(top, bottom);
 }
 
-void WindowsPlatform::clear_row(std::uint16_t row) { console_.clear_row(row); }
-CursorShape WindowsPlatform::cursor_shape() { return console_.shape(); }
-void WindowsPlatform::set_cursor_shape(CursorShape shape) { console_.set_shape(shape); }
+void WindowsConsoleService::clear_row(std::uint16_t row) { console_.clear_row(row); }
+CursorShape WindowsConsoleService::cursor_shape() { return console_.shape(); }
+void WindowsConsoleService::set_cursor_shape(CursorShape shape) { console_.set_shape(shape); }
 
 }  // namespace quorvelt

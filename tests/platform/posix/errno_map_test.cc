@@ -51,7 +51,7 @@ TEST(ErrnoMap, RefusalsGiveThePcsErrorAndExtendedError) {
 
 // The code the run's handler raises for failure on a disk file or on a
 // character device.
-int code_for(std::uint8_t failure, bool disk, bool writing) {
+int code_for(DriveFailure failure, bool disk, bool writing) {
   SimMachine m;
   FileServices files(m);
   DriveFailureHandler handler(m, files);
@@ -62,27 +62,28 @@ int code_for(std::uint8_t failure, bool disk, bool writing) {
 // errno and whether a write was under way, the drive-level failure that
 // makes, its extended error, and the code on a disk and on a device.
 TEST(ErrnoMap, DriveLevelFailuresAndTheCodesTheyEndWith) {
+  using F = DriveFailure;
   struct Row {
     int err;
     bool writing;
-    std::optional<std::uint8_t> failure;
+    std::optional<DriveFailure> failure;
     DosError extended;
     int disk_code;
     int device_code;
   };
   const Row rows[] = {
-      {EIO, true, 10, kDosWriteFault, 25, 25},
-      {EIO, false, 12, kDosGeneralFailure, 57, 57},
-      {ENOMEDIUM, true, 2, kDosNotReady, 71, 24},
-      {ENOMEDIUM, false, 2, kDosNotReady, 71, 24},
-      {EMEDIUMTYPE, true, 7, 26, 72, 57},
-      {EMEDIUMTYPE, false, 7, 26, 72, 57},
-      {ENODEV, true, 1, 20, 68, 68},
-      {ENODEV, false, 1, 20, 68, 68},
-      {ENXIO, true, 1, 20, 68, 68},
-      {ENXIO, false, 1, 20, 68, 68},
-      {EROFS, true, 0, kDosWriteProtect, 70, 70},
-      {EROFS, false, 0, kDosWriteProtect, 70, 70},
+      {EIO, true, F::kWriteFault, kDosWriteFault, 25, 25},
+      {EIO, false, F::kGeneralFailure, kDosGeneralFailure, 57, 57},
+      {ENOMEDIUM, true, F::kNotReady, kDosNotReady, 71, 24},
+      {ENOMEDIUM, false, F::kNotReady, kDosNotReady, 71, 24},
+      {EMEDIUMTYPE, true, F::kUnknownMedium, 26, 72, 57},
+      {EMEDIUMTYPE, false, F::kUnknownMedium, 26, 72, 57},
+      {ENODEV, true, F::kUnknownUnit, 20, 68, 68},
+      {ENODEV, false, F::kUnknownUnit, 20, 68, 68},
+      {ENXIO, true, F::kUnknownUnit, 20, 68, 68},
+      {ENXIO, false, F::kUnknownUnit, 20, 68, 68},
+      {EROFS, true, F::kWriteProtected, kDosWriteProtect, 70, 70},
+      {EROFS, false, F::kWriteProtected, kDosWriteProtect, 70, 70},
       // Refusals, and the medium merely full: no drive-level failure.
       {EACCES, true, std::nullopt, 0, 0, 0},
       {EPERM, false, std::nullopt, 0, 0, 0},
@@ -94,10 +95,10 @@ TEST(ErrnoMap, DriveLevelFailuresAndTheCodesTheyEndWith) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE("errno " + std::to_string(r.err) + (r.writing ? " writing" : ""));
-    const std::optional<std::uint8_t> failure = drive_failure_of(r.err, r.writing);
+    const std::optional<DriveFailure> failure = drive_failure_of(r.err, r.writing);
     ASSERT_EQ(failure, r.failure);
     if (!failure) continue;
-    EXPECT_EQ(extended_error_of_failure(*failure), r.extended);
+    EXPECT_EQ(extended_error_of(*failure), r.extended);
     EXPECT_EQ(code_for(*failure, true, r.writing), r.disk_code);
     EXPECT_EQ(code_for(*failure, false, r.writing), r.device_code);
   }

@@ -42,7 +42,7 @@ class PosixFiles : public ::testing::Test {
     ASSERT_EQ(::mkfifo("fifo", 0600), 0);
   }
   void TearDown() override {
-    platform_->set_critical_handler(nullptr);
+    platform_->process().set_critical_handler(nullptr);
     std::filesystem::current_path(saved_);
   }
   testing::TempDir dir_;
@@ -50,11 +50,11 @@ class PosixFiles : public ::testing::Test {
   // Opens and creates a name as typed, through the path rules.
   HandleResult open(const std::string& name, AccessCode access) {
     const CanonicalName canonical = canonicalize_path(*platform_, name);
-    return platform_->open(canonical.path, canonical.typed, access);
+    return platform_->files().open(canonical.path, canonical.typed, access);
   }
   HandleResult create(const std::string& name) {
     const CanonicalName canonical = canonicalize_path(*platform_, name);
-    return platform_->create(canonical.path, canonical.typed);
+    return platform_->files().create(canonical.path, canonical.typed);
   }
   std::unique_ptr<Platform> platform_ = make_posix_machine();
 };
@@ -66,9 +66,9 @@ TEST_F(PosixFiles, OpenGivesThePcsErrorNumbers) {
     DosError error;
   };
   const Case cases[] = {
-      {"EMULATIO.N\\U4C-BRIT.D64", AccessCode::kReadWrite, kDosOk},
+      {"emulation\\U4C-BRIT.D64", AccessCode::kReadWrite, kDosOk},
       {"notes.txt", AccessCode::kRead, kDosOk},
-      {"EMULATIO.N", AccessCode::kRead, kDosAccessDenied},  // a directory
+      {"EMULATION", AccessCode::kRead, kDosAccessDenied},  // a directory
       {".", AccessCode::kRead, kDosAccessDenied},
       {"Emulation\\", AccessCode::kReadWrite, kDosAccessDenied},
       {"NOTES.TXT\\X", AccessCode::kRead, kDosPathNotFound},
@@ -82,35 +82,35 @@ TEST_F(PosixFiles, OpenGivesThePcsErrorNumbers) {
     const HandleResult opened = open(path, c.access);
     EXPECT_EQ(opened.error, c.error) << path;
     if (opened.error == kDosOk) {
-      EXPECT_EQ(platform_->close(opened.handle), kDosOk) << path;
+      EXPECT_EQ(platform_->files().close(opened.handle), kDosOk) << path;
     }
   }
-  EXPECT_EQ(platform_->current_directory(4).error, kDosInvalidDrive);
+  EXPECT_EQ(platform_->files().current_directory(4).error, kDosInvalidDrive);
 }
 
 TEST_F(PosixFiles, CreateGivesTheNewFileItsTypedName) {
   // The open that follows a create must find the new file by the same
   // typed name, also one that the 8.3 cut changed.
-  const std::string path = "EMULATIO.N\\New Image File";
+  const std::string path = "EMULATION\\New Image File";
   const HandleResult created = create(path);
   ASSERT_EQ(created.error, kDosOk);
-  EXPECT_EQ(platform_->close(created.handle), kDosOk);
+  EXPECT_EQ(platform_->files().close(created.handle), kDosOk);
   EXPECT_TRUE(std::filesystem::is_regular_file("Emulation/New Image File"));
   const HandleResult opened = open(path, AccessCode::kReadWrite);
   ASSERT_EQ(opened.error, kDosOk);
-  platform_->close(opened.handle);
+  platform_->files().close(opened.handle);
 }
 
 TEST_F(PosixFiles, NullDeviceIsACharacterDeviceThatTakesBytes) {
   const HandleResult opened = open("\\dev\\null", AccessCode::kReadWrite);
   ASSERT_EQ(opened.error, kDosOk);
-  const DeviceInfoResult info = platform_->device_info(opened.handle);
+  const DeviceInfoResult info = platform_->files().device_info(opened.handle);
   ASSERT_EQ(info.error, kDosOk);
   EXPECT_EQ(info.info & (kDevInfoDevice | kDevInfoNul), kDevInfoDevice | kDevInfoNul);
-  EXPECT_EQ(platform_->set_device_info(opened.handle, info.info | kDevInfoRaw), kDosOk);
+  EXPECT_EQ(platform_->files().set_device_info(opened.handle, info.info | kDevInfoRaw), kDosOk);
   const std::uint8_t bytes[3] = {0, 1, 2};
-  EXPECT_EQ(platform_->write(opened.handle, bytes, 3).count, 3u);
-  EXPECT_EQ(platform_->close(opened.handle), kDosOk);
+  EXPECT_EQ(platform_->files().write(opened.handle, bytes, 3).count, 3u);
+  EXPECT_EQ(platform_->files().close(opened.handle), kDosOk);
 }
 
 TEST_F(PosixFiles, PipesAndSocketsAreCharacterDevicesButNotTheConsole) {
@@ -133,21 +133,20 @@ TEST_F(PosixFiles, PipesAndSocketsAreCharacterDevicesButNotTheConsole) {
       {"disk file", file.handle, false},
   };
   for (const Case& c : cases) {
-    const DeviceInfoResult info = platform_->device_info(static_cast<std::uint16_t>(c.fd));
+    const DeviceInfoResult info = platform_->files().device_info(static_cast<std::uint16_t>(c.fd));
     ASSERT_EQ(info.error, kDosOk) << c.what;
-    EXPECT_EQ((info.info & kDevInfoDevice) != 0, c.device) << c.what;
-    EXPECT_EQ(info.info & (kDevInfoConsoleInput | kDevInfoConsoleOutput | kDevInfoNul),
-              c.device ? 0 : kDevInfoConsoleOutput)
-        << c.what;  // a disk file's low bits are its drive, C:
+    // A device here is never the console nor the null device; a disk
+    // file's word is its drive, C:.
+    EXPECT_EQ(info.info, c.device ? kDevInfoDevice : kDevInfoDriveC) << c.what;
   }
   // Bytes go through a named pipe that is open for both directions.
   const std::uint8_t bytes[3] = {0, 1, 2};
-  EXPECT_EQ(platform_->write(fifo.handle, bytes, 3).count, 3u);
+  EXPECT_EQ(platform_->files().write(fifo.handle, bytes, 3).count, 3u);
   std::uint8_t back[3] = {};
-  EXPECT_EQ(platform_->read(fifo.handle, back, 3).count, 3u);
+  EXPECT_EQ(platform_->files().read(fifo.handle, back, 3).count, 3u);
   EXPECT_EQ(back[2], 2);
-  EXPECT_EQ(platform_->close(fifo.handle), kDosOk);
-  EXPECT_EQ(platform_->close(file.handle), kDosOk);
+  EXPECT_EQ(platform_->files().close(fifo.handle), kDosOk);
+  EXPECT_EQ(platform_->files().close(file.handle), kDosOk);
   for (int fd : {p[0], p[1], sv[0], sv[1]}) ::close(fd);
 }
 
@@ -156,14 +155,14 @@ TEST_F(PosixFiles, UnitWithNobodyBehindItGoesToTheCriticalErrorCall) {
   const std::string fifo = "fifo";
   const HandleResult bare = open(fifo, AccessCode::kWrite);
   EXPECT_NE(bare.error, kDosOk);
-  EXPECT_EQ(platform_->extended_error(), 20);  // unit not recognised
+  EXPECT_EQ(platform_->files().extended_error(), extended_error_of(DriveFailure::kUnknownUnit));
 
   RecordingHandler handler;
-  platform_->set_critical_handler(&handler);
+  platform_->process().set_critical_handler(&handler);
   const HandleResult reported = open(fifo, AccessCode::kWrite);
   EXPECT_NE(reported.error, kDosOk);
   ASSERT_TRUE(handler.seen.has_value());
-  EXPECT_EQ(handler.seen->failure, 1);
+  EXPECT_EQ(handler.seen->failure, DriveFailure::kUnknownUnit);
   EXPECT_FALSE(handler.seen->disk);
   EXPECT_FALSE(handler.seen->writing);
 

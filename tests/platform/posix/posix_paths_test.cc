@@ -16,7 +16,7 @@
 namespace quorvelt {
 namespace {
 
-TEST(MatchComponent, ExactThenCaseThenDosFormAndSeveralDecideNothing) {
+TEST(MatchComponent, ExactThenCaseThenDosNameAndSeveralDecideNothing) {
   struct Case {
     std::string typed;
     std::string canonical;
@@ -30,8 +30,14 @@ TEST(MatchComponent, ExactThenCaseThenDosFormAndSeveralDecideNothing) {
        MatchStep::kExact, {"U4C-Brit.D64"}},
       {"u4c-brit.d64", "U4C-BRIT.D64", {"U4C-Brit.D64", "u4c-brit.d64x"},
        MatchStep::kCase, {"U4C-Brit.D64"}},
-      {"emulatio.n", "EMULATIO.N", {"Emulation", "emulator"}, MatchStep::kDosForm,
-       {"Emulation"}},
+      {"img", "IMG", {"img."}, MatchStep::kDosForm, {"img."}},
+      // A longer name is never reached by its cut: a backup beside a
+      // missing image, a folder typed by its 8.3 form.
+      {"emulatio.n", "EMULATIO.N", {"Emulation", "emulator"}, MatchStep::kNone, {}},
+      {"u4c-brit.d64", "U4C-BRIT.D64",
+       {"u4c-brit.d64_orig", "u4c-brit.d64~", "u4c-brit.d64-backup", "u4c-brit.d64 (copy)"},
+       MatchStep::kNone, {}},
+      {"u4c-brit.d64", "U4C-BRIT.D64", {"U4C-BRIT.D64~"}, MatchStep::kNone, {}},
       // A copy beside the original, and a folder with a longer twin: the
       // cut changed the typed name, so only its own full name counts.
       {"u4c-brit.d64_copy", "U4C-BRIT.D64", {"u4c-brit.d64", "u4c-brit.d64_copy"},
@@ -46,14 +52,14 @@ TEST(MatchComponent, ExactThenCaseThenDosFormAndSeveralDecideNothing) {
       // Several on one footing: ambiguous, whatever their byte order.
       {"U4c-brit.d64", "U4C-BRIT.D64", {"u4c-brit.d64", "U4C-BRIT.D64"},
        MatchStep::kCase, {"U4C-BRIT.D64", "u4c-brit.d64"}},
-      {"emulatio.n", "EMULATIO.N", {"Emulation", "emulationx", "EMULATION"},
-       MatchStep::kDosForm, {"EMULATION", "Emulation"}},
+      {"img", "IMG", {"IMG.", "img."}, MatchStep::kDosForm, {"IMG.", "img."}},
       {"verylong", "VERYLONG", {"verylongfilename", "VeryLongFileName"},
        MatchStep::kNone, {}},  // "verylong" was not cut: their DOS form has .FIL
-      // The empty extension: "img." also names "img", and the reverse by form.
+      // The empty extension: "img." also names "img", and "img" names
+      // "img." by its DOS name, but only where nothing else does.
       {"img.", "IMG.", {"img"}, MatchStep::kExact, {"img"}},
       {"img.", "IMG.", {"img", "img."}, MatchStep::kExact, {"img", "img."}},
-      {"img", "IMG", {"img."}, MatchStep::kDosForm, {"img."}},
+      {"img", "IMG", {"img.", "IMG"}, MatchStep::kCase, {"IMG"}},
       // Typed on a terminal (code page 437) or piped as UTF-8: "Müll".
       {"M\x81ll", "M\x81LL", {"M\xc3\xbcll"}, MatchStep::kExact, {"M\xc3\xbcll"}},
       {"M\xc3\xbcll", "M\xc3\xbcLL", {"M\xc3\xbcll"}, MatchStep::kExact,
@@ -62,8 +68,10 @@ TEST(MatchComponent, ExactThenCaseThenDosFormAndSeveralDecideNothing) {
       {"M\x9aLL", "M\x9aLL", {"M\xc3\xbcll"}, MatchStep::kNone, {}},  // only a-z
       {"\x9a" "berlan.ger", "\x9a" "BERLAN.GER", {"\xc3\x9c" "berlan.ger"},
        MatchStep::kExact, {"\xc3\x9c" "berlan.ger"}},
-      // Host names without a DOS form are reached by name or case alone.
+      // Host names without a DOS form are reached by name or case alone;
+      // one in code page 437 only by the letters a to z.
       {"hidden", "HIDDEN", {".hidden"}, MatchStep::kNone, {}},
+      {"m\x81ll.", "M\x81LL.", {"M\xc3\x9cll."}, MatchStep::kNone, {}},
       {"a", "A", {"a;b", "b"}, MatchStep::kNone, {}},
       {"x", "X", {}, MatchStep::kNone, {}},
   };
@@ -131,7 +139,8 @@ TEST_F(HostPathOf, FindsTheEntryThatWasTyped) {
     DosError error;
   };
   const Case cases[] = {
-      {"emulatio.n\\u4c-brit.d64", Lookup::kExisting, "Emulation/U4C-Brit.D64", kDosOk},
+      {"emulation\\u4c-brit.d64", Lookup::kExisting, "Emulation/U4C-Brit.D64", kDosOk},
+      {"emulatio.n\\u4c-brit.d64", Lookup::kExisting, "", kDosPathNotFound},  // no cut form
       {"NOTES.TXT", Lookup::kExisting, "notes.txt", kDosOk},
       {"c:notes.txt", Lookup::kExisting, "notes.txt", kDosOk},
       {"./notes.txt", Lookup::kExisting, "notes.txt", kDosOk},

@@ -82,5 +82,32 @@ TEST(ConsoleKeys, RecordsGiveThePcsKeys) {
   }
 }
 
+// Ctrl+C and Ctrl+Break alike: a key of the wait under way (the key prompt
+// ends with the report's code), nothing while break checking holds them and
+// nobody waits, the end with 130 where nothing holds them.
+TEST(ConsoleKeys, ControlEventsAsTheRunTakesThem) {
+  constexpr std::uint32_t kCtrlC = 0, kCtrlBreak = 1, kClose = 2, kLogoff = 5, kShutdown = 6;
+  struct Row {
+    std::uint32_t event;
+    bool held;
+    bool waiting;
+    ControlAction action;
+  };
+  const Row rows[] = {
+      {kCtrlC, true, true, ControlAction::kWakeTheWait},
+      {kCtrlBreak, true, true, ControlAction::kWakeTheWait},
+      {kCtrlC, true, false, ControlAction::kDrop},
+      {kCtrlBreak, true, false, ControlAction::kDrop},
+      {kCtrlC, false, false, ControlAction::kEnd},
+      {kCtrlBreak, false, true, ControlAction::kEnd},
+      {kClose, true, true, ControlAction::kWindowsOwn},
+      {kLogoff, false, false, ControlAction::kWindowsOwn},
+      {kShutdown, true, false, ControlAction::kWindowsOwn},
+  };
+  for (const Row& row : rows)
+    EXPECT_EQ(control_action(row.event, row.held, row.waiting), row.action)
+        << row.event << " held " << row.held << " waiting " << row.waiting;
+}
+
 }  // namespace
 }  // namespace quorvelt

@@ -55,7 +55,7 @@ TEST(Win32Errors, RefusalsGiveThePcsErrorAndExtendedError) {
 
 // The code the run's handler raises for failure on a disk file or on a
 // character device.
-int code_for(std::uint8_t failure, bool disk, bool writing) {
+int code_for(DriveFailure failure, bool disk, bool writing) {
   SimMachine m;
   FileServices files(m);
   DriveFailureHandler handler(m, files);
@@ -66,25 +66,26 @@ int code_for(std::uint8_t failure, bool disk, bool writing) {
 // Windows' numbers 19 to 31 are the PC's extended errors of the failures
 // 0 to 12; its wrong-disk error is the invalid disk change.
 TEST(Win32Errors, DriveLevelFailuresAndTheCodesTheyEndWith) {
+  using F = DriveFailure;
   struct Row {
     std::uint32_t error;
-    std::optional<std::uint8_t> failure;
+    std::optional<DriveFailure> failure;
     int disk_code;
     int device_code;
   };
   const Row rows[] = {
-      {19, 0, 70, 70},   // ERROR_WRITE_PROTECT
-      {20, 1, 68, 68},   // ERROR_BAD_UNIT
-      {21, 2, 71, 24},   // ERROR_NOT_READY
-      {23, 4, 57, 57},   // ERROR_CRC
-      {25, 6, 57, 57},   // ERROR_SEEK
-      {26, 7, 72, 57},   // ERROR_NOT_DOS_DISK
-      {27, 8, 57, 57},   // ERROR_SECTOR_NOT_FOUND
-      {28, 9, 27, 27},   // ERROR_OUT_OF_PAPER
-      {29, 10, 25, 25},  // ERROR_WRITE_FAULT
-      {30, 11, 57, 57},  // ERROR_READ_FAULT
-      {31, 12, 57, 57},  // ERROR_GEN_FAILURE
-      {34, 15, 57, 57},  // ERROR_WRONG_DISK
+      {19, F::kWriteProtected, 70, 70},   // ERROR_WRITE_PROTECT
+      {20, F::kUnknownUnit, 68, 68},   // ERROR_BAD_UNIT
+      {21, F::kNotReady, 71, 24},   // ERROR_NOT_READY
+      {23, F::kDataError, 57, 57},   // ERROR_CRC
+      {25, F::kSeekError, 57, 57},   // ERROR_SEEK
+      {26, F::kUnknownMedium, 72, 57},   // ERROR_NOT_DOS_DISK
+      {27, F::kSectorNotFound, 57, 57},   // ERROR_SECTOR_NOT_FOUND
+      {28, F::kOutOfPaper, 27, 27},   // ERROR_OUT_OF_PAPER
+      {29, F::kWriteFault, 25, 25},  // ERROR_WRITE_FAULT
+      {30, F::kReadFault, 57, 57},  // ERROR_READ_FAULT
+      {31, F::kGeneralFailure, 57, 57},  // ERROR_GEN_FAILURE
+      {34, F::kInvalidDiskChange, 57, 57},  // ERROR_WRONG_DISK
       // Refusals, and the disk merely full: no drive-level failure.
       {2, std::nullopt, 0, 0},
       {5, std::nullopt, 0, 0},
@@ -95,7 +96,7 @@ TEST(Win32Errors, DriveLevelFailuresAndTheCodesTheyEndWith) {
   };
   for (const Row& r : rows) {
     SCOPED_TRACE("error " + std::to_string(r.error));
-    const std::optional<std::uint8_t> failure = drive_failure_of_win32(r.error);
+    const std::optional<DriveFailure> failure = drive_failure_of_win32(r.error);
     ASSERT_EQ(failure, r.failure);
     if (!failure) continue;
     EXPECT_EQ(code_for(*failure, true, false), r.disk_code);

@@ -1,0 +1,104 @@
+#!/usr/bin/env python3
+"""Checks the manuals as their readers get them:
+
+    check_manuals.py WINDOWS-MANUAL.TXT
+
+WINDOWS-MANUAL.TXT is the ZIP's quorvelt-manual.txt; the Linux page is set
+here from man/quorvelt.1 the same way.  Each must read as a manual: no
+markup left in the text (a table set without tbl shows "T{" and "tab(|)"),
+and a row in the table of error codes for every code the program reports.
+The Windows manual names no Linux command, and the texts both share (the
+dialogue, the device names, the editing keys, each code's German report)
+are the same in both."""
+import pathlib
+import re
+import subprocess
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+failures = []
+
+
+def fail(text):
+    failures.append(text)
+
+
+def set_page(page):
+    return subprocess.run(
+        ["groff", "-t", "-man", "-Tutf8", "-rHY=0", "-P-c", "-P-b", "-P-u", "-P-o", str(page)],
+        check=True, capture_output=True).stdout.decode("utf-8")
+
+
+def codes_reported():
+    """The codes of the error reports, from the program's message table:
+    (code, German text)."""
+    source = (ROOT / "src/base/message_table.cc").read_text(encoding="utf-8")
+    codes = []
+    for number, literal in re.findall(r'\{0x10([0-9A-F]{2}), (.*)\},', source):
+        text = "".join(re.findall(r'"((?:[^"\\]|\\.)*)"', literal))
+        text = re.sub(r"\\x([0-9a-fA-F]{2})",
+                      lambda m: bytes([int(m.group(1), 16)]).decode("cp437"), text)
+        codes.append((int(number, 16), text))
+    return codes
+
+
+def subsection(text, heading):
+    """The text of a subsection, from its heading to the next heading, without
+    its blank lines (where a page would end, a table gets one) and with one
+    blank between words."""
+    lines = text.splitlines()
+    try:
+        start = lines.index("   " + heading)
+    except ValueError:
+        return None
+    end = start + 1
+    while end < len(lines) and not re.match(r"^(\S|   \S)", lines[end]):
+        end += 1
+    # The blanks between words as one: groff spreads a line by the parity
+    # of its place on the page.
+    return "\n".join(" ".join(line.split()) for line in lines[start:end] if line.strip())
+
+
+def error_rows(text):
+    """The code and the first word of the report of each row of the table."""
+    return set(re.findall(r"^ {5,}(\d{1,3})  (\S+)", text, re.M))
+
+
+def check(name, text):
+    for marker in ("T{", "T}", "tab(", ".TS", ".TE", "\\f", "\\(", "\\[", "\\-"):
+        if marker in text:
+            fail(f"{name}: markup left in the text: {marker}")
+    for line in text.splitlines():
+        if line.startswith(".") or line.startswith("'"):
+            fail(f"{name}: a request left in the text: {line}")
+    rows = error_rows(text)
+    for code, report in codes_reported():
+        if not any(c == str(code) and report.startswith(first) for c, first in rows):
+            fail(f"{name}: no row for error {code} ({report})")
+
+
+windows = pathlib.Path(sys.argv[1]).read_bytes().decode("utf-8")
+if "\n" in windows.replace("\r\n", ""):
+    fail("the Windows manual has line ends other than CR LF")
+windows = windows.replace("\r\n", "\n")
+linux = set_page(ROOT / "man/quorvelt.1")
+check("the Windows manual", windows)
+check("the Linux manual", linux)
+
+for command in ("ln -s", "ls -l", "dpkg", "man quorvelt", "/dev/", "Linux", "iconv", "chmod"):
+    if command in windows:
+        fail(f"the Windows manual names a Linux command or path: {command}")
+for heading in ("The dialogue", "Device names", "Editing keys"):
+    ours, theirs = subsection(windows, heading), subsection(linux, heading)
+    if ours is None or ours != theirs:
+        fail(f"the subsection {heading} differs between the Windows and the Linux manual")
+if error_rows(windows) != error_rows(linux):
+    fail("the error codes' reports differ between the manuals: "
+         f"{sorted(error_rows(windows) ^ error_rows(linux))}")
+
+for text in failures:
+    print("check_manuals:", text, file=sys.stderr)
+if failures:
+    sys.exit(1)
+print(f"check_manuals: both manuals read as manuals, with every error code's row "
+      f"({len(codes_reported())} codes), and share their common texts")

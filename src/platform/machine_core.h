@@ -1,0 +1,96 @@
+// The half of a host's machine that no host changes, written once: the
+// break-check setting, the installed critical-error handler and the
+// dispatch of a drive-level failure to it, the extended error of the last
+// refusal, standard output's buffer and the note slot.  A machine holds one
+// and keeps only its host calls; how the host holds the break key, writes
+// the buffer and words its notes stays the machine's own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace quorvelt {
+
+// Standard output collected, to be written out in few calls: before every
+// read of input, every wait and the end of the process, and when full.
+class OutputBuffer {
+ public:
+  // Adds bytes; true when the buffer now holds enough to be written out.
+  bool add(std::string_view bytes) {
+    bytes_.append(bytes);
+    return bytes_.size() >= kLimit;
+  }
+  // Everything held to write (the host's write of handle 1), then forgotten.
+  template <typename Write>
+  void flush(Write write) {
+    if (bytes_.empty()) return;
+    write(std::string_view(bytes_));
+    bytes_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kLimit = 4096;
+  std::string bytes_;
+};
+
+// The line for standard error about the last path that could not be used,
+// written when the run ends with a failure, after the host is given back.
+class NoteSlot {
+ public:
+  // "quorvelt: PATH: WHY" and a line end; path and why as the host shows
+  // them (its own escaping done).
+  static std::string line(std::string_view path, std::string_view why);
+
+  void set(std::string note) { note_ = std::move(note); }
+  void clear() { note_.clear(); }
+  bool empty() const { return note_.empty(); }
+  // The note for a run that ends with status; none after a success.
+  std::optional<std::string_view> at_end(std::uint8_t status) const;
+
+  // The file the run takes when given no name, for the advice of a note.
+  void set_default_file_name(std::string_view name) { default_file_name_ = name; }
+  const std::string& default_file_name() const { return default_file_name_; }
+
+ private:
+  std::string note_;
+  std::string default_file_name_;
+};
+
+class MachineCore {
+ public:
+  bool break_check() const { return break_check_; }
+  void set_break_check(bool on) { break_check_ = on; }
+
+  CriticalErrorHandler* critical_handler() const { return handler_; }
+  // Installs handler and returns the one it replaces.
+  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler);
+
+  DosError extended_error() const { return extended_; }
+  // A refused call: error comes back, extended stays for extended_error().
+  DosError refuse(DosError error, DosError extended) {
+    extended_ = extended;
+    return error;
+  }
+  // A refused file call.  A drive-level failure gives its own extended
+  // error and goes to the installed handler first, which may leave the
+  // call by throwing; whatever it answers, the call has failed.
+  DosError refuse_file_call(DosError error, DosError extended,
+                            std::optional<DriveFailure> failure, bool disk, bool writing);
+
+  OutputBuffer& output() { return output_; }
+  NoteSlot& note() { return note_; }
+
+ private:
+  bool break_check_ = true;
+  CriticalErrorHandler* handler_ = nullptr;
+  DosError extended_ = kDosOk;
+  OutputBuffer output_;
+  NoteSlot note_;
+};
+
+}  // namespace quorvelt
