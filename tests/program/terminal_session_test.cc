@@ -491,6 +491,102 @@ TEST_F(TerminalSession, LoneEscIsEscWhileResizesComeFasterThanItsWait) {
   EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
 }
 
+// Stopped from outside and continued after the shell wrote its lines: the
+// prompt and the typed line (or the key prompt) are drawn again on the
+// cursor's row, below the shell's lines, which stay; a terminal that does
+// not say where its cursor is gets them on a new row at the window's end;
+// a new size that came while stopped is taken.  The function-key line
+// shows again on the bottom row.
+TEST_F(TerminalSession, StoppedAndContinuedTheInputIsDrawnAgainBelowTheShellsLines) {
+  const std::string shell = "\r\n[1]+  Stopped   quorvelt\r\n$ fg\r\nquorvelt\r\n";
+  struct Case {
+    const char* name;
+    bool answers = true;
+    bool key_prompt = false;
+    bool key_line = false;
+    int columns_while_stopped = 80;
+  };
+  const Case cases[] = {
+      {"at the prompt"},
+      {"at the key prompt", true, true},
+      {"with the function-key line", true, false, true},
+      {"resized while stopped", true, false, false, 60},
+      {"a terminal that does not say", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options;
+    options.job_control = true;
+    options.answer_cursor_query = c.answers;
+    Session s{shell_at(2), {}, {}, false, true};
+    dir_.write("u4c-brit.d64", testing::sample_image());
+    start(s, options);
+    ASSERT_TRUE(pty_->wait_for(kPrompt));
+    std::string shown_again = kPrompt + "u4c-";
+    pty_->type(c.key_prompt ? "nofile\r" : "u4c-");
+    if (c.key_line) pty_->type("\x14");  // Ctrl+T
+    if (c.key_prompt) shown_again = kKeyPrompt;
+    ASSERT_TRUE(pty_->wait_for(shown_again));
+    pty_->pump(100);
+    const std::string bottom = pty_->row(24);
+    pty_->send_signal(SIGTSTP);
+    ASSERT_TRUE(pty_->wait_stopped());
+    pty_->pump(50);
+    pty_->shell_writes(shell);
+    if (c.columns_while_stopped != 80) pty_->resize(25, c.columns_while_stopped);
+    const int shell_row = pty_->cursor_row();
+    pty_->send_signal(SIGCONT);
+    // Where it is drawn again: the cursor's row, or the window's last row.
+    const int row = c.answers ? shell_row : 23;
+    ASSERT_TRUE(pty_->wait_until([&] {
+      return pty_->row(row).substr(0, shown_again.size()) == shown_again;
+    })) << "row " << row << ": " << pty_->row(row);
+    pty_->pump(100);
+    if (c.answers) {
+      EXPECT_EQ(pty_->row(row - 2).substr(0, 4), "$ fg");
+      EXPECT_EQ(pty_->row(row - 3).substr(0, 9), "[1]+  Sto");
+    }
+    if (c.key_line) {
+      EXPECT_EQ(pty_->row(24), bottom);
+    }
+    EXPECT_EQ(pty_->cursor_row(), row);
+    EXPECT_EQ(pty_->cursor_column(), static_cast<int>(shown_again.size()));
+    if (c.key_prompt) {
+      pty_->type("x");
+      EXPECT_EQ(finish().status, 53);
+    } else {
+      pty_->type("brit.d64\r");
+      EXPECT_EQ(finish().status, 0);
+      EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+    }
+  }
+}
+
+// A resize on a terminal that does not say where its cursor went: the
+// rows above the prompt are not drawn over; the prompt and the line go to
+// a new row at the window's end.
+TEST_F(TerminalSession, ResizedWithoutACursorReportTheInputGoesToANewRow) {
+  PtyOptions options;
+  options.answer_cursor_query = false;
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("u4c-");
+  ASSERT_TRUE(pty_->wait_for(kPrompt + "u4c-"));
+  pty_->pump(50);
+  const std::vector<std::string> before = pty_->screen();
+  pty_->resize(25, 70);
+  const std::string again = kPrompt + "u4c-";
+  ASSERT_TRUE(pty_->wait_until([&] { return pty_->row(23).substr(0, again.size()) == again; }))
+      << pty_->row(23);
+  pty_->pump(100);
+  // The window scrolled one row for the new one; nothing above it changed.
+  for (int r = 0; r + 1 < 23; ++r)
+    EXPECT_EQ(pty_->row(r).substr(0, 70), before[r + 1].substr(0, 70)) << "row " << r;
+  pty_->type("brit.d64\r");
+  EXPECT_EQ(finish().status, 0);
+}
+
 TEST_F(TerminalSession, StopThatIsNotMadeLeavesTheKeyboardRaw) {
   // The session leader's group is orphaned: SIGTSTP gives the terminal back
   // for a stop that the system then does not make.

@@ -76,6 +76,8 @@ KeyEvent TerminalKeyboard::read_key() {
   for (;;) {
     if (decoder_.has_key()) return decoder_.next();
     if (!present_ || ended_) return KeyEvent::Named(Key::kBreak);
+    // Back from a stop that came outside the wait.
+    if (posix_signals::resume_came()) return KeyEvent::Named(Key::kResized);
     // The wait for the rest of a sequence counts from its last byte; the
     // signals that end a wait meanwhile (a resize, a stop) do not make it
     // longer, so that a lone Esc is the Esc key in time even then.
@@ -100,8 +102,11 @@ KeyEvent TerminalKeyboard::read_key() {
         break;
       case Fill::kInterrupted:
         if (posix_signals::take_interrupt()) return KeyEvent::Named(Key::kBreak);
-        if (posix_signals::resize_came()) return KeyEvent::Named(Key::kResized);
-        screen_->prepare_wait();  // after a stop the cursor has to be shown again
+        // A new size, or the terminal back after a stop: the screen is
+        // drawn anew.
+        if (posix_signals::resize_came() || posix_signals::resume_came())
+          return KeyEvent::Named(Key::kResized);
+        screen_->prepare_wait();
         break;
       case Fill::kEnded:
         return KeyEvent::Named(Key::kBreak);
@@ -180,7 +185,7 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
     if (!line_.empty()) break;
     // Back from a stop (the stop and continue come at any moment, not only
     // in the wait): the shell wrote its lines meanwhile.
-    if (posix_signals::take_continued()) {
+    if (posix_signals::take_resume()) {
       line_screen_->show_open_line_again();
       if (TerminalState::instance().keyboard_echoes()) line_screen_->echo(typed_);
     }
@@ -249,10 +254,13 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
     return byte;
   }
   for (;;) {
+    // Back from a stop: the key prompt again (before the screen forgets
+    // what it showed), then the cursor.
+    if (resumed_ && !lines_ && posix_signals::resume_came()) resumed_();
+    screen_->prepare_wait();
     const Fill got = fill(-1, false);
     if (got == Fill::kBytes) break;
     if (got == Fill::kEnded) return 0;
-    screen_->prepare_wait();
   }
   // A key that sends a sequence is one key: its other bytes go too.
   while (decoder_.pending() && fill(kSequenceWaitMs, false) == Fill::kBytes) {

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/platform.h"
@@ -28,6 +29,8 @@ class TerminalKeyboard {
   // The terminal's erase character, whether it sends ISO 8859-1, and the
   // screen it shows; lines: that screen, on a terminal of lines.
   void start(std::uint8_t erase, bool latin1, TerminalScreen& screen, LineScreen* lines);
+  // What shows the key prompt again once the terminal is back after a stop.
+  void on_resume(std::function<void()> show_again) { resumed_ = std::move(show_again); }
   // Where bytes that arrive outside a read (during the start-up's question
   // for the cursor) are kept for the line input.
   KeyDecoder& decoder() { return decoder_; }
@@ -64,6 +67,7 @@ class TerminalKeyboard {
   // The keys the decoder completed, into the line being typed.
   void take_typed_keys();
 
+  std::function<void()> resumed_;
   std::deque<std::uint8_t> line_;  // the line's bytes not yet read
   std::string typed_;              // the line being typed (lines)
   std::deque<std::uint8_t> ahead_;  // bytes read behind its end

@@ -130,6 +130,16 @@ void CellScreen::put_cell(CellPos pos, std::uint8_t byte) {
   // Auto-wrap off: on the terminal's last column the cursor stays.
 }
 
+std::string CellScreen::row_text(std::uint16_t row) {
+  std::string text(geometry_.columns, ' ');
+  if (row >= geometry_.rows) return text;
+  for (std::uint16_t c = 0; c < geometry_.columns; ++c) {
+    const std::uint16_t shown = shown_cell(row, c);
+    if (shown != kUnknownCell) text[c] = static_cast<char>(shown);
+  }
+  return text;
+}
+
 void CellScreen::shift_rows_up(std::uint16_t top, std::uint16_t bottom) {
   if (std::size_t{geometry_.rows} * geometry_.columns > kMaxCachedCells) return;
   for (std::uint16_t r = top; r <= bottom; ++r)

@@ -30,6 +30,11 @@ void never_stop_for_output();
 // and cursor state are no longer known.
 bool take_continued();
 
+// The same for the keyboard's waits, which show the screen again after a
+// stop: one came (and was not taken yet); one came, which clears it.
+bool resume_came();
+bool take_resume();
+
 // SIGINT as the break key.
 void hold_interrupt();
 void release_interrupt();

@@ -126,6 +126,7 @@ void PosixTerminal::take() {
   if (devices_.keyboard) state.keep_keyboard(0);
   if (!devices_.keyboard_is_screen) state.keep_screen(devices_.screen_fd);
   keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1, cells_, nullptr);
+  keyboard_.on_resume([this] { show_key_prompt_again(); });
   keep_set_up(geometry);
   // TCSADRAIN: output already written is shown first, typed-ahead input is
   // kept for the line input.
@@ -223,21 +224,73 @@ std::optional<CellPos> PosixTerminal::query_cursor(bool first) {
   return at;
 }
 
-bool PosixTerminal::take_resize() {
-  if (!posix_signals::take_resized() || !taken_ || lines_) return false;
+// A new size, or the terminal back after a stop (with a size that may
+// have changed meanwhile).  Where the terminal's cursor stands now says
+// where the screen's rows went: a terminal that moved its rows up to keep
+// the cursor in view moved the cursor with them, one that wraps its rows
+// anew put the cursor where its text went, and after a stop the rows from
+// the cursor's on are free.  A terminal that does not say gets a new line.
+bool PosixTerminal::take_resize(bool resume_too) {
+  const bool resumed = resume_too && posix_signals::take_resume();
+  const bool resized = posix_signals::take_resized();
+  if ((!resumed && !resized) || !taken_ || lines_) return false;
   std::uint16_t real_columns = 80;
   const ScreenGeometry geometry = read_geometry(real_columns);
-  if (geometry == cells_.geometry()) return false;
-  cells_.resize(geometry, real_columns);
-  keep_set_up(geometry);
-  cells_.flush();
-  TerminalState::instance().enter_screen();
-  // Where the terminal put its cursor with the new size (one that moved
-  // its rows up to keep the cursor in view moved the cursor with them).
-  if (answers_query_) {
-    if (const std::optional<CellPos> at = query_cursor(false)) cells_.set_display_cursor(*at);
+  const ScreenGeometry before = cells_.geometry();
+  const bool new_size = !(geometry == before);
+  if (!new_size && !resumed) return false;
+  if (resumed) {
+    posix_signals::take_continued();
+    cells_.lose_track();
+  }
+  if (new_size) {
+    cells_.resize(geometry, real_columns);
+    keep_set_up(geometry);
+    cells_.flush();
+    TerminalState::instance().enter_screen();
+  }
+  const std::optional<CellPos> at =
+      answers_query_ ? query_cursor(false) : std::optional<CellPos>();
+  if (!at) {
+    change_ = ScreenChange::kLost;
+    cells_.cursor_unknown();
+    cells_.set_display_cursor(CellPos{static_cast<std::uint16_t>(geometry.rows - 1), 0});
+    return true;
+  }
+  cells_.set_display_cursor(*at);
+  if (resumed) {
+    change_ = ScreenChange::kTakenBack;
+  } else if (caps_.rewraps() && geometry.columns != before.columns) {
+    change_ = ScreenChange::kRewrapped;
+  } else {
+    change_ = ScreenChange::kStayed;
   }
   return true;
+}
+
+// The key prompt's text (on the display cursor's row, or on the row above
+// when the cursor stands at a row's start) drawn again on the row where the
+// terminal's cursor stands after a stop (the next, when it is not at the
+// row's start), or on a new row at the window's end where the terminal does
+// not say; the display cursor behind it as before.
+void PosixTerminal::show_key_prompt_again() {
+  const CellPos before = cells_.display_cursor();
+  const bool below = before.column == 0 && before.row > 0;
+  const std::string text = cells_.row_text(static_cast<std::uint16_t>(before.row - (below ? 1 : 0)));
+  if (!take_resize()) return;
+  const ScreenGeometry geometry = cells_.geometry();
+  const int last = window_rows(geometry) - 1;
+  const CellPos at = cells_.display_cursor();
+  int row = change_ == ScreenChange::kLost ? last + 1 : at.row + (at.column == 0 ? 0 : 1);
+  const int needed = row + (below ? 1 : 0);
+  for (int up = needed - last; up > 0; --up, --row)
+    cells_.scroll_up(0, static_cast<std::uint16_t>(last));
+  const auto r = static_cast<std::uint16_t>(std::max(row, 0));
+  cells_.clear_row(r);
+  for (std::uint16_t c = 0; c < geometry.columns && c < text.size(); ++c)
+    cells_.put_cell(CellPos{r, c}, static_cast<std::uint8_t>(text[c]));
+  cells_.set_display_cursor(below ? CellPos{static_cast<std::uint16_t>(r + 1), 0}
+                                   : CellPos{r, before.column});
 }
 
 void PosixTerminal::give_back() {
@@ -251,7 +304,7 @@ void PosixTerminal::give_back() {
 
 ScreenGeometry PosixTerminal::geometry() {
   take();
-  take_resize();
+  take_resize(false);
   return screen_->geometry();
 }
 

@@ -24,6 +24,13 @@ constexpr std::string_view kVersionQuestion = "\x1b[>c";
 
 bool names_lines(std::string_view name) { return name.empty() || name == "dumb"; }
 
+bool name_rewraps(std::string_view name) {
+  for (std::string_view family : {"tmux", "xterm-kitty", "konsole", "foot", "alacritty",
+                                  "wezterm", "vte", "gnome"})
+    if (name.starts_with(family)) return true;
+  return false;
+}
+
 std::string entry_string(const char* capability) {
   return terminfo::string_of(capability).value_or(std::string());
 }
@@ -92,7 +99,12 @@ TerminalCaps TerminalCaps::for_terminal(const char* term) {
     return caps;
   }
   const bool linux_console = name.starts_with("linux");
-  if (!terminfo::load(term)) return built_in(linux_console);
+  if (!terminfo::load(term)) {
+    caps = built_in(linux_console);
+    caps.rewraps_ = name_rewraps(name);
+    return caps;
+  }
+  caps.rewraps_ = name_rewraps(name);
 
   caps.source_ = Source::kEntry;
   caps.entry_strings_ = true;
@@ -204,6 +216,7 @@ void TerminalCaps::take_cursor_style(int style) {
 
 void TerminalCaps::take_terminal_version(int kind, int /*version*/) {
   if (linux_console_) return;
+  if (kind == kVteKind || kind == kTmuxKind) rewraps_ = true;
   if (kind == kVteKind && !styles_.empty() && !styles_built_in_) {
     // DECSCUSR 0 is the shape the user chose in VTE's preferences.
     own_shape_ = cursor_style(0);

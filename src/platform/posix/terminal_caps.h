@@ -36,6 +36,9 @@
 //     user's own shape there;
 //   - the Linux console (TERM=linux*): its cursor types (ESC [ ? n c) and
 //     plain hiding.
+// Some terminals wrap their rows anew when the width changes (VTE, tmux
+// with DA2 84, and by TERM tmux, kitty, Konsole, foot, Alacritty, WezTerm);
+// the others cut or keep them.
 //
 // Keys are read with the keypad in transmit mode (smkx) where the entry
 // has it: st, for one, sends Del and Ins as the entry's kdch1 and kich1
@@ -103,6 +106,8 @@ class TerminalCaps {
   std::string cursor_style(int style) const;
   bool has_cursor_styles() const { return !styles_.empty(); }
   bool linux_console() const { return linux_console_; }
+  // The terminal wraps its rows anew for a new width.
+  bool rewraps() const { return rewraps_; }
   // The bytes that give the cursor its own shape back.
   const std::string& own_shape() const { return own_shape_; }
 
@@ -118,6 +123,7 @@ class TerminalCaps {
   // DA2's numbers for the terminal families that are known.
   static constexpr int kVteKind = 65;
   static constexpr int kRxvtUnicodeKind = 85;
+  static constexpr int kTmuxKind = 84;
 
  private:
   std::string expand(const std::string& capability, int p1, int p2 = 0) const;
@@ -134,6 +140,7 @@ class TerminalCaps {
   std::string keypad_on_, keypad_off_;
   std::string own_shape_;
   bool rxvt_unicode_ = false;  // by TERM
+  bool rewraps_ = false;
   bool styles_built_in_ = false;  // the shapes are the family's, not the entry's
   bool backspace_ = true;
   bool auto_margins_ = true;
