@@ -106,6 +106,9 @@ def stop_and_fg(t, shown_again):
     """Stops the program from outside, checks the pane is the shell's, and
     brings it back with fg; whether shown_again appeared on the cursor's
     row below the shell's lines."""
+    keypad = "#{keypad_cursor_flag}#{keypad_flag}"
+    check(t.show(keypad) == "11", "the keypad does not transmit while keys are read",
+          t.show(keypad))
     os.kill(t.pid, signal.SIGTSTP)
     ok, rows = t.wait_text("Stopped")
     check(ok, "no 'Stopped' from the shell", rows)
@@ -121,6 +124,7 @@ def stop_and_fg(t, shown_again):
     check(ok, "after fg the prompt and line are not drawn again on the cursor's row", rows)
     check(any("Stopped" in r for r in rows) and any(r.endswith("fg") for r in rows),
           "the shell's lines were drawn over", rows)
+    check(t.show(keypad) == "11", "the keypad does not transmit after fg", t.show(keypad))
 
 
 def stop(t):
@@ -133,6 +137,9 @@ def stop(t):
     ok, rows = t.wait(lambda rows: rows[t.cursor()[0]] == "$")
     check(ok, "no shell prompt after the run", rows)
     check(t.patched(), "the image was not patched with the line typed across the stop")
+    flags = t.show("#{keypad_cursor_flag}#{keypad_flag} #{cursor_flag}#{wrap_flag} "
+                   "#{scroll_region_upper}-#{scroll_region_lower}")
+    check(flags == "00 11 0-23", "after the run the pane's modes are not the shell's", flags)
 
 
 def key_prompt(t):
