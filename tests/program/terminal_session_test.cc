@@ -522,8 +522,11 @@ TEST_F(TerminalSession, StoppedAndContinuedTheInputIsDrawnAgainBelowTheShellsLin
     dir_.write("u4c-brit.d64", testing::sample_image());
     start(s, options);
     ASSERT_TRUE(pty_->wait_for(kPrompt));
-    std::string shown_again = kPrompt + "u4c-";
-    pty_->type(c.key_prompt ? "nofile\r" : "u4c-");
+    // Resized while stopped, the line (blanks in front, which the answer
+    // drops) is long enough to wrap at the new width.
+    const std::string typed = c.columns_while_stopped != 80 ? std::string(20, ' ') + "u4c-" : "u4c-";
+    std::string shown_again = kPrompt + typed;
+    pty_->type(c.key_prompt ? "nofile\r" : typed);
     if (c.key_line) pty_->type("\x14");  // Ctrl+T
     if (c.key_prompt) shown_again = kKeyPrompt;
     ASSERT_TRUE(pty_->wait_for(shown_again));
@@ -538,9 +541,15 @@ TEST_F(TerminalSession, StoppedAndContinuedTheInputIsDrawnAgainBelowTheShellsLin
     pty_->send_signal(SIGCONT);
     // Where it is drawn again: the cursor's row, or the window's last row.
     const int row = c.answers ? shell_row : 23;
+    // The text as it wraps at the width the terminal has now.
+    const auto width = static_cast<std::size_t>(c.columns_while_stopped);
+    const std::string first_row = shown_again.substr(0, std::min(width, shown_again.size()));
+    const std::string wrapped = shown_again.size() > width ? shown_again.substr(width) : "";
     ASSERT_TRUE(pty_->wait_until([&] {
-      return pty_->row(row).substr(0, shown_again.size()) == shown_again;
-    })) << "row " << row << ": " << pty_->row(row);
+      return pty_->row(row).substr(0, first_row.size()) == first_row &&
+             pty_->row(row + 1).substr(0, wrapped.size()) == wrapped;
+    })) << "row " << row << ": " << pty_->row(row) << "\nrow " << row + 1 << ": "
+        << pty_->row(row + 1);
     pty_->pump(100);
     if (c.answers) {
       EXPECT_EQ(pty_->row(row - 2).substr(0, 4), "$ fg");
@@ -549,8 +558,9 @@ TEST_F(TerminalSession, StoppedAndContinuedTheInputIsDrawnAgainBelowTheShellsLin
     if (c.key_line) {
       EXPECT_EQ(pty_->row(24), bottom);
     }
-    EXPECT_EQ(pty_->cursor_row(), row);
-    EXPECT_EQ(pty_->cursor_column(), static_cast<int>(shown_again.size()));
+    EXPECT_EQ(pty_->cursor_row(), row + (wrapped.empty() ? 0 : 1));
+    EXPECT_EQ(pty_->cursor_column(),
+              static_cast<int>(wrapped.empty() ? shown_again.size() : wrapped.size()));
     if (c.key_prompt) {
       pty_->type("x");
       EXPECT_EQ(finish().status, 53);
