@@ -167,9 +167,9 @@ class PosixFiles final : public FileService {
   // The host file is found by the path as typed (posix_paths.h).  A path
   // that leads nowhere, or is refused, leaves a note for the end.
   HandleResult open(const std::string& path, const TypedPath& typed, AccessCode access) override {
-  #ifdef QUORVELT_TEST_HOOKS
+#ifdef QUORVELT_TEST_HOOKS
     if (access != AccessCode::kRead) pause_for_test_before_writing();
-  #endif
+#endif
     // From the first open for writing on, even a read-only step-down is
     // checked against the proof instead of making a new one.
     if (access != AccessCode::kRead) {
@@ -323,10 +323,11 @@ class PosixFiles final : public FileService {
     return core_.refuse(mapped.error, mapped.extended);
   }
 
-  // A refused file call.  A host error that means a failing
-  // medium or device goes to the installed critical-error handler first,
-  // which may leave the call by throwing.  disk: the failing thing is a disk
-  // file, not a character device; writing: a write was under way.
+  // A refused file call.  A host error that means a failing medium or
+  // device goes to the critical-error handler installed through the
+  // process service (held by the core) first, which may leave the call by
+  // throwing.  disk: the failing thing is a disk file, not a character
+  // device; writing: a write was under way.
   DosError refuse_file_call(int err, bool disk, bool writing) {
     const MappedError mapped = map_errno(err);
     return core_.refuse_file_call(mapped.error, mapped.extended, drive_failure_of(err, writing),
