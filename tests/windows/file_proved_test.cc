@@ -227,10 +227,19 @@ TEST(WindowsFileProved, TheNoteShowsHostileNamesVisibly) {
     TempDir dir;
     fs::create_directories(dir.path() / c.folder);
     const BinaryResult run = run_binary(dir.path() / c.folder, "nothere.d64\r");
-    EXPECT_EQ(run.status, 53) << c.shown;
-    EXPECT_EQ(run.err, "quorvelt: " + windows_path(dir.path()) + "\\" + c.shown +
-                           "\\nothere.d64: The system cannot find the file specified\r\n")
-        << c.shown;
+    // Wine gives such a folder a short name of plain letters on some runs
+    // and none on others: the file is then not found (53), or the folder
+    // has no DOS name (68).  Either note names the folder visibly.
+    const std::string folder = "quorvelt: " + windows_path(dir.path()) + "\\" + c.shown;
+    if (run.status == 53) {
+      EXPECT_EQ(run.err, folder + "\\nothere.d64: The system cannot find the file specified\r\n")
+          << c.shown;
+    } else {
+      EXPECT_EQ(run.status, 68) << c.shown << run.err;
+      EXPECT_EQ(run.err.substr(0, folder.size() + 2), folder + ": ") << c.shown;
+    }
+    for (const char byte : run.err)
+      EXPECT_TRUE(static_cast<unsigned char>(byte) >= 0x20 || byte == '\r' || byte == '\n');
   }
 }
 
