@@ -18,9 +18,14 @@ jobs="${JOBS:-$(nproc)}"
 # elsewhere will do as well).  strace is for the test that a patched image
 # is flushed to the disk before it is closed; libncurses-dev brings libtinfo,
 # so that the program is built with the terminal descriptions and their
-# tests run.
+# tests run.  The rest are the terminal emulators that the program is tried
+# in (tests/terminals/): a virtual X display, keys typed into it and its
+# screenshots, xterm, rxvt-unicode, st, VTE for Debian's python, tmux, and
+# a font for the emulators that draw with fontconfig.
 needed=(cmake:cmake g++:g++ make:make pkg-config:pkg-config strace:strace
-        libncurses-dev: libgtest-dev: libgmock-dev: libvterm-dev:)
+        libncurses-dev: libgtest-dev: libgmock-dev: libvterm-dev:
+        xvfb:Xvfb xdotool:xdotool x11-apps:xwd xterm:xterm rxvt-unicode:urxvt
+        stterm:stterm python3-gi: gir1.2-vte-2.91: tmux:tmux fonts-dejavu-core:)
 missing=()
 if command -v dpkg-query >/dev/null; then
   for entry in "${needed[@]}"; do

@@ -26,8 +26,9 @@ enum class Key : std::uint8_t {
   kSymbol,  // a letter, digit, '-' or '=' key pressed without a character
             // byte (Alt+A, Alt+1, Ctrl+2 ...): see KeyEvent::symbol
   kOther,   // any key that is none of the above
-  kResized,  // no key: the screen has a new size (screen_geometry), and
-             // nothing it showed can be counted on to stand where it stood
+  kResized,  // no key: the screen has a new size (screen_geometry), or was
+             // others' for a while (the run was stopped), and nothing it
+             // showed can be counted on to stand where it stood
 };
 
 inline constexpr std::uint8_t kModShift = 0x01;

@@ -226,6 +226,9 @@ class ConsoleService {
   // The screen's columns and rows (80 by 25 where the host does not say),
   // as they are now: a screen that took a new size has it from here on.
   virtual ScreenGeometry screen_geometry() = 0;
+  // How the latest Key::kResized changed the screen's rows; a host that
+  // knows no more keeps them where they stood.
+  virtual ScreenChange screen_change() { return ScreenChange::kStayed; }
   // Where the display cursor stands; at the start of the run, and after
   // the screen took a new size, where the host's cursor stood then.
   virtual CellPos cursor_position() = 0;

@@ -91,6 +91,7 @@ class ConsoleServiceWrapper : public ConsoleService {
   void flush_keyboard() override { target_.flush_keyboard(); }
   std::uint8_t flush_and_read_char() override { return target_.flush_and_read_char(); }
   ScreenGeometry screen_geometry() override { return target_.screen_geometry(); }
+  ScreenChange screen_change() override { return target_.screen_change(); }
   CellPos cursor_position() override { return target_.cursor_position(); }
   void set_cursor_position(CellPos pos) override { target_.set_cursor_position(pos); }
   void put_cell(CellPos pos, std::uint8_t glyph) override { target_.put_cell(pos, glyph); }

@@ -37,6 +37,15 @@ struct CellPos {
   friend bool operator==(const CellPos&, const CellPos&) = default;
 };
 
+// What became of the screen's rows by the latest Key::kResized; the
+// display cursor (cursor_position) is where the host's cursor stands now.
+enum class ScreenChange : std::uint8_t {
+  kStayed,     // each row stayed, moved up or down as the cursor's row moved
+  kRewrapped,  // the host wrapped its rows anew for the new width
+  kTakenBack,  // others wrote on it; the rows from the cursor's on are free
+  kLost,       // nothing is known; the cursor stands on a row of its own
+};
+
 enum class CursorShape : std::uint8_t {
   kStartUp,    // whatever the display had when the run started
   kHidden,

@@ -215,13 +215,14 @@ std::string modes_left_changed(const std::string& seen) {
     if (reset == std::string::npos || reset < region)
       why += " scrolling region left set;";
   }
-  // The cursor's shape: CSI n SP q; 0 (or none) is the terminal's own.
+  // The cursor's shape: CSI n SP q.  This terminal tells nothing, so its
+  // own is the one its entry (xterm's) names: 2, the steady block.
   const std::size_t shape = seen.rfind(" q");
   if (shape != std::string::npos && shape >= 3) {
     const std::size_t start = seen.rfind("\x1b[", shape);
     if (start != std::string::npos && start + 2 <= shape) {
       const std::string n = seen.substr(start + 2, shape - start - 2);
-      if (!n.empty() && n != "0" &&
+      if (!n.empty() && n != "2" &&
           n.find_first_not_of("0123456789") == std::string::npos)
         why += " cursor shape left changed;";
     }

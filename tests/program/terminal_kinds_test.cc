@@ -146,6 +146,45 @@ TEST_F(TerminalKinds, TerminalWithoutAddressingGetsPlainLinesAndItsOwnLineEditin
   }
 }
 
+// Keys the line does not take show nothing (the terminal's own echo would
+// show Left as ^[[D), and the terminal's kill key empties the line.
+TEST_F(TerminalKinds, PlainLinesShowOnlyWhatTheLineTakes) {
+  PlainRun run = run_plain("dumb", {"ab\x1b[D\x1b[3~\x01", "\x15", "u4c-\x1b[A", "brit.d64\r"},
+                           false);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_TRUE(run.patched);
+  EXPECT_EQ(run.out, plain_dialogue() + "ab\b \b\b \bu4c-brit.d64\r\n");
+  EXPECT_TRUE(run.given_back);
+}
+
+// The terminal's suspend key on the plain path: a stop, after which the
+// prompt and the text typed so far show again, and the line goes on.
+TEST_F(TerminalKinds, PlainLinesStoppedAndContinuedKeepTheTypedText) {
+  TempDir dir;
+  dir.write("u4c-brit.d64", testing::sample_image());
+  PtyOptions options;
+  options.term = "dumb";
+  options.job_control = true;
+  PtySession pty(options);
+  const termios before = pty.modes();
+  pty.start(dir.path());
+  ASSERT_TRUE(pty.wait_for(kPrompt));
+  pty.type("u4c-");
+  ASSERT_TRUE(pty.wait_for(kPrompt + "u4c-"));
+  pty.type("\x1a");  // Ctrl+Z, the terminal's suspend key
+  ASSERT_TRUE(pty.wait_stopped());
+  EXPECT_TRUE(testing::same_modes(pty.modes(), before));
+  const std::size_t stopped_at = pty.output().size();
+  pty.send_signal(SIGCONT);
+  ASSERT_TRUE(pty.wait_until([&] { return pty.output().size() > stopped_at; }));
+  pty.pump(100);
+  EXPECT_EQ(pty.output().substr(stopped_at), "\r" + kPrompt + "u4c-");
+  pty.type("brit.d64\r");
+  EXPECT_EQ(pty.wait_exit(), 0);
+  EXPECT_EQ(dir.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+  EXPECT_TRUE(testing::same_modes(pty.modes(), before));
+}
+
 // ----------------------------------------------------------- other entries
 
 class TerminalEntries : public TerminalKinds {
@@ -232,40 +271,77 @@ TEST_F(TerminalKinds, NameWithoutAnEntryGetsTheBuiltInSequences) {
 // gives back; they are the shell's business now.  The screen's set-up is
 // undone all the same.
 TEST_F(TerminalKinds, EndAfterTheShellTookTheTerminalBackDoesNotStopTheTool) {
-  TempDir dir;
-  const std::string fifo = (dir.path() / "answer").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  PtyOptions options;
-  options.job_control = true;
-  options.stdin_file = "answer";
-  PtySession pty(options);
-  pty.start(dir.path());
-  int writer = -1;
-  ASSERT_TRUE(pty.wait_until([&] {
-    writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    return writer >= 0;
-  }));
-  ASSERT_TRUE(pty.wait_for(kPrompt));
-  ASSERT_TRUE(pty.shell_takes_terminal());
-  ASSERT_EQ(::write(writer, "abc\r", 4), 4);
-  ::close(writer);
-  EXPECT_EQ(pty.wait_exit(), 53) << "stopped: " << pty.wait_stopped(0);
-  const std::string out = pty.output();
-  EXPECT_NE(out.rfind("\x1b[r"), std::string::npos);
-  EXPECT_GT(out.rfind("\x1b[r"), out.rfind("\x1b[1;24r")) << "the region left set";
-  EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l")) << "auto-wrap left off";
+  // The shell may have set tostop and modes of its own since it took the
+  // terminal back: the end writes its report and undo all the same and
+  // leaves the shell's modes.
+  for (const bool tostop : {false, true}) {
+    SCOPED_TRACE(tostop ? "tostop" : "-tostop");
+    TempDir dir;
+    const std::string fifo = (dir.path() / "answer").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    PtyOptions options;
+    options.job_control = true;
+    options.stdin_file = "answer";
+    PtySession pty(options);
+    pty.start(dir.path());
+    int writer = -1;
+    ASSERT_TRUE(pty.wait_until([&] {
+      writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      return writer >= 0;
+    }));
+    ASSERT_TRUE(pty.wait_for(kPrompt));
+    ASSERT_TRUE(pty.shell_takes_terminal());
+    termios shell = pty.modes();
+    shell.c_lflag |= ICANON | ECHO | ISIG;
+    if (tostop) shell.c_lflag |= TOSTOP;
+    shell.c_cc[VMIN] = 3;
+    pty.set_modes(shell);
+    ASSERT_EQ(::write(writer, "abc\r", 4), 4);
+    ::close(writer);
+    EXPECT_EQ(pty.wait_exit(), 53) << "stopped: " << pty.wait_stopped(0);
+    const std::string out = pty.output();
+    EXPECT_NE(out.find("Datei nicht gefunden"), std::string::npos);
+    EXPECT_NE(out.rfind("\x1b[r"), std::string::npos);
+    EXPECT_GT(out.rfind("\x1b[r"), out.rfind("\x1b[1;24r")) << "the region left set";
+    EXPECT_GT(out.rfind("\x1b[?7h"), out.rfind("\x1b[?7l")) << "auto-wrap left off";
+    EXPECT_TRUE(testing::same_modes(pty.modes(), shell)) << "the shell's modes overwritten";
+  }
 }
 
 TEST_F(TerminalKinds, KilledAfterTheShellTookTheTerminalBackDiesAndIsNotStopped) {
+  for (const bool tostop : {false, true}) {
+    SCOPED_TRACE(tostop ? "tostop" : "-tostop");
+    TempDir dir;
+    PtyOptions options;
+    options.job_control = true;
+    PtySession pty(options);
+    pty.start(dir.path());
+    ASSERT_TRUE(pty.wait_for(kPrompt));
+    ASSERT_TRUE(pty.shell_takes_terminal());
+    termios shell = pty.modes();
+    shell.c_lflag |= ICANON | ECHO | ISIG;
+    if (tostop) shell.c_lflag |= TOSTOP;
+    pty.set_modes(shell);
+    pty.send_signal(SIGTERM);
+    EXPECT_EQ(pty.wait_exit(), 128 + SIGTERM) << "stopped: " << pty.wait_stopped(0);
+    EXPECT_TRUE(testing::same_modes(pty.modes(), shell)) << "the shell's modes overwritten";
+  }
+}
+
+// Without job control the shell shares the tool's process group: modes it
+// set while the tool still ran are not the tool's to give back.
+TEST_F(TerminalKinds, ModesSetByOthersDuringTheRunAreNotOverwrittenAtTheEnd) {
   TempDir dir;
-  PtyOptions options;
-  options.job_control = true;
-  PtySession pty(options);
+  PtySession pty;
   pty.start(dir.path());
   ASSERT_TRUE(pty.wait_for(kPrompt));
-  ASSERT_TRUE(pty.shell_takes_terminal());
+  pty.pump(50);
+  termios other = pty.modes();
+  other.c_lflag |= ECHO | ICANON;
+  pty.set_modes(other);
   pty.send_signal(SIGTERM);
-  EXPECT_EQ(pty.wait_exit(), 128 + SIGTERM) << "stopped: " << pty.wait_stopped(0);
+  EXPECT_EQ(pty.wait_exit(), 128 + SIGTERM);
+  EXPECT_TRUE(testing::same_modes(pty.modes(), other));
 }
 
 }  // namespace

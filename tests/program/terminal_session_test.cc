@@ -365,7 +365,13 @@ TEST_F(TerminalSession, SilentTerminalStartsOnTheBottomRowAfterOneShortWait) {
   std::printf("a run on a terminal that never answers: %lld ms\n",
               static_cast<long long>(took.count()));
   expect_same_screen(real, on_sim(s));
+  // A terminal that does not tell its cursor's style gets the shape its
+  // entry calls its own: xterm's steady block, not DECSCUSR 0's blinking
+  // one.
+  props_before_.cursor_blink = false;
+  props_before_.cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
   expect_given_back();
+  EXPECT_EQ(pty_->output().find("\x1b[0 q"), std::string::npos);
 }
 
 TEST_F(TerminalSession, KilledFromOutsideGivesTheTerminalBackAndDiesByTheSignal) {
@@ -431,6 +437,164 @@ TEST_F(TerminalSession, StoppedItGivesTheTerminalBackAndTakesItAgainOnContinue) 
   pty_->type("\r");
   EXPECT_EQ(finish().status, 0);
   expect_given_back();
+}
+
+// The keypad transmits (xterm's smkx) from the start and no longer
+// (rmkx) before a stop, after the continue again, and at the end.
+TEST_F(TerminalSession, KeypadTransmitsWhileKeysAreReadAndNotWhileStopped) {
+  const std::string on = "\x1b[?1h\x1b=";
+  const std::string off = "\x1b[?1l\x1b>";
+  PtyOptions options;
+  options.job_control = true;
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  const std::string started = pty_->output();
+  EXPECT_NE(started.find(on), std::string::npos) << ::testing::PrintToString(started);
+  pty_->send_signal(SIGTSTP);
+  ASSERT_TRUE(pty_->wait_stopped());
+  pty_->pump(50);
+  const std::string stopped = pty_->output();
+  EXPECT_GT(stopped.rfind(off), stopped.rfind(on)) << "still transmitting while stopped";
+  pty_->send_signal(SIGCONT);
+  pty_->pump(200);
+  const std::string resumed = pty_->output();
+  EXPECT_GT(resumed.rfind(on), resumed.rfind(off)) << "not transmitting after the continue";
+  // Keys as the keypad sends them in transmit mode: SS3 arrows and Home.
+  pty_->type("u4c-brit.d6X\x1bOD\x1bOC\x7f" "4\x1bOH\r");
+  EXPECT_EQ(finish().status, 0);
+  const std::string out = pty_->output();
+  EXPECT_GT(out.rfind(off), out.rfind(on)) << "transmitting after the end";
+  EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+  expect_given_back();
+}
+
+// Resize signals faster than the wait for the rest of a sequence: the
+// lone Esc is still the Esc key (it empties the line) and does not make
+// the next key an Alt key.
+TEST_F(TerminalSession, LoneEscIsEscWhileResizesComeFasterThanItsWait) {
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("abc");
+  ASSERT_TRUE(pty_->wait_for(kPrompt + "abc"));
+  pty_->type("\x1b");
+  for (int i = 0; i < 12; ++i) {
+    pty_->resize(25, i % 2 == 0 ? 79 : 80);
+    pty_->pump(30);
+  }
+  pty_->resize(25, 80);
+  ASSERT_TRUE(pty_->wait_until([&] { return pty_->cursor_column() == static_cast<int>(kPrompt.size()); }))
+      << "Esc never emptied the line: " << pty_->row(pty_->cursor_row());
+  pty_->type("u4c-brit.d64\r");
+  EXPECT_EQ(finish().status, 0);
+  EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+}
+
+// Stopped from outside and continued after the shell wrote its lines: the
+// prompt and the typed line (or the key prompt) are drawn again on the
+// cursor's row, below the shell's lines, which stay; a terminal that does
+// not say where its cursor is gets them on a new row at the window's end;
+// a new size that came while stopped is taken.  The function-key line
+// shows again on the bottom row.
+TEST_F(TerminalSession, StoppedAndContinuedTheInputIsDrawnAgainBelowTheShellsLines) {
+  const std::string shell = "\r\n[1]+  Stopped   quorvelt\r\n$ fg\r\nquorvelt\r\n";
+  struct Case {
+    const char* name;
+    bool answers = true;
+    bool key_prompt = false;
+    bool key_line = false;
+    int columns_while_stopped = 80;
+  };
+  const Case cases[] = {
+      {"at the prompt"},
+      {"at the key prompt", true, true},
+      {"with the function-key line", true, false, true},
+      {"resized while stopped", true, false, false, 60},
+      {"a terminal that does not say", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtyOptions options;
+    options.job_control = true;
+    options.answer_cursor_query = c.answers;
+    Session s{shell_at(2), {}, {}, false, true};
+    dir_.write("u4c-brit.d64", testing::sample_image());
+    start(s, options);
+    ASSERT_TRUE(pty_->wait_for(kPrompt));
+    // Resized while stopped, the line (blanks in front, which the answer
+    // drops) is long enough to wrap at the new width.
+    const std::string typed = c.columns_while_stopped != 80 ? std::string(20, ' ') + "u4c-" : "u4c-";
+    std::string shown_again = kPrompt + typed;
+    pty_->type(c.key_prompt ? "nofile\r" : typed);
+    if (c.key_line) pty_->type("\x14");  // Ctrl+T
+    if (c.key_prompt) shown_again = kKeyPrompt;
+    ASSERT_TRUE(pty_->wait_for(shown_again));
+    pty_->pump(100);
+    const std::string bottom = pty_->row(24);
+    pty_->send_signal(SIGTSTP);
+    ASSERT_TRUE(pty_->wait_stopped());
+    pty_->pump(50);
+    pty_->shell_writes(shell);
+    if (c.columns_while_stopped != 80) pty_->resize(25, c.columns_while_stopped);
+    const int shell_row = pty_->cursor_row();
+    pty_->send_signal(SIGCONT);
+    // Where it is drawn again: the cursor's row, or the window's last row.
+    const int row = c.answers ? shell_row : 23;
+    // The text as it wraps at the width the terminal has now.
+    const auto width = static_cast<std::size_t>(c.columns_while_stopped);
+    const std::string first_row = shown_again.substr(0, std::min(width, shown_again.size()));
+    const std::string wrapped = shown_again.size() > width ? shown_again.substr(width) : "";
+    ASSERT_TRUE(pty_->wait_until([&] {
+      return pty_->row(row).substr(0, first_row.size()) == first_row &&
+             pty_->row(row + 1).substr(0, wrapped.size()) == wrapped;
+    })) << "row " << row << ": " << pty_->row(row) << "\nrow " << row + 1 << ": "
+        << pty_->row(row + 1);
+    pty_->pump(100);
+    if (c.answers) {
+      EXPECT_EQ(pty_->row(row - 2).substr(0, 4), "$ fg");
+      EXPECT_EQ(pty_->row(row - 3).substr(0, 9), "[1]+  Sto");
+    }
+    if (c.key_line) {
+      EXPECT_EQ(pty_->row(24), bottom);
+    }
+    EXPECT_EQ(pty_->cursor_row(), row + (wrapped.empty() ? 0 : 1));
+    EXPECT_EQ(pty_->cursor_column(),
+              static_cast<int>(wrapped.empty() ? shown_again.size() : wrapped.size()));
+    if (c.key_prompt) {
+      pty_->type("x");
+      EXPECT_EQ(finish().status, 53);
+    } else {
+      pty_->type("brit.d64\r");
+      EXPECT_EQ(finish().status, 0);
+      EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+    }
+  }
+}
+
+// A resize on a terminal that does not say where its cursor went: the
+// rows above the prompt are not drawn over; the prompt and the line go to
+// a new row at the window's end.
+TEST_F(TerminalSession, ResizedWithoutACursorReportTheInputGoesToANewRow) {
+  PtyOptions options;
+  options.answer_cursor_query = false;
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("u4c-");
+  ASSERT_TRUE(pty_->wait_for(kPrompt + "u4c-"));
+  pty_->pump(50);
+  const std::vector<std::string> before = pty_->screen();
+  pty_->resize(25, 70);
+  const std::string again = kPrompt + "u4c-";
+  ASSERT_TRUE(pty_->wait_until([&] { return pty_->row(23).substr(0, again.size()) == again; }))
+      << pty_->row(23);
+  pty_->pump(100);
+  // The window scrolled one row for the new one; nothing above it changed.
+  for (int r = 0; r + 1 < 23; ++r)
+    EXPECT_EQ(pty_->row(r).substr(0, 70), before[r + 1].substr(0, 70)) << "row " << r;
+  pty_->type("brit.d64\r");
+  EXPECT_EQ(finish().status, 0);
 }
 
 TEST_F(TerminalSession, StopThatIsNotMadeLeavesTheKeyboardRaw) {

@@ -21,7 +21,7 @@
 #include "base/message_table.h"
 #include "files/path_rules.h"
 #include "patch/procedure.h"
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // the Linux machine's errno table
 #include "platform/posix/errno_map.h"
 #endif
 #include "platform/sim/sim_machine.h"
@@ -758,7 +758,7 @@ TEST(FaultSweep, DriveLevelFailuresOfAWriteAndItsCloseReportLikeRefusals) {
             << runs << " runs\n";
 }
 
-#ifndef _WIN32
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // the Linux machine's errno table
 // The close of the written image flushes it to stable storage first; a
 // flush that fails (the host's EIO or a full disk) makes the close a
 // refused one: reported, and the entry released all the same.

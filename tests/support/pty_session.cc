@@ -104,6 +104,10 @@ void PtySession::show(const Scene& scene) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
+void PtySession::shell_writes(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
 namespace {
 
 // In the child: standard streams, directory, environment, then the binary.

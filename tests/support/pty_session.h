@@ -70,6 +70,9 @@ class PtySession {
 
   // Draws scene into the emulator directly, as a shell's output would have.
   void show(const Scene& scene);
+  // Bytes into the emulator directly, as a shell writes them while the
+  // program is stopped.
+  void shell_writes(std::string_view bytes);
   void start(const std::filesystem::path& dir);
 
   void type(std::string_view bytes);

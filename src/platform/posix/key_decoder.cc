@@ -117,6 +117,7 @@ void KeyDecoder::feed(std::uint8_t byte) {
     case State::kSs3: sequence(byte); break;
     case State::kLinuxKey: linux_key(byte); break;
     case State::kUtf8: utf8(byte); break;
+    case State::kString: control_string(byte); break;
   }
 }
 
@@ -190,7 +191,11 @@ void KeyDecoder::latin1_character(std::uint8_t byte) {
 }
 
 void KeyDecoder::escape(std::uint8_t byte) {
-  if (byte == '[') {
+  if (byte == 'P' && expect_report_ && !alt_) {
+    state_ = State::kString;
+    string_.clear();
+    string_escape_ = false;
+  } else if (byte == '[') {
     start_sequence(State::kCsi);
   } else if (byte == 'O') {
     start_sequence(State::kSs3);
@@ -227,8 +232,34 @@ void KeyDecoder::start_sequence(State state) {
   digit_params_ = 0;
   sub_parameter_ = false;
   private_ = false;
+  marker_ = 0;
   intermediate_ = false;
   malformed_ = false;
+}
+
+// A device control string runs to ST (ESC \) or BEL; the one wanted is
+// the answer to DECRQSS for DECSCUSR.  It is no key.
+void KeyDecoder::control_string(std::uint8_t byte) {
+  if (string_escape_ || byte == 0x07) {
+    const std::string_view s = string_;
+    if (s.size() > 5 && s.starts_with("1$r") && s.ends_with(" q")) {
+      int style = 0;
+      bool digits = true;
+      for (char c : s.substr(3, s.size() - 5)) {
+        digits = digits && c >= '0' && c <= '9';
+        style = style * 10 + (c - '0');
+      }
+      if (digits && style <= 6) style_report_ = style;
+    }
+    state_ = State::kGround;
+    alt_ = false;
+    return;
+  }
+  if (byte == kEsc) {
+    string_escape_ = true;
+  } else if (string_.size() < kMaxString) {
+    string_.push_back(static_cast<char>(byte));
+  }
 }
 
 void KeyDecoder::sequence(std::uint8_t byte) {
@@ -259,6 +290,7 @@ void KeyDecoder::sequence(std::uint8_t byte) {
     } else if (byte == ':') {
       sub_parameter_ = true;
     } else {
+      if (!private_) marker_ = byte;
       private_ = true;  // < = > ?
     }
     return;
@@ -298,6 +330,13 @@ std::uint8_t KeyDecoder::modifiers(std::uint16_t parameter) const {
 }
 
 void KeyDecoder::finish_csi(std::uint8_t final_byte) {
+  if (expect_report_ && marker_ == '>' && final_byte == 'c' && !intermediate_) {
+    version_report_ = std::make_pair(static_cast<int>(param(0, 0)),
+                                     static_cast<int>(param(1, 0)));
+    state_ = State::kGround;
+    alt_ = false;
+    return;
+  }
   if (private_ || intermediate_ || malformed_) {
     emit(unknown());
     return;

@@ -18,16 +18,20 @@
 // 437 byte of the character, and a character that code page 437 lacks is a
 // key without a character byte.
 //
-// At the start of a run the decoder also reads the terminal's answer to the
-// question where its cursor stands ("CSI row ; column R"), among whatever
-// keys are typed around it.
+// At the start of a run the decoder also reads the terminal's answers to
+// the questions where its cursor stands ("CSI row ; column R"), what its
+// cursor style is (DECRQSS: "DCS 1 $ r n SP q ST") and which terminal it
+// is (DA2: "CSI > kind ; version ; ... c"), among whatever keys are typed
+// around them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/utf8.h"
 #include "platform/platform.h"
@@ -70,10 +74,18 @@ class KeyDecoder {
   // Expecting a report forgets the one before.
   void expect_cursor_report(bool on) {
     expect_report_ = on;
-    if (on) report_.reset();
+    if (on) {
+      report_.reset();
+      style_report_.reset();
+      version_report_.reset();
+    }
   }
   // The report, once it came.
   std::optional<CursorReport> cursor_report() const { return report_; }
+  // While a report is expected, the answers to the other questions: the
+  // cursor style (DECSCUSR's number) and DA2's first two numbers.
+  std::optional<int> style_report() const { return style_report_; }
+  std::optional<std::pair<int, int>> version_report() const { return version_report_; }
 
  private:
   enum class State : std::uint8_t {
@@ -83,7 +95,9 @@ class KeyDecoder {
     kSs3,       // after ESC O
     kLinuxKey,  // after ESC [ [: the Linux console's F1 to F5
     kUtf8,      // inside a multi-byte character
+    kString,    // after ESC P while answers are expected: a device control string
   };
+  static constexpr std::size_t kMaxString = 32;
   static constexpr std::size_t kMaxParams = 4;
 
   void ground(std::uint8_t byte);
@@ -91,6 +105,7 @@ class KeyDecoder {
   void sequence(std::uint8_t byte);
   void linux_key(std::uint8_t byte);
   void utf8(std::uint8_t byte);
+  void control_string(std::uint8_t byte);
   void start_utf8(std::uint8_t lead);
   void start_sequence(State state);
   // Ends a CSI or SS3 sequence at its final byte.
@@ -120,6 +135,7 @@ class KeyDecoder {
   unsigned digit_params_ = 0;    // bit i: parameter i has digits
   bool sub_parameter_ = false;   // after ':', digits are skipped
   bool private_ = false;         // a private marker (< = > ?) came
+  std::uint8_t marker_ = 0;      // ... the first of them
   bool intermediate_ = false;    // an intermediate byte came
   bool malformed_ = false;       // a parameter byte after an intermediate
 
@@ -129,6 +145,10 @@ class KeyDecoder {
   std::deque<KeyEvent> keys_;
   bool expect_report_ = false;
   std::optional<CursorReport> report_;
+  std::optional<int> style_report_;
+  std::optional<std::pair<int, int>> version_report_;
+  std::string string_;  // the control string being read
+  bool string_escape_ = false;
 };
 
 }  // namespace quorvelt

@@ -42,6 +42,7 @@ class PosixConsoleService final : public ConsoleService {
   }
 
   ScreenGeometry screen_geometry() override { return terminal_.geometry(); }
+  ScreenChange screen_change() override { return terminal_.screen_change(); }
   CellPos cursor_position() override { return terminal_.display_cursor(); }
   void set_cursor_position(CellPos pos) override { terminal_.screen().set_display_cursor(pos); }
   void put_cell(CellPos pos, std::uint8_t glyph) override {

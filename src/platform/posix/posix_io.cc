@@ -1,5 +1,6 @@
 #include "platform/posix/posix_io.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,6 +18,17 @@ bool write_all(int fd, const char* data, std::size_t n) {
     n -= static_cast<std::size_t>(r);
   }
   return true;
+}
+
+bool write_all_to_terminal(int fd, const char* data, std::size_t n) {
+  sigset_t ttou;
+  sigset_t before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, &before);
+  const bool written = write_all(fd, data, n);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
+  return written;
 }
 
 }  // namespace quorvelt

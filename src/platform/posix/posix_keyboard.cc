@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 
@@ -20,11 +21,12 @@ constexpr int kSequenceWaitMs = 100;
 }  // namespace
 
 void TerminalKeyboard::start(std::uint8_t erase, bool latin1, TerminalScreen& screen,
-                             bool lines) {
+                             LineScreen* lines) {
   erase_ = erase;
   latin1_ = latin1;
   screen_ = &screen;
-  lines_ = lines;
+  line_screen_ = lines;
+  lines_ = lines != nullptr;
   decoder_ = KeyDecoder(erase_, latin1_);
 }
 
@@ -74,8 +76,25 @@ KeyEvent TerminalKeyboard::read_key() {
   for (;;) {
     if (decoder_.has_key()) return decoder_.next();
     if (!present_ || ended_) return KeyEvent::Named(Key::kBreak);
-    const bool partial = decoder_.pending();
-    switch (fill(partial ? kSequenceWaitMs : -1, true)) {
+    // Back from a stop that came outside the wait.
+    if (posix_signals::resume_came()) return KeyEvent::Named(Key::kResized);
+    // The wait for the rest of a sequence counts from its last byte; the
+    // signals that end a wait meanwhile (a resize, a stop) do not make it
+    // longer, so that a lone Esc is the Esc key in time even then.
+    int wait_ms = -1;
+    if (decoder_.pending()) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!sequence_waits_) {
+        sequence_waits_ = true;
+        sequence_deadline_ = now + std::chrono::milliseconds(kSequenceWaitMs);
+      }
+      wait_ms = static_cast<int>(std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(sequence_deadline_ - now)
+                 .count()));
+    }
+    const Fill got = fill(wait_ms, true);
+    if (got != Fill::kInterrupted) sequence_waits_ = false;
+    switch (got) {
       case Fill::kBytes:
         break;
       case Fill::kTimeout:
@@ -83,8 +102,11 @@ KeyEvent TerminalKeyboard::read_key() {
         break;
       case Fill::kInterrupted:
         if (posix_signals::take_interrupt()) return KeyEvent::Named(Key::kBreak);
-        if (posix_signals::resize_came()) return KeyEvent::Named(Key::kResized);
-        screen_->prepare_wait();  // after a stop the cursor has to be shown again
+        // A new size, or the terminal back after a stop: the screen is
+        // drawn anew.
+        if (posix_signals::resize_came() || posix_signals::resume_came())
+          return KeyEvent::Named(Key::kResized);
+        screen_->prepare_wait();
         break;
       case Fill::kEnded:
         return KeyEvent::Named(Key::kBreak);
@@ -94,24 +116,95 @@ KeyEvent TerminalKeyboard::read_key() {
 
 void TerminalKeyboard::flush() {
   decoder_.reset();
+  sequence_waits_ = false;
   line_.clear();
+  typed_.clear();
+  ahead_.clear();
   if (present_) ::tcflush(0, TCIFLUSH);
 }
 
-// The terminal's line discipline edits the line and gives it whole; its
-// bytes go through the key decoder, so that UTF-8 (or ISO 8859-1) becomes
-// code page 437.  A key that sends a sequence and reached the line as it
-// was typed (an arrow in a terminal of lines) is no character and is
-// dropped.
+// The line's bytes go through the key decoder, so that UTF-8 (or ISO
+// 8859-1) becomes code page 437; what is no character of code page 437 is
+// no part of the line.
+void TerminalKeyboard::take_typed_keys() {
+  const bool echoes = TerminalState::instance().keyboard_echoes();
+  while (decoder_.has_key()) {
+    const KeyEvent key = decoder_.next();
+    if (key.key != Key::kCharacter || key.character < 0x20 || key.character == 0x7F)
+      continue;
+    typed_.push_back(static_cast<char>(key.character));
+    if (echoes) line_screen_->echo(std::string(1, static_cast<char>(key.character)));
+  }
+}
+
+bool TerminalKeyboard::edit(std::uint8_t byte) {
+  TerminalState& state = TerminalState::instance();
+  const bool echoes = state.keyboard_echoes();
+  auto is = [&](int which) { return state.keyboard_key(which) == byte; };
+  const bool control = byte == '\n' || byte == erase_ || is(VKILL) || is(VEOF);
+  if (!control) {
+    decoder_.feed(byte);
+    take_typed_keys();
+    return false;
+  }
+  // A sequence cut off by a control key is no key.
+  decoder_.timeout();
+  take_typed_keys();
+  if (byte == '\n') {
+    for (char c : typed_) line_.push_back(static_cast<std::uint8_t>(c));
+    line_.push_back(0x0D);
+    typed_.clear();
+    if (echoes) screen_->emit_untracked("\r\n");
+    return true;
+  }
+  if (byte == erase_ || is(VKILL)) {
+    const std::size_t gone = byte == erase_ ? std::min<std::size_t>(typed_.size(), 1)
+                                            : typed_.size();
+    typed_.resize(typed_.size() - gone);
+    std::string rub;
+    for (std::size_t i = 0; i < gone; ++i) rub += "\b \b";
+    if (echoes) screen_->emit(rub);
+    return false;
+  }
+  // The end-of-file key: the end of the input on an empty line, else
+  // nothing.
+  if (typed_.empty()) ended_line_ = true;
+  return typed_.empty();
+}
+
 std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t count) {
   screen_->prepare_wait();
+  ended_line_ = false;
   while (line_.empty()) {
+    while (!ahead_.empty() && line_.empty()) {
+      const std::uint8_t byte = ahead_.front();
+      ahead_.pop_front();
+      edit(byte);
+      if (ended_line_) return 0;
+    }
+    if (!line_.empty()) break;
+    // Back from a stop (the stop and continue come at any moment, not only
+    // in the wait): the shell wrote its lines meanwhile.
+    if (posix_signals::take_resume()) {
+      line_screen_->show_open_line_again();
+      if (TerminalState::instance().keyboard_echoes()) line_screen_->echo(typed_);
+    }
+    screen_->flush();
     if (ended_) return 0;
     pollfd p{0, POLLIN, 0};
-    const int ready = ::ppoll(&p, 1, nullptr, posix_signals::wait_mask());
+    const timespec wait{0, kSequenceWaitMs * 1000000L};
+    const int ready =
+        ::ppoll(&p, 1, decoder_.pending() ? &wait : nullptr, posix_signals::wait_mask());
+    if (ready == 0) {
+      decoder_.timeout();
+      take_typed_keys();
+      continue;
+    }
     if (ready < 0) {
       if (errno != EINTR) return 0;
       if (posix_signals::take_interrupt()) {
+        if (TerminalState::instance().keyboard_echoes()) screen_->emit("^C");
+        typed_.clear();
         line_.push_back(0x03);
         break;
       }
@@ -124,20 +217,13 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
       ended_ = true;
       return 0;
     }
-    if (n == 0) return 0;  // the end of the input; a later read may go on
-    for (ssize_t i = 0; i < n; ++i) {
-      if (chunk[i] == '\n') {
-        decoder_.timeout();
-      } else {
-        decoder_.feed(chunk[i]);
-      }
-      while (decoder_.has_key()) {
-        const KeyEvent key = decoder_.next();
-        if (key.key == Key::kCharacter) line_.push_back(key.character);
-      }
-      if (chunk[i] == '\n') line_.push_back(0x0D);
+    if (n == 0) {  // the terminal has hung up
+      ended_ = true;
+      return 0;
     }
+    ahead_.insert(ahead_.end(), chunk, chunk + n);
   }
+  screen_->flush();
   std::uint32_t got = 0;
   while (got < count && !line_.empty()) {
     buffer[got++] = line_.front();
@@ -168,10 +254,13 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
     return byte;
   }
   for (;;) {
+    // Back from a stop: the key prompt again (before the screen forgets
+    // what it showed), then the cursor.
+    if (resumed_ && !lines_ && posix_signals::resume_came()) resumed_();
+    screen_->prepare_wait();
     const Fill got = fill(-1, false);
     if (got == Fill::kBytes) break;
     if (got == Fill::kEnded) return 0;
-    screen_->prepare_wait();
   }
   // A key that sends a sequence is one key: its other bytes go too.
   while (decoder_.pending() && fill(kSequenceWaitMs, false) == Fill::kBytes) {

@@ -4,11 +4,15 @@
 // lines, the lines that the terminal lets the user edit.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <string>
 
 #include "platform/platform.h"
 #include "platform/posix/key_decoder.h"
+#include "platform/posix/posix_line_screen.h"
 #include "platform/posix/posix_screen.h"
 
 namespace quorvelt {
@@ -22,9 +26,11 @@ class TerminalKeyboard {
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
 
-  // The terminal's erase character, whether it sends ISO 8859-1, the
-  // screen it shows, and whether it is a terminal of lines.
-  void start(std::uint8_t erase, bool latin1, TerminalScreen& screen, bool lines);
+  // The terminal's erase character, whether it sends ISO 8859-1, and the
+  // screen it shows; lines: that screen, on a terminal of lines.
+  void start(std::uint8_t erase, bool latin1, TerminalScreen& screen, LineScreen* lines);
+  // What shows the key prompt again once the terminal is back after a stop.
+  void on_resume(std::function<void()> show_again) { resumed_ = std::move(show_again); }
   // Where bytes that arrive outside a read (during the start-up's question
   // for the cursor) are kept for the line input.
   KeyDecoder& decoder() { return decoder_; }
@@ -34,9 +40,13 @@ class TerminalKeyboard {
   void flush();
   std::uint8_t flush_and_read_char();
   // A terminal of lines: up to count bytes of the line being read, code
-  // page 437, its end a CR; waits for the terminal to give the line
-  // (Enter).  The break key during the wait is the byte 03h; a count of 0
-  // is the end of the input (Ctrl+D on an empty line, or a hang-up).
+  // page 437, its end a CR; waits for Enter.  The line is edited with the
+  // terminal's erase and kill keys only, and echoed where the terminal
+  // echoes; a key that sends a sequence, and any other control key, is
+  // dropped unseen.  The break key during the wait is the byte 03h; a
+  // count of 0 is the end of the input (the terminal's end-of-file key on
+  // an empty line, or a hang-up).  After a stop the prompt and the text
+  // typed so far are shown again.
   std::uint32_t read_line(std::uint8_t* buffer, std::uint32_t count);
 
  private:
@@ -48,12 +58,26 @@ class TerminalKeyboard {
 
   bool present_;
   TerminalScreen* screen_;
+  LineScreen* line_screen_ = nullptr;
   bool lines_ = false;
   KeyDecoder decoder_;
+  // A terminal of lines: one byte as the line's editing takes it; true at
+  // the end of the line.
+  bool edit(std::uint8_t byte);
+  // The keys the decoder completed, into the line being typed.
+  void take_typed_keys();
+
+  std::function<void()> resumed_;
   std::deque<std::uint8_t> line_;  // the line's bytes not yet read
+  std::string typed_;              // the line being typed (lines)
+  std::deque<std::uint8_t> ahead_;  // bytes read behind its end
   std::uint8_t erase_ = 0x7F;
   bool latin1_ = false;
   bool ended_ = false;
+  bool ended_line_ = false;  // the end-of-file key on an empty line
+  // A sequence begun waits for its rest until then.
+  bool sequence_waits_ = false;
+  std::chrono::steady_clock::time_point sequence_deadline_{};
 };
 
 }  // namespace quorvelt

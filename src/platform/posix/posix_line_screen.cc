@@ -43,6 +43,7 @@ void LineScreen::direct_output(std::uint8_t byte) {
     case 0x0A:
       emit(pending_cr_ && !lf_returns_ ? "\r\n" : "\n");
       pending_cr_ = false;
+      open_line_.clear();
       return;
     default:
       break;
@@ -52,8 +53,21 @@ void LineScreen::direct_output(std::uint8_t byte) {
     emit("\a");
     return;
   }
+  append_glyph(open_line_, byte, charset_);
   append_glyph(buffer_, byte, charset_);
   if (buffer_.size() >= kBufferLimit) flush();
+}
+
+void LineScreen::echo(std::string_view cp437) {
+  if (fd_ < 0) return;
+  for (char c : cp437) append_glyph(buffer_, static_cast<std::uint8_t>(c), charset_);
+}
+
+void LineScreen::show_open_line_again() {
+  if (fd_ < 0) return;
+  pending_cr_ = false;
+  emit("\r");
+  emit(open_line_);
 }
 
 }  // namespace quorvelt

@@ -4,6 +4,9 @@
 // line end as the terminal's own.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "platform/posix/posix_screen.h"
 
 namespace quorvelt {
@@ -24,12 +27,20 @@ class LineScreen final : public TerminalScreen {
   void clear_row(std::uint16_t) override {}
   void direct_output(std::uint8_t byte) override;
 
+  // The glyphs of the typed text, echoed where the terminal does not (they
+  // are no part of the console's output); and the console's text since the
+  // last line end once more from the row's start, after others wrote on
+  // the terminal.
+  void echo(std::string_view cp437);
+  void show_open_line_again();
+
  private:
   // A CR waits for the byte behind it: CR LF is the terminal's line end.
   void end_pending_cr();
 
   bool lf_returns_ = true;
   bool pending_cr_ = false;
+  std::string open_line_;  // the glyphs written since the last line end
 };
 
 }  // namespace quorvelt

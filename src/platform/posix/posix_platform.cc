@@ -97,6 +97,10 @@ class PosixProcess final : public ProcessService {
   // The three ends (the process's two and the machine's): everything
   // written, the terminal given back, SIGINT as it was.
   void give_back() {
+    // What is left to write at the end (a report, the set-up's undo, the
+    // note on standard error) never stops the tool, even from a background
+    // whose shell set tostop.
+    posix_signals::never_stop_for_output();
     streams_.flush_out();
     terminal_.give_back();
     posix_signals::release_interrupt();

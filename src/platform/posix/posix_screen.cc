@@ -51,7 +51,7 @@ void CellScreen::emit_untracked(std::string_view bytes) {
 
 void TerminalScreen::flush() {
   if (buffer_.empty()) return;
-  write_all(fd_, buffer_.data(), buffer_.size());
+  write_all_to_terminal(fd_, buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 
@@ -128,6 +128,16 @@ void CellScreen::put_cell(CellPos pos, std::uint8_t byte) {
     terminal_.known = false;
   }
   // Auto-wrap off: on the terminal's last column the cursor stays.
+}
+
+std::string CellScreen::row_text(std::uint16_t row) {
+  std::string text(geometry_.columns, ' ');
+  if (row >= geometry_.rows) return text;
+  for (std::uint16_t c = 0; c < geometry_.columns; ++c) {
+    const std::uint16_t shown = shown_cell(row, c);
+    if (shown != kUnknownCell) text[c] = static_cast<char>(shown);
+  }
+  return text;
 }
 
 void CellScreen::shift_rows_up(std::uint16_t top, std::uint16_t bottom) {
@@ -223,7 +233,7 @@ void CellScreen::sync_cursor_state(bool final) {
     if (shape_ == CursorShape::kHalfBlock) style = caps_.linux_console() ? 4 : 1;
     if (!caps_.has_cursor_styles()) style = 0;
     if (!shown_known_ || style != shown_style_) {
-      const std::string reset = caps_.cursor_style(0);
+      const std::string& reset = caps_.own_shape();
       if (style == 0) {
         if (shown_known_ ? shown_style_ != 0 : shape_changed_) emit(reset);
         TerminalState::instance().keep_shape_undo("");

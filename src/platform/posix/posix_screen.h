@@ -95,6 +95,9 @@ class CellScreen final : public TerminalScreen {
   // Where the terminal's own cursor stands, when that is known.
   void cursor_is_at(CellPos pos);
   void cursor_unknown() { terminal_.known = false; }
+  // Bytes went to the terminal that are not followed, or it was given to
+  // others for a while: its cursor, cells and cursor state are unknown.
+  void lose_track();
 
   void finish() override;
   void emit_untracked(std::string_view bytes) override;
@@ -103,6 +106,9 @@ class CellScreen final : public TerminalScreen {
   void scroll_up(std::uint16_t top, std::uint16_t bottom) override;
   void clear_row(std::uint16_t row) override;
   void direct_output(std::uint8_t byte) override;
+  // The glyphs the terminal is known to show on a row (blanks where not
+  // known).
+  std::string row_text(std::uint16_t row);
 
  private:
   struct Cursor {
@@ -126,7 +132,6 @@ class CellScreen final : public TerminalScreen {
   // final: the terminal is given back, the cursor goes to its place even
   // when it is hidden.
   void sync_cursor_state(bool final = false);
-  void lose_track();
   std::uint16_t& shown_cell(std::uint16_t row, std::uint16_t column);
   void shift_rows_up(std::uint16_t top, std::uint16_t bottom);
   // Moving right along a row over cells whose glyphs are known: writing

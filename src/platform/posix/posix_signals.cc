@@ -11,6 +11,7 @@ namespace quorvelt::posix_signals {
 namespace {
 
 volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_resumed = 0;
 volatile sig_atomic_t g_interrupt = 0;
 volatile sig_atomic_t g_resized = 0;
 
@@ -80,6 +81,7 @@ void on_stop(int) {
   // way (after a real stop SIGCONT's handler has done so already).
   TerminalState::instance().enter();
   g_continued = 1;
+  g_resumed = 1;
   struct sigaction ours {};
   ours.sa_handler = on_stop;
   sigemptyset(&ours.sa_mask);
@@ -91,6 +93,7 @@ void on_continue(int) {
   const int saved_errno = errno;
   TerminalState::instance().enter();
   g_continued = 1;
+  g_resumed = 1;
   errno = saved_errno;
 }
 
@@ -184,9 +187,23 @@ void uninstall_fatal_handlers() {
   g_handlers = false;
 }
 
+void never_stop_for_output() {
+  sigset_t ttou;
+  single(&ttou, SIGTTOU);
+  ::sigprocmask(SIG_BLOCK, &ttou, nullptr);
+}
+
 bool take_continued() {
   if (!g_continued) return false;
   g_continued = 0;
+  return true;
+}
+
+bool resume_came() { return g_resumed != 0; }
+
+bool take_resume() {
+  if (!g_resumed) return false;
+  g_resumed = 0;
   return true;
 }
 

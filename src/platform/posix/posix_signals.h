@@ -21,9 +21,19 @@ namespace quorvelt::posix_signals {
 void install_fatal_handlers();
 void uninstall_fatal_handlers();
 
+// From now on (the run is ending), writing to the terminal or setting its
+// modes from a background process group does not stop the process
+// (SIGTTOU blocked).
+void never_stop_for_output();
+
 // A stop and continue happened since the last call: the terminal's cursor
 // and cursor state are no longer known.
 bool take_continued();
+
+// The same for the keyboard's waits, which show the screen again after a
+// stop: one came (and was not taken yet); one came, which clears it.
+bool resume_came();
+bool take_resume();
 
 // SIGINT as the break key.
 void hold_interrupt();

@@ -99,7 +99,9 @@ void PosixTerminal::keep_set_up(ScreenGeometry geometry) {
     undo = caps_.save_cursor() + reset + caps_.restore_cursor();
   }
   set_up += caps_.autowrap_off();
+  set_up += caps_.keypad_on();
   undo += caps_.autowrap_on();
+  undo += caps_.keypad_off();
   undo += caps_.show_cursor();
   TerminalState::instance().keep_set_up(devices_.screen_fd, set_up, undo);
 }
@@ -123,15 +125,19 @@ void PosixTerminal::take() {
   TerminalState& state = TerminalState::instance();
   if (devices_.keyboard) state.keep_keyboard(0);
   if (!devices_.keyboard_is_screen) state.keep_screen(devices_.screen_fd);
-  keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1, cells_, false);
+  keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1, cells_, nullptr);
+  keyboard_.on_resume([this] { show_key_prompt_again(); });
   keep_set_up(geometry);
   // TCSADRAIN: output already written is shown first, typed-ahead input is
   // kept for the line input.
   state.enter_modes(TCSADRAIN);
   // A terminal that does not answer costs the wait once, and the cursor is
   // then taken to stand at the start of the bottom row.
-  const std::optional<CellPos> at = query_cursor();
+  const std::optional<CellPos> at = query_cursor(true);
   answers_query_ = at.has_value();
+  // The answers may have told the cursor's own shape, or shapes that the
+  // entry does not know.
+  cells_.start(geometry, real_columns, charset, caps_);
   cells_.set_display_cursor(at.value_or(CellPos{static_cast<std::uint16_t>(geometry.rows - 1), 0}));
   cells_.flush();
   state.enter_screen();
@@ -147,7 +153,7 @@ void PosixTerminal::take_lines(TerminalCharset charset) {
   TerminalState& state = TerminalState::instance();
   if (devices_.keyboard) state.keep_keyboard(0, true);
   keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1, lines_screen_,
-                  true);
+                  &lines_screen_);
   std::uint16_t real_columns = 80;
   ScreenGeometry geometry = read_geometry(real_columns);
   geometry.lines_only = true;
@@ -167,7 +173,7 @@ void PosixTerminal::take_lines(TerminalCharset charset) {
 // answer, and the keys typed around it stay there for the line input; a
 // screen that is not the keyboard answers through a descriptor of its own,
 // and what is typed there is dropped.
-std::optional<CellPos> PosixTerminal::query_cursor() {
+std::optional<CellPos> PosixTerminal::query_cursor(bool first) {
   const ScreenGeometry geometry = cells_.geometry();
   cells_.cursor_unknown();
   if (caps_.cursor_query().empty()) return std::nullopt;
@@ -183,6 +189,7 @@ std::optional<CellPos> PosixTerminal::query_cursor() {
   KeyDecoder screen_keys;
   KeyDecoder& decoder = own ? screen_keys : keyboard_.decoder();
   decoder.expect_cursor_report(true);
+  if (first) cells_.emit(caps_.terminal_questions());
   cells_.emit(caps_.cursor_query());
   cells_.flush();
 
@@ -204,6 +211,9 @@ std::optional<CellPos> PosixTerminal::query_cursor() {
   }
   decoder.expect_cursor_report(false);
   if (own) ::close(fd);
+  if (const auto version = decoder.version_report())
+    caps_.take_terminal_version(version->first, version->second);
+  if (const auto style = decoder.style_report()) caps_.take_cursor_style(*style);
   const std::optional<CursorReport> report = decoder.cursor_report();
   if (!report || report->row < 1 || report->column < 1) return std::nullopt;
   const int row = report->row;
@@ -214,21 +224,73 @@ std::optional<CellPos> PosixTerminal::query_cursor() {
   return at;
 }
 
-bool PosixTerminal::take_resize() {
-  if (!posix_signals::take_resized() || !taken_ || lines_) return false;
+// A new size, or the terminal back after a stop (with a size that may
+// have changed meanwhile).  Where the terminal's cursor stands now says
+// where the screen's rows went: a terminal that moved its rows up to keep
+// the cursor in view moved the cursor with them, one that wraps its rows
+// anew put the cursor where its text went, and after a stop the rows from
+// the cursor's on are free.  A terminal that does not say gets a new line.
+bool PosixTerminal::take_resize(bool resume_too) {
+  const bool resumed = resume_too && posix_signals::take_resume();
+  const bool resized = posix_signals::take_resized();
+  if ((!resumed && !resized) || !taken_ || lines_) return false;
   std::uint16_t real_columns = 80;
   const ScreenGeometry geometry = read_geometry(real_columns);
-  if (geometry == cells_.geometry()) return false;
-  cells_.resize(geometry, real_columns);
-  keep_set_up(geometry);
-  cells_.flush();
-  TerminalState::instance().enter_screen();
-  // Where the terminal put its cursor with the new size (one that moved
-  // its rows up to keep the cursor in view moved the cursor with them).
-  if (answers_query_) {
-    if (const std::optional<CellPos> at = query_cursor()) cells_.set_display_cursor(*at);
+  const ScreenGeometry before = cells_.geometry();
+  const bool new_size = !(geometry == before);
+  if (!new_size && !resumed) return false;
+  if (resumed) {
+    posix_signals::take_continued();
+    cells_.lose_track();
+  }
+  if (new_size) {
+    cells_.resize(geometry, real_columns);
+    keep_set_up(geometry);
+    cells_.flush();
+    TerminalState::instance().enter_screen();
+  }
+  const std::optional<CellPos> at =
+      answers_query_ ? query_cursor(false) : std::optional<CellPos>();
+  if (!at) {
+    change_ = ScreenChange::kLost;
+    cells_.cursor_unknown();
+    cells_.set_display_cursor(CellPos{static_cast<std::uint16_t>(geometry.rows - 1), 0});
+    return true;
+  }
+  cells_.set_display_cursor(*at);
+  if (resumed) {
+    change_ = ScreenChange::kTakenBack;
+  } else if (caps_.rewraps() && geometry.columns != before.columns) {
+    change_ = ScreenChange::kRewrapped;
+  } else {
+    change_ = ScreenChange::kStayed;
   }
   return true;
+}
+
+// The key prompt's text (on the display cursor's row, or on the row above
+// when the cursor stands at a row's start) drawn again on the row where the
+// terminal's cursor stands after a stop (the next, when it is not at the
+// row's start), or on a new row at the window's end where the terminal does
+// not say; the display cursor behind it as before.
+void PosixTerminal::show_key_prompt_again() {
+  const CellPos before = cells_.display_cursor();
+  const bool below = before.column == 0 && before.row > 0;
+  const std::string text = cells_.row_text(static_cast<std::uint16_t>(before.row - (below ? 1 : 0)));
+  if (!take_resize()) return;
+  const ScreenGeometry geometry = cells_.geometry();
+  const int last = window_rows(geometry) - 1;
+  const CellPos at = cells_.display_cursor();
+  int row = change_ == ScreenChange::kLost ? last + 1 : at.row + (at.column == 0 ? 0 : 1);
+  const int needed = row + (below ? 1 : 0);
+  for (int up = needed - last; up > 0; --up, --row)
+    cells_.scroll_up(0, static_cast<std::uint16_t>(last));
+  const auto r = static_cast<std::uint16_t>(std::max(row, 0));
+  cells_.clear_row(r);
+  for (std::uint16_t c = 0; c < geometry.columns && c < text.size(); ++c)
+    cells_.put_cell(CellPos{r, c}, static_cast<std::uint8_t>(text[c]));
+  cells_.set_display_cursor(below ? CellPos{static_cast<std::uint16_t>(r + 1), 0}
+                                   : CellPos{r, before.column});
 }
 
 void PosixTerminal::give_back() {
@@ -242,7 +304,7 @@ void PosixTerminal::give_back() {
 
 ScreenGeometry PosixTerminal::geometry() {
   take();
-  take_resize();
+  take_resize(false);
   return screen_->geometry();
 }
 

@@ -41,9 +41,12 @@ class PosixTerminal {
   // cursor, with the terminal taken.
   ScreenGeometry geometry();
   CellPos display_cursor();
-  // Takes a new size that the terminal reported: the window set up anew,
-  // and the cursor asked for again; false when there was none.
-  bool take_resize();
+  // Takes a new size that the terminal reported, or the terminal back
+  // after a stop: the window set up anew, and the cursor asked for again;
+  // false when there was neither (resume_too: the stop is looked at as
+  // well).  screen_change() tells what became of the rows.
+  bool take_resize(bool resume_too = true);
+  ScreenChange screen_change() const { return change_; }
 
   // The screen of cells, or once the terminal is taken as one of lines,
   // the screen of lines.
@@ -64,13 +67,19 @@ class PosixTerminal {
   ScreenGeometry read_geometry(std::uint16_t& real_columns) const;
   // The set-up and undo of the screen for its geometry, to the owner.
   void keep_set_up(ScreenGeometry geometry);
+  // After a stop during the key prompt: its text again where the terminal
+  // now has its cursor.
+  void show_key_prompt_again();
   // Asks the terminal where its cursor stands; none when it does not say.
-  std::optional<CellPos> query_cursor();
+  // first: at the start, with the questions about the terminal itself
+  // before it (terminal_caps.h), whose answers go into the capabilities.
+  std::optional<CellPos> query_cursor(bool first);
 
   Devices devices_;
   bool taken_ = false;
   bool lines_ = false;
   bool answers_query_ = false;  // the terminal answered the start-up's question
+  ScreenChange change_ = ScreenChange::kStayed;
   TerminalCaps caps_;
   CellScreen cells_;
   LineScreen lines_screen_;

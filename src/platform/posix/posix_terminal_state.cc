@@ -15,6 +15,11 @@ void set_modes(int fd, int when, const termios& modes) {
   }
 }
 
+bool same_modes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
 // Copies bytes into room, length first at 0, so that a handler that reads
 // it in between sees nothing rather than half.
 void keep_bytes(char* room, std::size_t size, volatile std::size_t& length,
@@ -54,12 +59,15 @@ bool TerminalState::keep_keyboard(int fd, bool lines) {
   d->keys.c_iflag &= static_cast<tcflag_t>(~kRawInput);
   d->keys.c_lflag &= static_cast<tcflag_t>(~kRawLocal);
   if (lines) {
-    // Enter ends the line (CR read as NL), the erase and kill keys edit it,
-    // Ctrl+C is the break; the echo stays as the terminal has it (a shell
-    // buffer that shows the typing itself has it off).
+    // The line is read byte by byte and echoed by the run itself, so that
+    // the screen shows only what the line takes (a terminal's own echo
+    // shows an arrow key as ^[[D).  Enter ends the line (CR read as NL);
+    // the terminal's break and suspend keys stay signals, and a stop keeps
+    // what was typed ahead (NOFLSH).
     d->run.c_iflag |= ICRNL;
     d->run.c_iflag &= static_cast<tcflag_t>(~(INLCR | IGNCR));
-    d->run.c_lflag |= ICANON | ISIG;
+    d->run.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | IEXTEN));
+    d->run.c_lflag |= ISIG | NOFLSH;
   } else {
     d->run = d->keys;
   }
@@ -76,13 +84,28 @@ bool TerminalState::keep_screen(int fd) {
   return true;
 }
 
+const termios* TerminalState::keyboard_found() const {
+  for (int i = 0; i < device_count_; ++i)
+    if (devices_[i].fd == 0) return &devices_[i].found;
+  return nullptr;
+}
+
 std::uint8_t TerminalState::erase_character() const {
-  for (int i = 0; i < device_count_; ++i) {
-    if (devices_[i].fd != 0) continue;
-    const cc_t erase = devices_[i].found.c_cc[VERASE];
-    return (erase == _POSIX_VDISABLE || erase == 0) ? 0x7F : erase;
-  }
-  return 0x7F;
+  const std::optional<std::uint8_t> erase = keyboard_key(VERASE);
+  return erase.value_or(0x7F);
+}
+
+std::optional<std::uint8_t> TerminalState::keyboard_key(int which) const {
+  const termios* found = keyboard_found();
+  if (found == nullptr) return std::nullopt;
+  const cc_t key = found->c_cc[which];
+  if (key == _POSIX_VDISABLE || key == 0) return std::nullopt;
+  return key;
+}
+
+bool TerminalState::keyboard_echoes() const {
+  const termios* found = keyboard_found();
+  return found != nullptr && (found->c_lflag & ECHO) != 0;
 }
 
 void TerminalState::keep_set_up(int screen_fd, std::string_view set_up,
@@ -148,11 +171,17 @@ void TerminalState::leave(int when) {
   }
   // (A terminal that is not the process's controlling terminal has no
   // foreground to ask for and stops nobody.)
+  // Modes that are no longer the run's were set by someone else since (a
+  // shell without job control shares the process group): they stay.
   const pid_t group = ::getpgrp();
   for (int i = 0; i < device_count_; ++i) {
-    const pid_t foreground = ::tcgetpgrp(devices_[i].fd);
-    if (foreground < 0 || foreground == group)
-      set_modes(devices_[i].fd, when, devices_[i].found);
+    const Device& d = devices_[i];
+    const pid_t foreground = ::tcgetpgrp(d.fd);
+    if (foreground >= 0 && foreground != group) continue;
+    termios now{};
+    if (::tcgetattr(d.fd, &now) == 0 && !same_modes(now, d.run) && !same_modes(now, d.keys))
+      continue;
+    set_modes(d.fd, when, d.found);
   }
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }

@@ -6,16 +6,18 @@
 // is not the keyboard is quiet (no echo, output as written), the screen is
 // set up (a scrolling region over the window, auto-wrap off, as far as the
 // terminal can) and the cursor may be hidden and shaped.  On a terminal of
-// lines the keyboard edits its own lines (canonical, with the break key
-// and the terminal's erase and kill keys; the echo as the terminal has
-// it), and only the key prompt reads single keys.  Entering sets all of
+// lines the keyboard gives its bytes one by one to the run, which edits
+// the line with the terminal's erase and kill keys and echoes it where the
+// terminal echoed; the break and suspend keys stay signals.  Only the key
+// prompt reads single keys there.  Entering sets all of
 // it, leaving gives every part back as it was found.  Both use
 // async-signal-safe calls only, and all they need lives in static storage:
 // the ends of the run and the signal handlers call the same functions.
 //
 // Leaving never stops the process: SIGTTOU is blocked around it, and the
 // modes of a terminal whose foreground the process no longer is (a shell
-// with job control has taken it back) are left to its new owner.
+// with job control has taken it back), or whose modes are no longer the
+// run's (someone set others since), are left to their new owner.
 #pragma once
 
 #include <termios.h>
@@ -23,6 +25,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quorvelt {
@@ -44,6 +47,11 @@ class TerminalState {
   // The erase character of the keyboard as found; 7Fh when it is switched
   // off or there is no keyboard.
   std::uint8_t erase_character() const;
+  // A control key of the keyboard as found (VERASE, VKILL, VEOF, ...);
+  // none when it is switched off or there is no keyboard.
+  std::optional<std::uint8_t> keyboard_key(int which) const;
+  // The keyboard echoed what was typed when the run found it.
+  bool keyboard_echoes() const;
   // The screen's descriptor, the bytes that set it up for the run and
   // those that give it back.
   void keep_set_up(int screen_fd, std::string_view set_up, std::string_view undo);
@@ -89,6 +97,7 @@ class TerminalState {
   // bytes (and, but for lines, output as written); none when fd is no
   // terminal.
   Device* keep(int fd, bool lines);
+  const termios* keyboard_found() const;
   static constexpr std::size_t kSetUpRoom = 96;
   static constexpr std::size_t kUndoRoom = 96;
   static constexpr std::size_t kShapeUndoRoom = 16;

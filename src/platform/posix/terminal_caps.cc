@@ -15,8 +15,21 @@ constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kDecRegion = "\x1b[%i%p1%d;%p2%dr";
 // The Linux console's cursor types (console_codes(4)).
 constexpr std::string_view kLinuxStyles = "\x1b[?%p1%dc";
+// DECSCUSR, and its steady block.
+constexpr std::string_view kDecStyles = "\x1b[%p1%d q";
+constexpr std::string_view kSteadyBlock = "\x1b[2 q";
+// DECRQSS for DECSCUSR, and the secondary device attributes.
+constexpr std::string_view kStyleQuestion = "\x1bP$q q\x1b\\";
+constexpr std::string_view kVersionQuestion = "\x1b[>c";
 
 bool names_lines(std::string_view name) { return name.empty() || name == "dumb"; }
+
+bool name_rewraps(std::string_view name) {
+  for (std::string_view family : {"tmux", "xterm-kitty", "konsole", "foot", "alacritty",
+                                  "wezterm", "vte", "gnome"})
+    if (name.starts_with(family)) return true;
+  return false;
+}
 
 std::string entry_string(const char* capability) {
   return terminfo::string_of(capability).value_or(std::string());
@@ -68,7 +81,12 @@ TerminalCaps TerminalCaps::built_in(bool linux_console) {
   caps.cup_ = "\x1b[%i%p1%d;%p2%dH";
   caps.csr_ = kDecRegion;
   caps.hpa_ = "\x1b[%i%p1%dG";
-  caps.styles_ = linux_console ? std::string(kLinuxStyles) : "\x1b[%p1%d q";
+  caps.keypad_on_ = "\x1b[?1h\x1b=";
+  caps.keypad_off_ = "\x1b[?1l\x1b>";
+  caps.styles_ = linux_console ? kLinuxStyles : kDecStyles;
+  caps.styles_built_in_ = true;
+  // xterm's own entry gives its shape back as a steady block.
+  caps.own_shape_ = linux_console ? "\x1b[?0c" : kSteadyBlock;
   return caps;
 }
 
@@ -81,7 +99,12 @@ TerminalCaps TerminalCaps::for_terminal(const char* term) {
     return caps;
   }
   const bool linux_console = name.starts_with("linux");
-  if (!terminfo::load(term)) return built_in(linux_console);
+  if (!terminfo::load(term)) {
+    caps = built_in(linux_console);
+    caps.rewraps_ = name_rewraps(name);
+    return caps;
+  }
+  caps.rewraps_ = name_rewraps(name);
 
   caps.source_ = Source::kEntry;
   caps.entry_strings_ = true;
@@ -110,16 +133,36 @@ TerminalCaps TerminalCaps::for_terminal(const char* term) {
   caps.clear_to_end_ = entry_string("el");
   caps.cursor_query_ = entry_string("u7");
   caps.backspace_ = entry_string("cub1") == "\b";
+  caps.keypad_on_ = entry_string("smkx");
+  caps.keypad_off_ = entry_string("rmkx");
+  if (caps.keypad_on_.empty() || caps.keypad_off_.empty()) {
+    caps.keypad_on_.clear();
+    caps.keypad_off_.clear();
+  }
   if (linux_console) {
     caps.hide_cursor_ = kHideCursor;
     caps.show_cursor_ = kShowCursor;
     caps.styles_ = kLinuxStyles;
-  } else {
-    caps.hide_cursor_ = entry_string("civis");
-    caps.show_cursor_ = caps.hide_cursor_ == kHideCursor ? std::string(kShowCursor)
-                                                         : entry_string("cnorm");
-    if (caps.show_cursor_.empty()) caps.hide_cursor_.clear();
-    caps.styles_ = entry_string("Ss");
+    caps.styles_built_in_ = true;
+    caps.own_shape_ = "\x1b[?0c";
+    return caps;
+  }
+  caps.hide_cursor_ = entry_string("civis");
+  caps.show_cursor_ = caps.hide_cursor_ == kHideCursor ? std::string(kShowCursor)
+                                                       : entry_string("cnorm");
+  if (caps.show_cursor_.empty()) caps.hide_cursor_.clear();
+  caps.styles_ = entry_string("Ss");
+  caps.own_shape_ = entry_string("Se");
+  caps.rxvt_unicode_ = name.starts_with("rxvt-unicode");
+  if (caps.styles_.empty() && caps.rxvt_unicode_) {
+    caps.styles_ = kDecStyles;
+    caps.styles_built_in_ = true;
+    caps.own_shape_ = kSteadyBlock;
+  }
+  if (caps.styles_.empty()) {
+    caps.own_shape_.clear();
+  } else if (caps.own_shape_.empty()) {
+    caps.own_shape_ = caps.cursor_style(2);  // the steady block of most
   }
   return caps;
 }
@@ -151,7 +194,42 @@ std::string TerminalCaps::region_reset(int rows) const {
 
 std::string TerminalCaps::cursor_style(int style) const {
   if (styles_.empty()) return {};
-  return linux_console_ ? expand_built_in(styles_, style, 0) : expand(styles_, style);
+  return styles_built_in_ ? expand_built_in(styles_, style, 0) : expand(styles_, style);
+}
+
+// A terminal that does not know a question ignores it (DCS and CSI are
+// parsed whole by every terminal that follows ECMA-48); the answers come
+// in order, before the cursor position report.
+std::string TerminalCaps::terminal_questions() const {
+  if (cursor_query_.empty() || linux_console_) return {};
+  std::string questions;
+  if (!styles_.empty()) questions += kStyleQuestion;
+  questions += kVersionQuestion;
+  return questions;
+}
+
+// A terminal that reports 0 has its own default style, which 0 gives back.
+void TerminalCaps::take_cursor_style(int style) {
+  if (styles_.empty() || linux_console_ || style < 0 || style > 6) return;
+  own_shape_ = cursor_style(style);
+}
+
+void TerminalCaps::take_terminal_version(int kind, int /*version*/) {
+  if (linux_console_) return;
+  if (kind == kVteKind || kind == kTmuxKind) rewraps_ = true;
+  if (kind == kVteKind && !styles_.empty() && !styles_built_in_) {
+    // DECSCUSR 0 is the shape the user chose in VTE's preferences.
+    own_shape_ = cursor_style(0);
+  } else if (kind == kRxvtUnicodeKind && styles_.empty()) {
+    styles_ = kDecStyles;
+    styles_built_in_ = true;
+    own_shape_ = kSteadyBlock;
+  } else if (rxvt_unicode_ && styles_built_in_ && kind != kRxvtUnicodeKind) {
+    // TERM says rxvt-unicode, the terminal says otherwise: no shapes.
+    styles_.clear();
+    styles_built_in_ = false;
+    own_shape_.clear();
+  }
 }
 
 }  // namespace quorvelt

@@ -19,13 +19,30 @@
 // and auto-wrap that cannot be switched off (rmam) is lived with.  The
 // plain controls CR, LF and BEL are taken as every terminal has them.
 //
-// Two strings are not taken as an entry gives them, because they would not
-// give the terminal back as it was: an entry's cnorm (xterm's also stops
-// the cursor from blinking) is used only where the entry hides the cursor
-// with more than the plain DEC private mode 25; and the shape is given back
-// with shape 0 (the terminal's own) rather than by Se (xterm's entry has a
-// steady block there).  The Linux console's entry describes no shapes; its
-// cursor types (ESC [ ? n c) and plain hiding are built in for TERM=linux*.
+// An entry's cnorm is not taken as it stands, because it would not give
+// the terminal back as it was (xterm's also stops the cursor from
+// blinking): it is used only where the entry hides the cursor with more
+// than the plain DEC private mode 25.  The cursor's own shape comes back
+// as the terminal reported it where it answers the question for it
+// (DECRQSS for DECSCUSR), else by the entry's Se; never by DECSCUSR 0
+// unasked, which is a blinking block on xterm and rxvt.
+//
+// Some terminals can do more than their entries say; their family, known
+// by TERM and confirmed by the terminal's answer to the secondary device
+// attributes (DA2) where it gives one, adds it:
+//   - rxvt-unicode (TERM=rxvt-unicode*, DA2 85): DECSCUSR shapes, with a
+//     steady block, its default, as its own shape;
+//   - VTE (DA2 65: GNOME Terminal, xfce4-terminal, ...): DECSCUSR 0 is the
+//     user's own shape there;
+//   - the Linux console (TERM=linux*): its cursor types (ESC [ ? n c) and
+//     plain hiding.
+// Some terminals wrap their rows anew when the width changes (VTE, tmux
+// with DA2 84, and by TERM tmux, kitty, Konsole, foot, Alacritty, WezTerm);
+// the others cut or keep them.
+//
+// Keys are read with the keypad in transmit mode (smkx) where the entry
+// has it: st, for one, sends Del and Ins as the entry's kdch1 and kich1
+// only then.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +79,9 @@ class TerminalCaps {
   const std::string& autowrap_on() const { return autowrap_on_; }
   const std::string& clear_to_end() const { return clear_to_end_; }
   const std::string& cursor_query() const { return cursor_query_; }
+  // The keypad in transmit mode and out of it again (smkx, rmkx).
+  const std::string& keypad_on() const { return keypad_on_; }
+  const std::string& keypad_off() const { return keypad_off_; }
   // BS moves the cursor one cell left (the entry's cub1 is ^H).
   bool backspace_moves_left() const { return backspace_; }
   // Writing the last column moves the cursor (am) without the wait of a
@@ -82,11 +102,28 @@ class TerminalCaps {
   // The whole screen of rows as the scrolling region again.
   std::string region_reset(int rows) const;
   // A cursor style (DECSCUSR's numbers, or the Linux console's cursor
-  // types); empty where the terminal has no shapes.  0 is the terminal's
-  // own.
+  // types); empty where the terminal has no shapes.
   std::string cursor_style(int style) const;
   bool has_cursor_styles() const { return !styles_.empty(); }
   bool linux_console() const { return linux_console_; }
+  // The terminal wraps its rows anew for a new width.
+  bool rewraps() const { return rewraps_; }
+  // The bytes that give the cursor its own shape back.
+  const std::string& own_shape() const { return own_shape_; }
+
+  // The questions that tell what the terminal is beyond its entry, sent
+  // before the cursor position query: its cursor style, and its name and
+  // version (DA2).  Empty where there is nothing to learn.
+  std::string terminal_questions() const;
+  // Their answers, where they came: the style the cursor had (DECSCUSR's
+  // number), and DA2's first two numbers.
+  void take_cursor_style(int style);
+  void take_terminal_version(int kind, int version);
+
+  // DA2's numbers for the terminal families that are known.
+  static constexpr int kVteKind = 65;
+  static constexpr int kRxvtUnicodeKind = 85;
+  static constexpr int kTmuxKind = 84;
 
  private:
   std::string expand(const std::string& capability, int p1, int p2 = 0) const;
@@ -100,6 +137,11 @@ class TerminalCaps {
   std::string autowrap_off_, autowrap_on_;
   std::string clear_to_end_;
   std::string cursor_query_;
+  std::string keypad_on_, keypad_off_;
+  std::string own_shape_;
+  bool rxvt_unicode_ = false;  // by TERM
+  bool rewraps_ = false;
+  bool styles_built_in_ = false;  // the shapes are the family's, not the entry's
   bool backspace_ = true;
   bool auto_margins_ = true;
   bool wrap_pending_ = true;

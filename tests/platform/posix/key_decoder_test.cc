@@ -279,5 +279,38 @@ TEST(KeyDecoder, CursorReportIsReadAmongTheKeysWhileItIsAwaited) {
   EXPECT_EQ(drain(not_awaited), (std::vector<KeyEvent>{fkey(3, C)}));
 }
 
+// The answers to the other questions of the start-up, before the cursor
+// report: the cursor's style (DECRQSS) and the terminal's kind and version
+// (DA2).  They are no keys; with no answer awaited, ESC P is Alt+P.
+TEST(KeyDecoder, StyleAndVersionAnswersAreReadWhileAReportIsAwaited) {
+  struct AnswerCase {
+    const char* name;
+    std::string bytes;
+    std::optional<int> style;
+    std::optional<std::pair<int, int>> version;
+    std::vector<KeyEvent> keys;
+  };
+  const AnswerCase cases[] = {
+      {"xterm", "\x1BP1$r2 q\x1B\\\x1B[>41;379;0c\x1B[1;1R", 2, std::make_pair(41, 379), {}},
+      {"VTE", "\x1BP1$r0 q\x1B\\\x1B[>65;7006;1c\x1B[3;1R", 0, std::make_pair(65, 7006), {}},
+      {"urxvt: no style", "\x1B[>85;95;0c\x1B[1;1R", std::nullopt, std::make_pair(85, 95), {}},
+      {"refused (0$r)", "\x1BP0$r\x1B\\\x1B[1;1R", std::nullopt, std::nullopt, {}},
+      {"ended by BEL, keys around", "a\x1BP1$r4 q\x07" "b\x1B[1;1R", 4, std::nullopt,
+       {ch('a'), ch('b')}},
+  };
+  for (const AnswerCase& c : cases) {
+    KeyDecoder d;
+    d.expect_cursor_report(true);
+    for (const char b : c.bytes) d.feed(static_cast<std::uint8_t>(b));
+    EXPECT_EQ(d.style_report(), c.style) << c.name;
+    EXPECT_EQ(d.version_report(), c.version) << c.name;
+    EXPECT_TRUE(d.cursor_report().has_value()) << c.name;
+    EXPECT_EQ(drain(d), c.keys) << c.name;
+  }
+  KeyDecoder not_awaited;
+  not_awaited.feed("\x1BP");
+  EXPECT_EQ(drain(not_awaited), (std::vector<KeyEvent>{KeyEvent::Symbol('P', kModAlt)}));
+}
+
 }  // namespace
 }  // namespace quorvelt

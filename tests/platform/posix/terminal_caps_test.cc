@@ -95,10 +95,13 @@ TEST_F(TerminfoCaps, DebianEntriesDecideThePathAndGiveTheirStrings) {
   EXPECT_EQ(xterm.region(0, 18), "\x1b[1;19r");
   EXPECT_EQ(xterm.region_reset(20), "\x1b[r");
   // Shown again by the DEC mode alone (the entry's cnorm would also stop
-  // the blinking), the shape given back by shape 0 (its Se is a steady
-  // block).
+  // the blinking); its own shape is its Se, a steady block, until the
+  // terminal reports another; the keypad transmits by smkx.
   EXPECT_EQ(xterm.show_cursor(), "\x1b[?25h");
-  EXPECT_EQ(xterm.cursor_style(0), "\x1b[0 q");
+  EXPECT_EQ(xterm.own_shape(), "\x1b[2 q");
+  EXPECT_EQ(xterm.keypad_on(), "\x1b[?1h\x1b=");
+  EXPECT_EQ(xterm.keypad_off(), "\x1b[?1l\x1b>");
+  EXPECT_EQ(xterm.terminal_questions(), "\x1bP$q q\x1b\\\x1b[>c");
   EXPECT_TRUE(xterm.backspace_moves_left());
 
   // vt100: padding taken out, no cursor to hide, no shapes, no column
@@ -123,6 +126,43 @@ TEST_F(TerminfoCaps, DebianEntriesDecideThePathAndGiveTheirStrings) {
   EXPECT_TRUE(linux_console.linux_console());
   EXPECT_EQ(linux_console.cursor_style(4), "\x1b[?4c");
   EXPECT_EQ(linux_console.hide_cursor(), "\x1b[?25l");
+}
+
+// The cursor's own shape: as the terminal reports it, else as its family
+// or entry names it; and shapes for a family whose entry has none.
+TEST_F(TerminfoCaps, OwnCursorShapeAndTheShapesOfAFamily) {
+  struct Case {
+    const char* name;
+    const char* term;
+    int reported_style;        // -1: no answer
+    int kind;                  // DA2's first number, -1: no answer
+    const char* own;           // the bytes that give the shape back
+    bool styles;
+  };
+  const Case cases[] = {
+      {"xterm reports a bar", "xterm", 6, 41, "\x1b[6 q", true},
+      {"xterm silent: Se", "xterm", -1, -1, "\x1b[2 q", true},
+      {"st: Se", "st-256color", -1, -1, "\x1b[2 q", true},
+      {"VTE under xterm's name", "xterm-256color", -1, 65, "\x1b[0 q", true},
+      {"VTE reports 0", "xterm-256color", 0, 65, "\x1b[0 q", true},
+      {"urxvt by TERM", "rxvt-unicode-256color", -1, -1, "\x1b[2 q", true},
+      {"urxvt by TERM and DA2", "rxvt-unicode-256color", -1, 85, "\x1b[2 q", true},
+      {"another claims urxvt's TERM", "rxvt-unicode-256color", -1, 41, "", false},
+      {"urxvt under screen's name", "screen", -1, 85, "\x1b[2 q", true},
+      {"screen: no shapes", "screen", -1, 83, "", false},
+  };
+  for (const Case& c : cases) {
+    TerminalCaps caps = TerminalCaps::for_terminal(c.term);
+    if (c.kind >= 0) caps.take_terminal_version(c.kind, 1);
+    if (c.reported_style >= 0) caps.take_cursor_style(c.reported_style);
+    EXPECT_EQ(caps.own_shape(), c.own) << c.name;
+    EXPECT_EQ(caps.has_cursor_styles(), c.styles) << c.name;
+    if (c.styles) {
+      EXPECT_EQ(caps.cursor_style(3), "\x1b[3 q") << c.name;
+    }
+  }
+  EXPECT_EQ(TerminalCaps::for_terminal("rxvt-unicode-256color").keypad_on(), "\x1b=");
+  EXPECT_EQ(TerminalCaps::for_terminal("linux").terminal_questions(), "");
 }
 
 // Entries of capability sets that Debian's database does not have.

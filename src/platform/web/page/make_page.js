@@ -1,0 +1,38 @@
+// Makes the page: index.html with the style sheet and every script put
+// inside it, the program's loader (wasm inside) last, and a
+// Content-Security-Policy that lets in nothing but these, by their hashes.
+//
+//   node make_page.js <program.js> <out.html>
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const crypto = require('crypto');
+
+const [programJs, out] = process.argv.slice(2);
+const here = __dirname;
+const read = (name) => fs.readFileSync(path.join(here, name), 'utf8');
+const hash = (text) => "'sha256-" + crypto.createHash('sha256').update(text, 'utf8').digest('base64') + "'";
+
+const scripts = ['font.js', 'screen.js', 'keys.js', 'page.js'].map(read);
+scripts.push(fs.readFileSync(programJs, 'utf8'));
+// Nothing in a script may close the element early.
+const script = '\n' + scripts.join('\n').replace(/<\/(script)/gi, '<\\/$1') + '\n';
+const style = '\n' + read('page.css') + '\n';
+const policy = [
+  "default-src 'none'",
+  "script-src 'wasm-unsafe-eval' " + hash(script),
+  "style-src " + hash(style),
+  "connect-src 'none'",
+  "form-action 'none'",
+  "base-uri 'none'",
+].join('; ');
+
+let html = read('index.html');
+const put = (marker, text) => {
+  if (!html.includes(marker)) throw new Error('index.html lacks ' + marker);
+  html = html.split(marker).join(text);
+};
+put('<!--POLICY-->', '<meta http-equiv="Content-Security-Policy" content="' + policy + '">');
+put('<!--STYLE-->', '<style>' + style + '</style>');
+put('<!--SCRIPT-->', '<script>' + script + '</script>');
+fs.writeFileSync(out, html);

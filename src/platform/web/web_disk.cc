@@ -1,0 +1,81 @@
+#include "platform/web/web_disk.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace quorvelt {
+
+bool in_root_of_c(const std::string& path) {
+  return path.size() > 3 && path.compare(0, 3, "C:\\") == 0 &&
+         path.find('\\', 3) == std::string::npos;
+}
+
+void WebDisk::add_image(std::vector<std::uint8_t> data, const std::string& own_name) {
+  image_ = std::make_shared<std::vector<std::uint8_t>>(std::move(data));
+  image_written_ = false;
+  files_[kDefaultImage] = image_;
+  if (!own_name.empty()) files_[own_name] = image_;
+}
+
+HandleResult WebDisk::new_handle(File file, AccessCode access) {
+  if (handles_.size() >= kHandleLimit) return {0, kDosTooManyOpenFiles};
+  std::uint16_t handle = 5;
+  while (handles_.count(handle) != 0) ++handle;
+  handles_[handle] = Handle{std::move(file), access, 0};
+  return {handle, kDosOk};
+}
+
+HandleResult WebDisk::open(const std::string& path, AccessCode access) {
+  if (!in_root_of_c(path)) return {0, kDosPathNotFound};
+  const auto it = files_.find(path);
+  if (it == files_.end()) return {0, kDosFileNotFound};
+  return new_handle(it->second, access);
+}
+
+HandleResult WebDisk::create(const std::string& path) {
+  if (!in_root_of_c(path)) return {0, kDosPathNotFound};
+  File& file = files_[path];
+  if (!file) file = std::make_shared<std::vector<std::uint8_t>>();
+  file->clear();
+  if (file == image_) image_written_ = true;
+  return new_handle(file, AccessCode::kReadWrite);
+}
+
+DosError WebDisk::close(std::uint16_t handle) {
+  return handles_.erase(handle) != 0 ? kDosOk : kDosInvalidHandle;
+}
+
+DosError WebDisk::seek(std::uint16_t handle, std::uint32_t offset) {
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return kDosInvalidHandle;
+  it->second.position = offset;
+  return kDosOk;
+}
+
+CountResult WebDisk::read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) {
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return {0, kDosInvalidHandle};
+  Handle& h = it->second;
+  if (h.access == AccessCode::kWrite) return {0, kDosAccessDenied};
+  const std::vector<std::uint8_t>& data = *h.file;
+  if (h.position >= data.size()) return {0, kDosOk};
+  const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(count, data.size() - h.position));
+  std::copy_n(data.begin() + h.position, n, buffer);
+  h.position += n;
+  return {n, kDosOk};
+}
+
+CountResult WebDisk::write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count) {
+  const auto it = handles_.find(handle);
+  if (it == handles_.end()) return {0, kDosInvalidHandle};
+  Handle& h = it->second;
+  if (h.access == AccessCode::kRead) return {0, kDosAccessDenied};
+  std::vector<std::uint8_t>& file = *h.file;
+  if (file.size() < std::size_t{h.position} + count) file.resize(std::size_t{h.position} + count, 0);
+  std::copy_n(data, count, file.begin() + h.position);
+  h.position += count;
+  if (h.file == image_) image_written_ = true;
+  return {count, kDosOk};
+}
+
+}  // namespace quorvelt

@@ -1,0 +1,58 @@
+// Drive C: of the page: its root directory in memory, holding the image the
+// user picked, under the image's own DOS name and as U4C-BRIT.D64 (one
+// file, two names), and whatever the run creates.  Nothing else exists;
+// nothing leaves the page's memory.  Paths are canonical ("C:\X.D64").
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace quorvelt {
+
+class WebDisk {
+ public:
+  // The name under which Enter alone finds the image.
+  static constexpr const char* kDefaultImage = "C:\\U4C-BRIT.D64";
+
+  // Puts the picked image in the root under kDefaultImage and, where it
+  // is not empty, under own_name too (a canonical path in the root).
+  void add_image(std::vector<std::uint8_t> data, const std::string& own_name);
+  // The picked image as it is now, and whether a write reached it.
+  const std::vector<std::uint8_t>& image() const { return *image_; }
+  bool image_written() const { return image_written_; }
+
+  HandleResult open(const std::string& path, AccessCode access);
+  HandleResult create(const std::string& path);
+  DosError close(std::uint16_t handle);
+  DosError seek(std::uint16_t handle, std::uint32_t offset);
+  CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count);
+  // Writing behind the end extends the file with zero bytes first.
+  CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count);
+  bool is_open(std::uint16_t handle) const { return handles_.count(handle) != 0; }
+
+ private:
+  using File = std::shared_ptr<std::vector<std::uint8_t>>;
+  struct Handle {
+    File file;
+    AccessCode access = AccessCode::kRead;
+    std::uint32_t position = 0;
+  };
+  static constexpr std::size_t kHandleLimit = 15;
+
+  HandleResult new_handle(File file, AccessCode access);
+
+  std::map<std::string, File> files_;
+  std::map<std::uint16_t, Handle> handles_;
+  File image_ = std::make_shared<std::vector<std::uint8_t>>();
+  bool image_written_ = false;
+};
+
+// Whether path names an entry of the root directory of drive C:.
+bool in_root_of_c(const std::string& path);
+
+}  // namespace quorvelt

@@ -1,0 +1,59 @@
+#include "platform/web/web_disk.h"
+
+#include <gtest/gtest.h>
+
+namespace quorvelt {
+namespace {
+
+TEST(WebDisk, ThePickedImageIsOneFileUnderBothNames) {
+  WebDisk disk;
+  disk.add_image(std::vector<std::uint8_t>(10, 0xAA), "C:\\MINE.D64");
+  const HandleResult own = disk.open("C:\\MINE.D64", AccessCode::kReadWrite);
+  ASSERT_EQ(own.error, kDosOk);
+  const std::uint8_t byte = 0x55;
+  ASSERT_EQ(disk.write(own.handle, &byte, 1).error, kDosOk);
+  const HandleResult other = disk.open(WebDisk::kDefaultImage, AccessCode::kRead);
+  ASSERT_EQ(other.error, kDosOk);
+  std::uint8_t read = 0;
+  ASSERT_EQ(disk.read(other.handle, &read, 1).count, 1u);
+  EXPECT_EQ(read, 0x55);
+  EXPECT_TRUE(disk.image_written());
+}
+
+TEST(WebDisk, OtherPathsAreMissingFilesOrMissingFolders) {
+  WebDisk disk;
+  disk.add_image({1, 2, 3}, "");
+  EXPECT_EQ(disk.open("C:\\OTHER.D64", AccessCode::kRead).error, kDosFileNotFound);
+  EXPECT_EQ(disk.open("C:\\EMULATOR\\ULTIMA\\U4C-BRIT.D64", AccessCode::kRead).error,
+            kDosPathNotFound);
+  EXPECT_EQ(disk.open("D:\\U4C-BRIT.D64", AccessCode::kRead).error, kDosPathNotFound);
+  EXPECT_EQ(disk.open("C:\\", AccessCode::kRead).error, kDosPathNotFound);
+  EXPECT_FALSE(disk.image_written());
+}
+
+TEST(WebDisk, AWriteBehindTheEndFillsTheGapWithZeros) {
+  WebDisk disk;
+  disk.add_image(std::vector<std::uint8_t>(100, 0xAA), "");
+  const HandleResult h = disk.open(WebDisk::kDefaultImage, AccessCode::kReadWrite);
+  ASSERT_EQ(disk.seek(h.handle, 73215), kDosOk);
+  const std::uint8_t patch[] = {0, 1, 2};
+  EXPECT_EQ(disk.write(h.handle, patch, 3).count, 3u);
+  ASSERT_EQ(disk.image().size(), 73218u);
+  EXPECT_EQ(disk.image()[99], 0xAA);
+  EXPECT_EQ(disk.image()[100], 0x00);
+  EXPECT_EQ(disk.image()[73217], 0x02);
+}
+
+TEST(WebDisk, HandlesAreCheckedForTheirAccess) {
+  WebDisk disk;
+  disk.add_image({1, 2, 3}, "");
+  const HandleResult h = disk.open(WebDisk::kDefaultImage, AccessCode::kRead);
+  const std::uint8_t byte = 0;
+  EXPECT_EQ(disk.write(h.handle, &byte, 1).error, kDosAccessDenied);
+  EXPECT_EQ(disk.close(h.handle), kDosOk);
+  EXPECT_EQ(disk.close(h.handle), kDosInvalidHandle);
+  EXPECT_EQ(disk.seek(99, 0), kDosInvalidHandle);
+}
+
+}  // namespace
+}  // namespace quorvelt

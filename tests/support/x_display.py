@@ -1,0 +1,123 @@
+"""A virtual X display (Xvfb) for the tests on real terminal emulators: the
+display itself, keys typed as a person types them (XTEST, through xdotool,
+into the focused window, so that the emulator maps them as it maps real
+keys), windows found and resized, and screenshots read from xwd's format.
+"""
+import os
+import shutil
+import struct
+import subprocess
+import time
+
+
+def missing(*commands):
+    """The commands of this list that are not on PATH."""
+    return [c for c in commands if shutil.which(c) is None]
+
+
+class XDisplay:
+    def __init__(self, width=1280, height=1024):
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as r:
+            while not number.endswith(b"\n"):
+                chunk = r.read(1)
+                if not chunk:
+                    break
+                number += chunk
+        if not number.strip():
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.name)
+
+    def close(self):
+        self.server.terminate()
+        self.server.wait()
+
+    def run(self, *args, check=True):
+        return subprocess.run(list(args), env=self.env, check=check,
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True).stdout
+
+    def window_of(self, pid, timeout=10):
+        """The visible window of process pid, once it has one."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid),
+                           check=False).split()
+            if out:
+                return out[-1]
+            time.sleep(0.05)
+        raise RuntimeError("no window for process %d" % pid)
+
+    def window_named(self, name, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = self.run("xdotool", "search", "--onlyvisible", "--name", name,
+                           check=False).split()
+            if out:
+                return out[-1]
+            time.sleep(0.05)
+        raise RuntimeError("no window named %s" % name)
+
+    def focus(self, window):
+        self.run("xdotool", "windowfocus", "--sync", window, check=False)
+
+    def keys(self, window, *names):
+        """Key presses by their X names (Delete, Insert, Home, Left, ...)."""
+        self.focus(window)
+        self.run("xdotool", "key", "--delay", "30", *names)
+
+    def type(self, window, text):
+        self.focus(window)
+        self.run("xdotool", "type", "--delay", "30", text)
+
+    def resize_cells(self, window, columns, rows):
+        """The window resized to a size in character cells, as by a user
+        dragging its border (the emulator's size hints say the cell size)."""
+        self.run("xdotool", "windowsize", "--usehints", window, str(columns), str(rows))
+
+    def screenshot(self, window):
+        """The window's pixels: (width, height, rows of (r, g, b))."""
+        data = subprocess.run(["xwd", "-silent", "-id", window], env=self.env,
+                              check=True, stdout=subprocess.PIPE).stdout
+        return read_xwd(data)
+
+
+def read_xwd(data):
+    """A 24/32-bit ZPixmap XWD image as (width, height, pixels)."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, _, _, _, width, height = fields[:6]
+    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
+    red_mask, green_mask, blue_mask = fields[14:17]
+    ncolors = fields[19]
+    if bits_per_pixel != 32:
+        raise RuntimeError("xwd: %d bits per pixel" % bits_per_pixel)
+    start = header_size + ncolors * 12
+    form = "<I" if byte_order == 0 else ">I"
+
+    def channel(value, mask):
+        shift = (mask & -mask).bit_length() - 1
+        return (value & mask) >> shift
+
+    pixels = []
+    for y in range(height):
+        row = []
+        line = data[start + y * bytes_per_line:start + (y + 1) * bytes_per_line]
+        for x in range(width):
+            (v,) = struct.unpack_from(form, line, x * 4)
+            row.append((channel(v, red_mask), channel(v, green_mask), channel(v, blue_mask)))
+        pixels.append(row)
+    return width, height, pixels
+
+
+def count_colour(shot, colour, tolerance=40):
+    """How many pixels of the screenshot are near colour."""
+    _, _, pixels = shot
+    return sum(1 for row in pixels for p in row
+               if all(abs(a - b) <= tolerance for a, b in zip(p, colour)))
