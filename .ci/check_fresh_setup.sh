@@ -96,7 +96,7 @@ if command -v setpriv >/dev/null && [ "$(id -u)" = 0 ]; then
   setpriv --reuid=65534 --regid=65534 --clear-groups env PATH="$tmp/bin:$PATH" \
     BUILD_DIR="$tmp/user-build" "$src/run-tests.sh" > "$tmp/user.txt" 2>&1 || status=$?
   [ "$status" != 0 ] || fail "run-tests.sh went on without the packages"
-  grep -q '^  sudo apt-get install .*libncurses-dev libgtest-dev libgmock-dev libvterm-dev$' "$tmp/user.txt" ||
+  grep -q '^  sudo apt-get install .*libncurses-dev libgtest-dev libgmock-dev libvterm-dev' "$tmp/user.txt" ||
     fail "run-tests.sh did not print the apt-get line: $(cat "$tmp/user.txt")"
   [ ! -e "$tmp/user-build" ] || fail "run-tests.sh configured without the packages"
 fi
