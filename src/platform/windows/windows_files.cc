@@ -8,6 +8,8 @@
 // nothing created.  A handle that may write shares the file with readers
 // only, and a file that another program has open for writing, or holds a
 // lock on, is not written.
+#include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -147,306 +149,452 @@ bool is_path_refusal(DWORD error) {
   }
 }
 
-}  // namespace
+class WindowsFiles final : public FileService {
+ public:
+  WindowsFiles(MachineCore& core, WindowsStreams& streams) : core_(core), streams_(streams) {}
 
-DosError WindowsFiles::refuse_file_call(DWORD error, bool disk, bool writing) {
-  const Win32Refusal mapped = map_win32_error(error);
-  return core_.refuse_file_call(mapped.error, mapped.extended, drive_failure_of_win32(error),
-                                disk, writing);
-}
-
-void WindowsFiles::note_refused_write(std::uint16_t handle, DWORD error) {
-  const auto it = files_.find(handle);
-  if (it != files_.end() && held_by_other(error))
-    core_.note().set(windows_path_note(it->second.path, kLockedByOther));
-}
-
-void WindowsFiles::note_refused_path(const std::wstring& path, DWORD error) {
-  if (is_path_refusal(error))
-    core_.note().set(windows_path_note(full_path(path), english_reason(error)));
-}
-
-bool WindowsFiles::drive_exists(wchar_t drive) const {
-  if (drive < L'A' || drive > L'Z') return false;
-  return (::GetLogicalDrives() >> (drive - L'A') & 1) != 0;
-}
-
-// On the PC a path on a drive that does not exist is a path not found.
-HandleResult WindowsFiles::refuse_missing_drive(wchar_t drive, const TypedPath& typed) {
-  core_.note().set(windows_path_note(typed_windows_path(drive, typed),
-                                     english_reason(ERROR_INVALID_DRIVE)));
-  return {0, core_.refuse(kDosPathNotFound, kDosPathNotFound)};
-}
-
-HandleResult WindowsFiles::add_file(HANDLE handle, AccessCode access, std::wstring path) {
-  for (std::uint16_t h = kFirstFileHandle; h <= kLastFileHandle; ++h) {
-    if (files_.count(h) != 0) continue;
-    files_[h] = OpenFile{handle, access, std::move(path)};
-    return {h, kDosOk};
+  CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override {
+    const HANDLE h = handle_of(handle);
+    if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
+    if (handle >= 3 && files_.at(handle).access == AccessCode::kWrite)
+      return {0, refuse(ERROR_ACCESS_DENIED)};
+    streams_.before_wait();
+    DWORD got = 0;
+    if (::ReadFile(h, buffer, count, &got, nullptr)) return {got, kDosOk};
+    const DWORD error = ::GetLastError();
+    // The end of a pipe: Windows says its writer has gone, wine reads 0 bytes.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, kDosOk};
+    return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, false)};
   }
-  ::CloseHandle(handle);
-  return {0, refuse(ERROR_TOO_MANY_OPEN_FILES)};
-}
 
-DWORD WindowsFiles::typed_target(wchar_t drive, const TypedPath& typed,
-                                    std::wstring& target) {
-  // The typed bytes as code page 437 and, where they are UTF-8 and read
-  // otherwise so, as UTF-8: the reading that finds something is taken, the
-  // code page's where neither does.  Both finding something is a tie, which
-  // opens nothing.
-  target = typed_windows_path(drive, typed);
-  const std::optional<std::wstring> utf8 = typed_utf8_windows_path(drive, typed);
-  if (!utf8 || *utf8 == target) return ERROR_SUCCESS;
-  const bool as_cp437 = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-  const bool as_utf8 = ::GetFileAttributesW(utf8->c_str()) != INVALID_FILE_ATTRIBUTES;
-  if (as_cp437 && as_utf8) {
-    core_.note().set(windows_path_note(full_path(target), kTwoReadings));
-    return ERROR_FILE_NOT_FOUND;
+  CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count) override {
+    if (handle == kStdoutHandle) {
+      streams_.out(data, count);
+      return {count, kDosOk};
+    }
+    const HANDLE h = handle_of(handle);
+    if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
+    if (handle >= 3 && files_.at(handle).access == AccessCode::kRead)
+      return {0, refuse(ERROR_ACCESS_DENIED)};
+    std::uint32_t done = 0;
+    while (done < count) {
+      DWORD written = 0;
+      const BOOL ok = ::WriteFile(h, data + done, count - done, &written, nullptr);
+      if (ok && written > 0) {
+        done += written;
+        continue;
+      }
+      if (ok) break;
+      const DWORD error = ::GetLastError();
+      // A full disk: the PC's write reports the bytes it could place,
+      // without an error.
+      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
+      // A failing medium is reported even when part of the data went.
+      if (done > 0 && !drive_failure_of_win32(error)) break;
+      if (handle >= 3) note_refused_write(handle, error);
+      return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, true)};
+    }
+    return {done, kDosOk};
   }
-  if (as_utf8) target = *utf8;
-  return ERROR_SUCCESS;
-}
 
-bool WindowsFiles::keeps_proof(const std::string& path, AccessCode access, HANDLE handle) {
-  // A handle of a device or pipe, or of a file system that gives no file
-  // index, has no identity to keep.
-  BY_HANDLE_FILE_INFORMATION info{};
-  const bool device =
-      ::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info);
-  const auto it = proofs_.find(path);
-  if (access == AccessCode::kRead && (it == proofs_.end() || !it->second.writing_begun)) {
-    proofs_[path] = Proof{device, info.dwVolumeSerialNumber, info.nFileIndexHigh,
-                          info.nFileIndexLow, {}, false, ERROR_SUCCESS};
-    return true;
+  DeviceInfoResult device_info(std::uint16_t handle) override {
+    const HANDLE h = handle_of(handle);
+    if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
+    switch (::GetFileType(h)) {
+      case FILE_TYPE_DISK:
+        return {kDevInfoDriveC, kDosOk};
+      case FILE_TYPE_CHAR: {
+        DWORD mode = 0;
+        if (::GetConsoleMode(h, &mode))
+          return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput, kDosOk};
+        // A character device that is no console: the null device (a serial
+        // port looks the same from here).
+        return {kDevInfoDevice | kDevInfoNul, kDosOk};
+      }
+      default:
+        // A pipe takes bytes as they come: a character device, never the
+        // console.
+        return {kDevInfoDevice, kDosOk};
+    }
   }
-  if (it == proofs_.end()) return true;  // never proved: nothing to keep
-  const Proof& proof = it->second;
-  if (proof.device) return device;
-  return !device && info.dwVolumeSerialNumber == proof.volume &&
-         info.nFileIndexHigh == proof.index_high && info.nFileIndexLow == proof.index_low;
-}
 
-HandleResult WindowsFiles::open(const std::string& path, const TypedPath& typed,
-                                   AccessCode access) {
+  DosError set_device_info(std::uint16_t, std::uint16_t) override {
+    return kDosOk;  // raw transfer is all a Windows handle knows
+  }
+
+  // The file is opened by the path as typed (windows_paths.h).  A path that
+  // leads nowhere, or is refused, leaves a note for the end.
+  HandleResult open(const std::string& path, const TypedPath& typed, AccessCode access) override {
 #ifdef QUORVELT_TEST_HOOKS
-  if (access != AccessCode::kRead) pause_for_test_before_writing();
+    if (access != AccessCode::kRead) pause_for_test_before_writing();
 #endif
-  const auto proof = proofs_.find(path);
-  if (proof != proofs_.end() && access != AccessCode::kRead) proof->second.writing_begun = true;
-  // A file that another program kept from being opened for writing is not
-  // opened to read either, on the way down from read and write: it is not
-  // written, for the other program's reason, and the note says so.
-  if (proof != proofs_.end() && access == AccessCode::kRead && proof->second.writing_begun &&
-      proof->second.kept_out_by != ERROR_SUCCESS) {
-    const DWORD held = proof->second.kept_out_by;
-    proof->second.kept_out_by = ERROR_SUCCESS;
-    return {0, refuse(held)};
-  }
-  const wchar_t drive = drive_of(path);
-  if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
-  if (const std::optional<std::string> device = windows_device_of(typed))
-    return open_device(*device, access);
-  // The name as typed first: Windows ignores case itself and knows long and
-  // short names alike.  The canonical name only where the cut to 8.3 left
-  // every typed component as it was.
-  std::wstring tried;
-  if (const DWORD tie = typed_target(drive, typed, tried); tie != ERROR_SUCCESS)
-    return {0, refuse(tie)};
-  HANDLE h = open_existing(tried, access);
-  DWORD error = h == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
-  if (h == INVALID_HANDLE_VALUE &&
-      (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-    if (const std::optional<std::wstring> canonical = canonical_windows_path(path, typed);
-        canonical && *canonical != tried) {
-      const HANDLE again = open_existing(*canonical, access);
-      if (again != INVALID_HANDLE_VALUE) {
-        h = again;
-        tried = *canonical;
-      } else if (const DWORD second = ::GetLastError();
-                 second != ERROR_FILE_NOT_FOUND && second != ERROR_PATH_NOT_FOUND) {
-        tried = *canonical;
-        error = second;
+    const auto proof = proofs_.find(path);
+    if (proof != proofs_.end() && access != AccessCode::kRead) proof->second.writing_begun = true;
+    // A file that another program kept from being opened for writing is not
+    // opened to read either, on the way down from read and write: it is not
+    // written, for the other program's reason, and the note says so.
+    if (proof != proofs_.end() && access == AccessCode::kRead && proof->second.writing_begun &&
+        proof->second.kept_out_by != ERROR_SUCCESS) {
+      const DWORD held = proof->second.kept_out_by;
+      proof->second.kept_out_by = ERROR_SUCCESS;
+      return {0, refuse(held)};
+    }
+    const wchar_t drive = drive_of(path);
+    if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
+    if (const std::optional<std::string> device = windows_device_of(typed))
+      return open_device(*device, access);
+    // The name as typed first: Windows ignores case itself and knows long and
+    // short names alike.  The canonical name only where the cut to 8.3 left
+    // every typed component as it was.
+    std::wstring tried;
+    if (const DWORD tie = typed_target(drive, typed, tried); tie != ERROR_SUCCESS)
+      return {0, refuse(tie)};
+    HANDLE h = open_existing(tried, access);
+    DWORD error = h == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+    if (h == INVALID_HANDLE_VALUE &&
+        (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+      if (const std::optional<std::wstring> canonical = canonical_windows_path(path, typed);
+          canonical && *canonical != tried) {
+        const HANDLE again = open_existing(*canonical, access);
+        if (again != INVALID_HANDLE_VALUE) {
+          h = again;
+          tried = *canonical;
+        } else if (const DWORD second = ::GetLastError();
+                   second != ERROR_FILE_NOT_FOUND && second != ERROR_PATH_NOT_FOUND) {
+          tried = *canonical;
+          error = second;
+        }
       }
     }
-  }
-  if (h == INVALID_HANDLE_VALUE) {
-    if (proof != proofs_.end() &&
-        (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-      core_.note().set(windows_path_note(proof->second.path, kGoneMeanwhile));
+    if (h == INVALID_HANDLE_VALUE) {
+      if (proof != proofs_.end() &&
+          (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+        core_.note().set(windows_path_note(proof->second.path, kGoneMeanwhile));
+        return {0, refuse(ERROR_FILE_NOT_FOUND)};
+      }
+      if (proof != proofs_.end() && access != AccessCode::kRead && held_by_other(error)) {
+        proof->second.kept_out_by = error;
+        core_.note().set(windows_path_note(full_path(tried), kHeldByOther));
+        return {0, refuse(error)};
+      }
+      note_refused_path(tried, error);
+      return {0, refuse_file_call(error, true, false)};
+    }
+    if (::GetFileType(h) == FILE_TYPE_DISK) {
+      // A directory (opened by a path that names one) is never a file here.
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (::GetFileInformationByHandle(h, &info) &&
+          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::CloseHandle(h);
+        note_refused_path(tried, ERROR_ACCESS_DENIED);
+        return {0, refuse(ERROR_ACCESS_DENIED)};
+      }
+    }
+    if (!keeps_proof(path, access, h)) {
+      // Another file stands under the name now: the file proved is not
+      // there, as far as this run is concerned.
+      ::CloseHandle(h);
+      core_.note().set(windows_path_note(full_path(tried), kChangedMeanwhile));
       return {0, refuse(ERROR_FILE_NOT_FOUND)};
     }
-    if (proof != proofs_.end() && access != AccessCode::kRead && held_by_other(error)) {
-      proof->second.kept_out_by = error;
-      core_.note().set(windows_path_note(full_path(tried), kHeldByOther));
+    std::wstring opened = full_path(tried);
+    if (access == AccessCode::kRead) {
+      if (proof == proofs_.end() || !proof->second.writing_begun) proofs_[path].path = opened;
+    } else {
+      if (::GetFileType(h) == FILE_TYPE_DISK && locked_by_other(h)) {
+        ::CloseHandle(h);
+        if (proof != proofs_.end()) proof->second.kept_out_by = ERROR_LOCK_VIOLATION;
+        core_.note().set(windows_path_note(opened, kLockedByOther));
+        return {0, refuse(ERROR_LOCK_VIOLATION)};
+      }
+      // A refusal before this open (a step down from read and write)
+      // matters no longer once the file may be written.
+      core_.note().clear();
+    }
+    return add_file(h, access, std::move(opened));
+  }
+
+  HandleResult create(const std::string& path, const TypedPath& typed) override {
+    // The file proved has gone under this name: nothing is made in its
+    // place, whatever the name leads to now.  The open before said why, where
+    // another file stands there.
+    if (const auto it = proofs_.find(path); it != proofs_.end()) {
+      if (core_.note().empty()) core_.note().set(windows_path_note(it->second.path, kGoneMeanwhile));
+      return {0, refuse(ERROR_FILE_NOT_FOUND)};
+    }
+    const wchar_t drive = drive_of(path);
+    if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
+    if (const std::optional<std::string> device = windows_device_of(typed))
+      return open_device(*device, AccessCode::kReadWrite);
+    // A new file gets the name as typed.
+    std::wstring name;
+    if (const DWORD tie = typed_target(drive, typed, name); tie != ERROR_SUCCESS)
+      return {0, refuse(tie)};
+    const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                   nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = ::GetLastError();
+      note_refused_path(name, error);
+      return {0, refuse_file_call(error, true, false)};
+    }
+    core_.note().clear();
+    return add_file(h, AccessCode::kReadWrite, full_path(name));
+  }
+
+  void name_refused(std::string_view name, NameRefusal why) override {
+    core_.note().set(windows_refused_name_note(name, why));
+  }
+
+  DosError close(std::uint16_t handle) override {
+    const auto it = files_.find(handle);
+    if (it == files_.end()) return refuse(ERROR_INVALID_HANDLE);
+    const OpenFile file = it->second;
+    files_.erase(it);
+    const bool written = file.access != AccessCode::kRead;
+    const bool disk = ::GetFileType(file.handle) == FILE_TYPE_DISK;
+    // A file that may have been written goes to stable storage before its
+    // close counts as done, so that a reported success survives a crash.
+    // Devices and pipes have nothing to flush.
+    DWORD error = ERROR_SUCCESS;
+    if (written && disk && !::FlushFileBuffers(file.handle)) error = ::GetLastError();
+    if (!::CloseHandle(file.handle) && error == ERROR_SUCCESS) error = ::GetLastError();
+    // The handle is gone either way: a failure is reported after the close.
+    return error == ERROR_SUCCESS ? kDosOk : refuse_file_call(error, disk, written);
+  }
+
+  DosError seek(std::uint16_t handle, std::uint32_t offset) override {
+    const auto it = files_.find(handle);
+    const HANDLE h = it == files_.end() ? handle_of(handle) : it->second.handle;
+    if (h == nullptr) return refuse(ERROR_INVALID_HANDLE);
+    LARGE_INTEGER to{};
+    to.QuadPart = offset;
+    if (!::SetFilePointerEx(h, to, nullptr, FILE_BEGIN))
+      return refuse_file_call(::GetLastError(), ::GetFileType(h) == FILE_TYPE_DISK, false);
+    return kDosOk;
+  }
+
+  DosError extended_error() override { return core_.extended_error(); }
+
+  std::uint8_t current_drive() override {
+    wchar_t buffer[MAX_PATH + 1];
+    const DWORD n = ::GetCurrentDirectoryW(MAX_PATH + 1, buffer);
+    if (n >= 2 && n <= MAX_PATH && buffer[1] == L':') {
+      const wchar_t letter = buffer[0] >= L'a' && buffer[0] <= L'z'
+                                 ? static_cast<wchar_t>(buffer[0] - L'a' + L'A')
+                                 : buffer[0];
+      if (letter >= L'A' && letter <= L'Z') return static_cast<std::uint8_t>(letter - L'A');
+    }
+    return 2;  // a network path as the current directory: drive C:
+  }
+
+  DirectoryResult current_directory(std::uint8_t drive) override {
+    const std::uint8_t number = drive == 0 ? current_drive() : static_cast<std::uint8_t>(drive - 1);
+    const auto letter = static_cast<wchar_t>(L'A' + number);
+    if (number > 25 || !drive_exists(letter)) return {"", kDosInvalidDrive};
+    // The drive's current directory as the command shell keeps it.
+    const std::wstring here = full_path(std::wstring{letter, L':', L'.'});
+    if (here.size() < 3 || ::GetFileAttributesW(here.c_str()) == INVALID_FILE_ATTRIBUTES)
+      return {"", kDosPathNotFound};
+    std::optional<std::string> dos = raised_cp437_of(std::wstring_view(here).substr(3));
+    if (!dos || !keeps_dos_rules(*dos)) {
+      // A DOS program on Windows sees the folder by its short name, where the
+      // long one breaks the rules (or is too long to leave room for a name),
+      // or has characters that code page 437 lacks.
+      wchar_t short_path[MAX_PATH + 1];
+      const DWORD n = ::GetShortPathNameW(here.c_str(), short_path, MAX_PATH + 1);
+      std::optional<std::string> short_dos;
+      if (n > 3 && n <= MAX_PATH)
+        short_dos = raised_cp437_of(std::wstring_view(short_path, n).substr(3));
+      if (short_dos) dos = short_dos;
+      if (!dos || !keeps_dos_rules(*dos)) {
+        // A volume that keeps no short names (or none for some folder on the
+        // way): the long form, and a word on why its name may be refused.
+        core_.note().set(windows_path_note(here, kNoShortName));
+      }
+    }
+    if (!dos) return {"", kDosPathNotFound};
+    if (!dos->empty() && dos->back() == '\\') dos->pop_back();
+    return {*dos, kDosOk};
+  }
+
+  void disk_reset() override {
+    for (const auto& [number, file] : files_) {
+      if (file.access != AccessCode::kRead && ::GetFileType(file.handle) == FILE_TYPE_DISK)
+        ::FlushFileBuffers(file.handle);
+    }
+  }
+
+ private:
+  // The Windows handle behind a platform handle; none for no open handle.
+  HANDLE handle_of(std::uint16_t handle) const {
+    if (handle < 3) return streams_.standard(handle);
+    const auto it = files_.find(handle);
+    return it == files_.end() ? nullptr : it->second.handle;
+  }
+
+  DosError refuse(DWORD error) {
+    const Win32Refusal mapped = map_win32_error(error);
+    return core_.refuse(mapped.error, mapped.extended);
+  }
+
+  // A refused file call.  An error that means a failing
+  // medium or device goes to the installed critical-error handler first,
+  // which may leave the call by throwing.
+  DosError refuse_file_call(DWORD error, bool disk, bool writing) {
+    const Win32Refusal mapped = map_win32_error(error);
+    return core_.refuse_file_call(mapped.error, mapped.extended, drive_failure_of_win32(error),
+                                  disk, writing);
+  }
+
+  void note_refused_path(const std::wstring& path, DWORD error) {
+    if (is_path_refusal(error))
+      core_.note().set(windows_path_note(full_path(path), english_reason(error)));
+  }
+
+  // A write to the file open at handle that another program's lock refused
+  // gets a note naming the reason.
+  void note_refused_write(std::uint16_t handle, DWORD error) {
+    const auto it = files_.find(handle);
+    if (it != files_.end() && held_by_other(error))
+      core_.note().set(windows_path_note(it->second.path, kLockedByOther));
+  }
+
+  HandleResult add_file(HANDLE handle, AccessCode access, std::wstring path) {
+    for (std::uint16_t h = kFirstFileHandle; h <= kLastFileHandle; ++h) {
+      if (files_.count(h) != 0) continue;
+      files_[h] = OpenFile{handle, access, std::move(path)};
+      return {h, kDosOk};
+    }
+    ::CloseHandle(handle);
+    return {0, refuse(ERROR_TOO_MANY_OPEN_FILES)};
+  }
+
+  // Whether the open of the canonical path may go on with the handle it
+  // got: the file an open for input proved is the very file every later
+  // open of the path got.
+  bool keeps_proof(const std::string& path, AccessCode access, HANDLE handle) {
+    // A handle of a device or pipe, or of a file system that gives no file
+    // index, has no identity to keep.
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool device =
+        ::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info);
+    const auto it = proofs_.find(path);
+    if (access == AccessCode::kRead && (it == proofs_.end() || !it->second.writing_begun)) {
+      proofs_[path] = Proof{device, info.dwVolumeSerialNumber, info.nFileIndexHigh,
+                            info.nFileIndexLow, {}, false, ERROR_SUCCESS};
+      return true;
+    }
+    if (it == proofs_.end()) return true;  // never proved: nothing to keep
+    const Proof& proof = it->second;
+    if (proof.device) return device;
+    return !device && info.dwVolumeSerialNumber == proof.volume &&
+           info.nFileIndexHigh == proof.index_high && info.nFileIndexLow == proof.index_low;
+  }
+
+  // The Windows path of the typed path: read as code page 437, or as UTF-8
+  // where only that reading finds something; an error where both do.
+  DWORD typed_target(wchar_t drive, const TypedPath& typed, std::wstring& target) {
+    // The typed bytes as code page 437 and, where they are UTF-8 and read
+    // otherwise so, as UTF-8: the reading that finds something is taken, the
+    // code page's where neither does.  Both finding something is a tie, which
+    // opens nothing.
+    target = typed_windows_path(drive, typed);
+    const std::optional<std::wstring> utf8 = typed_utf8_windows_path(drive, typed);
+    if (!utf8 || *utf8 == target) return ERROR_SUCCESS;
+    const bool as_cp437 = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool as_utf8 = ::GetFileAttributesW(utf8->c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (as_cp437 && as_utf8) {
+      core_.note().set(windows_path_note(full_path(target), kTwoReadings));
+      return ERROR_FILE_NOT_FOUND;
+    }
+    if (as_utf8) target = *utf8;
+    return ERROR_SUCCESS;
+  }
+
+  // A device name of Windows (windows_paths.h), opened as the device.
+  HandleResult open_device(const std::string& device, AccessCode access) {
+    // The console by its screen buffer, which takes reading and writing.
+    const std::wstring name =
+        device == "CON" ? L"CONOUT$" : L"\\\\.\\" + std::wstring(device.begin(), device.end());
+    const HANDLE h = ::CreateFileW(name.c_str(), desired_access(access), kShareAll, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      if (access != AccessCode::kRead) core_.note().clear();
+      return add_file(h, access, std::wstring(device.begin(), device.end()));
+    }
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ACCESS_DENIED || held_by_other(error)) {
+      // There, but in use or closed to this user: refused as such.
+      core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
+                                     english_reason(error)));
       return {0, refuse(error)};
     }
-    note_refused_path(tried, error);
-    return {0, refuse_file_call(error, true, false)};
-  }
-  if (::GetFileType(h) == FILE_TYPE_DISK) {
-    // A directory (opened by a path that names one) is never a file here.
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (::GetFileInformationByHandle(h, &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-      ::CloseHandle(h);
-      note_refused_path(tried, ERROR_ACCESS_DENIED);
-      return {0, refuse(ERROR_ACCESS_DENIED)};
-    }
-  }
-  if (!keeps_proof(path, access, h)) {
-    // Another file stands under the name now: the file proved is not
-    // there, as far as this run is concerned.
-    ::CloseHandle(h);
-    core_.note().set(windows_path_note(full_path(tried), kChangedMeanwhile));
-    return {0, refuse(ERROR_FILE_NOT_FOUND)};
-  }
-  std::wstring opened = full_path(tried);
-  if (access == AccessCode::kRead) {
-    if (proof == proofs_.end() || !proof->second.writing_begun) proofs_[path].path = opened;
-  } else {
-    if (::GetFileType(h) == FILE_TYPE_DISK && locked_by_other(h)) {
-      ::CloseHandle(h);
-      if (proof != proofs_.end()) proof->second.kept_out_by = ERROR_LOCK_VIOLATION;
-      core_.note().set(windows_path_note(opened, kLockedByOther));
-      return {0, refuse(ERROR_LOCK_VIOLATION)};
-    }
-    // A refusal before this open (a step down from read and write)
-    // matters no longer once the file may be written.
-    core_.note().clear();
-  }
-  return add_file(h, access, std::move(opened));
-}
-
-HandleResult WindowsFiles::open_device(const std::string& device, AccessCode access) {
-  // The console by its screen buffer, which takes reading and writing.
-  const std::wstring name =
-      device == "CON" ? L"CONOUT$" : L"\\\\.\\" + std::wstring(device.begin(), device.end());
-  const HANDLE h = ::CreateFileW(name.c_str(), desired_access(access), kShareAll, nullptr,
-                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h != INVALID_HANDLE_VALUE) {
-    if (access != AccessCode::kRead) core_.note().clear();
-    return add_file(h, access, std::wstring(device.begin(), device.end()));
-  }
-  const DWORD error = ::GetLastError();
-  if (error == ERROR_ACCESS_DENIED || held_by_other(error)) {
-    // There, but in use or closed to this user: refused as such.
+    // A device this machine lacks (no serial port, no printer, no console):
+    // the unit is unknown, and the run's failure handling says 68.
     core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
-                                   english_reason(error)));
-    return {0, refuse(error)};
+                                   device == "CON" ? kNoConsole : kNoSuchDevice));
+    return {0, refuse_file_call(ERROR_BAD_UNIT, false, false)};
   }
-  // A device this machine lacks (no serial port, no printer, no console):
-  // the unit is unknown, and the run's failure handling says 68.
-  core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
-                                 device == "CON" ? kNoConsole : kNoSuchDevice));
-  return {0, refuse_file_call(ERROR_BAD_UNIT, false, false)};
-}
 
-HandleResult WindowsFiles::create(const std::string& path, const TypedPath& typed) {
-  // The file proved has gone under this name: nothing is made in its
-  // place, whatever the name leads to now.  The open before said why, where
-  // another file stands there.
-  if (const auto it = proofs_.find(path); it != proofs_.end()) {
-    if (core_.note().empty()) core_.note().set(windows_path_note(it->second.path, kGoneMeanwhile));
-    return {0, refuse(ERROR_FILE_NOT_FOUND)};
+  // On the PC a path on a drive that does not exist is a path not found.
+  HandleResult refuse_missing_drive(wchar_t drive, const TypedPath& typed) {
+    core_.note().set(windows_path_note(typed_windows_path(drive, typed),
+                                       english_reason(ERROR_INVALID_DRIVE)));
+    return {0, core_.refuse(kDosPathNotFound, kDosPathNotFound)};
   }
-  const wchar_t drive = drive_of(path);
-  if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
-  if (const std::optional<std::string> device = windows_device_of(typed))
-    return open_device(*device, AccessCode::kReadWrite);
-  // A new file gets the name as typed.
-  std::wstring name;
-  if (const DWORD tie = typed_target(drive, typed, name); tie != ERROR_SUCCESS)
-    return {0, refuse(tie)};
-  const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
-                                 nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD error = ::GetLastError();
-    note_refused_path(name, error);
-    return {0, refuse_file_call(error, true, false)};
+
+  bool drive_exists(wchar_t drive) const {
+    if (drive < L'A' || drive > L'Z') return false;
+    return (::GetLogicalDrives() >> (drive - L'A') & 1) != 0;
   }
-  core_.note().clear();
-  return add_file(h, AccessCode::kReadWrite, full_path(name));
+
+  struct OpenFile {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    AccessCode access = AccessCode::kRead;
+    std::wstring path;  // as it was opened, for a note
+  };
+  // The file that the last open for input of a canonical path proved to
+  // exist, by its volume and file index.  A device or pipe has no identity
+  // to keep: any of them will do then.
+  struct Proof {
+    bool device = false;
+    DWORD volume = 0;
+    DWORD index_high = 0;
+    DWORD index_low = 0;
+    std::wstring path;
+    bool writing_begun = false;  // an open for writing has been tried since
+    // Why another program kept the last open for writing out (a sharing or
+    // lock violation), or ERROR_SUCCESS.
+    DWORD kept_out_by = ERROR_SUCCESS;
+  };
+
+  MachineCore& core_;
+  WindowsStreams& streams_;
+  std::map<std::uint16_t, OpenFile> files_;
+  std::map<std::string, Proof> proofs_;
+};
+
+}  // namespace
+
+std::unique_ptr<FileService> make_windows_files(MachineCore& core, WindowsStreams& streams) {
+  return std::make_unique<WindowsFiles>(core, streams);
 }
 
-void WindowsFiles::name_refused(std::string_view name, NameRefusal why) {
-  core_.note().set(windows_refused_name_note(name, why));
-}
 
-DosError WindowsFiles::close(std::uint16_t handle) {
-  const auto it = files_.find(handle);
-  if (it == files_.end()) return refuse(ERROR_INVALID_HANDLE);
-  const OpenFile file = it->second;
-  files_.erase(it);
-  const bool written = file.access != AccessCode::kRead;
-  const bool disk = ::GetFileType(file.handle) == FILE_TYPE_DISK;
-  // A file that may have been written goes to stable storage before its
-  // close counts as done, so that a reported success survives a crash.
-  // Devices and pipes have nothing to flush.
-  DWORD error = ERROR_SUCCESS;
-  if (written && disk && !::FlushFileBuffers(file.handle)) error = ::GetLastError();
-  if (!::CloseHandle(file.handle) && error == ERROR_SUCCESS) error = ::GetLastError();
-  // The handle is gone either way: a failure is reported after the close.
-  return error == ERROR_SUCCESS ? kDosOk : refuse_file_call(error, disk, written);
-}
 
-DosError WindowsFiles::seek(std::uint16_t handle, std::uint32_t offset) {
-  const auto it = files_.find(handle);
-  const HANDLE h = it == files_.end() ? handle_of(handle) : it->second.handle;
-  if (h == nullptr) return refuse(ERROR_INVALID_HANDLE);
-  LARGE_INTEGER to{};
-  to.QuadPart = offset;
-  if (!::SetFilePointerEx(h, to, nullptr, FILE_BEGIN))
-    return refuse_file_call(::GetLastError(), ::GetFileType(h) == FILE_TYPE_DISK, false);
-  return kDosOk;
-}
 
-std::uint8_t WindowsFiles::current_drive() {
-  wchar_t buffer[MAX_PATH + 1];
-  const DWORD n = ::GetCurrentDirectoryW(MAX_PATH + 1, buffer);
-  if (n >= 2 && n <= MAX_PATH && buffer[1] == L':') {
-    const wchar_t letter = buffer[0] >= L'a' && buffer[0] <= L'z'
-                               ? static_cast<wchar_t>(buffer[0] - L'a' + L'A')
-                               : buffer[0];
-    if (letter >= L'A' && letter <= L'Z') return static_cast<std::uint8_t>(letter - L'A');
-  }
-  return 2;  // a network path as the current directory: drive C:
-}
 
-DirectoryResult WindowsFiles::current_directory(std::uint8_t drive) {
-  const std::uint8_t number = drive == 0 ? current_drive() : static_cast<std::uint8_t>(drive - 1);
-  const auto letter = static_cast<wchar_t>(L'A' + number);
-  if (number > 25 || !drive_exists(letter)) return {"", kDosInvalidDrive};
-  // The drive's current directory as the command shell keeps it.
-  const std::wstring here = full_path(std::wstring{letter, L':', L'.'});
-  if (here.size() < 3 || ::GetFileAttributesW(here.c_str()) == INVALID_FILE_ATTRIBUTES)
-    return {"", kDosPathNotFound};
-  std::optional<std::string> dos = raised_cp437_of(std::wstring_view(here).substr(3));
-  if (!dos || !keeps_dos_rules(*dos)) {
-    // A DOS program on Windows sees the folder by its short name, where the
-    // long one breaks the rules (or is too long to leave room for a name),
-    // or has characters that code page 437 lacks.
-    wchar_t short_path[MAX_PATH + 1];
-    const DWORD n = ::GetShortPathNameW(here.c_str(), short_path, MAX_PATH + 1);
-    std::optional<std::string> short_dos;
-    if (n > 3 && n <= MAX_PATH)
-      short_dos = raised_cp437_of(std::wstring_view(short_path, n).substr(3));
-    if (short_dos) dos = short_dos;
-    if (!dos || !keeps_dos_rules(*dos)) {
-      // A volume that keeps no short names (or none for some folder on the
-      // way): the long form, and a word on why its name may be refused.
-      core_.note().set(windows_path_note(here, kNoShortName));
-    }
-  }
-  if (!dos) return {"", kDosPathNotFound};
-  if (!dos->empty() && dos->back() == '\\') dos->pop_back();
-  return {*dos, kDosOk};
-}
 
-void WindowsFiles::disk_reset() {
-  for (const auto& [number, file] : files_) {
-    if (file.access != AccessCode::kRead && ::GetFileType(file.handle) == FILE_TYPE_DISK)
-      ::FlushFileBuffers(file.handle);
-  }
-}
+
+
+
+
+
+
+
+
+
+
+
 
 }  // namespace quorvelt

@@ -111,89 +111,12 @@ void WindowsStreams::before_wait() {
   console_.prepare_wait();
 }
 
-HANDLE WindowsFiles::handle_of(std::uint16_t handle) const {
-  if (handle < 3) return streams_.standard(handle);
-  const auto it = files_.find(handle);
-  return it == files_.end() ? nullptr : it->second.handle;
-}
 
-DosError WindowsFiles::refuse(DWORD error) {
-  const Win32Refusal mapped = map_win32_error(error);
-  return core_.refuse(mapped.error, mapped.extended);
-}
 
-CountResult WindowsFiles::read(std::uint16_t handle, std::uint8_t* buffer,
-                                  std::uint32_t count) {
-  const HANDLE h = handle_of(handle);
-  if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
-  if (handle >= 3 && files_.at(handle).access == AccessCode::kWrite)
-    return {0, refuse(ERROR_ACCESS_DENIED)};
-  streams_.before_wait();
-  DWORD got = 0;
-  if (::ReadFile(h, buffer, count, &got, nullptr)) return {got, kDosOk};
-  const DWORD error = ::GetLastError();
-  // The end of a pipe: Windows says its writer has gone, wine reads 0 bytes.
-  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, kDosOk};
-  return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, false)};
-}
 
-CountResult WindowsFiles::write(std::uint16_t handle, const std::uint8_t* data,
-                                   std::uint32_t count) {
-  if (handle == kStdoutHandle) {
-    streams_.out(data, count);
-    return {count, kDosOk};
-  }
-  const HANDLE h = handle_of(handle);
-  if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
-  if (handle >= 3 && files_.at(handle).access == AccessCode::kRead)
-    return {0, refuse(ERROR_ACCESS_DENIED)};
-  std::uint32_t done = 0;
-  while (done < count) {
-    DWORD written = 0;
-    const BOOL ok = ::WriteFile(h, data + done, count - done, &written, nullptr);
-    if (ok && written > 0) {
-      done += written;
-      continue;
-    }
-    if (ok) break;
-    const DWORD error = ::GetLastError();
-    // A full disk: the PC's write reports the bytes it could place,
-    // without an error.
-    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
-    // A failing medium is reported even when part of the data went.
-    if (done > 0 && !drive_failure_of_win32(error)) break;
-    if (handle >= 3) note_refused_write(handle, error);
-    return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, true)};
-  }
-  return {done, kDosOk};
-}
 
-DeviceInfoResult WindowsFiles::device_info(std::uint16_t handle) {
-  const HANDLE h = handle_of(handle);
-  if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
-  switch (::GetFileType(h)) {
-    case FILE_TYPE_DISK:
-      return {kDevInfoDriveC, kDosOk};
-    case FILE_TYPE_CHAR: {
-      DWORD mode = 0;
-      if (::GetConsoleMode(h, &mode))
-        return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput, kDosOk};
-      // A character device that is no console: the null device (a serial
-      // port looks the same from here).
-      return {kDevInfoDevice | kDevInfoNul, kDosOk};
-    }
-    default:
-      // A pipe takes bytes as they come: a character device, never the
-      // console.
-      return {kDevInfoDevice, kDosOk};
-  }
-}
 
-DosError WindowsFiles::set_device_info(std::uint16_t, std::uint16_t) {
-  return kDosOk;  // raw transfer is all a Windows handle knows
-}
 
-DosError WindowsFiles::extended_error() { return core_.extended_error(); }
 
 // ---- the console (windows_console.h)
 
