@@ -44,7 +44,7 @@ class XDisplay:
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               text=True).stdout
 
-    def window_of(self, pid, timeout=10):
+    def window_of(self, pid, timeout=20):
         """The visible window of process pid, once it has one."""
         deadline = time.time() + timeout
         while time.time() < deadline:

@@ -52,7 +52,11 @@ class Emulator:
         self.process = subprocess.Popen(self.argv(command), cwd=directory,
                                         env=self.environment(), stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        self.window = self.find_window()
+        try:
+            self.window = self.find_window()
+        except RuntimeError:
+            self.close()
+            raise
 
     def find_window(self):
         return self.display.window_of(self.process.pid)

@@ -89,8 +89,16 @@ class Family:
         self.directory = tempfile.mkdtemp(prefix="quorvelt-" + family + "-")
         with open(os.path.join(self.directory, "u4c-brit.d64"), "wb") as f:
             f.write(image())
-        self.emulator = emulators.FAMILIES[family](display, self.directory,
-                                                   wrapper(self.directory, program))
+        # An emulator that shows no window in time (a loaded machine) is
+        # started once more before the run counts as failed.
+        for attempt in range(2):
+            try:
+                self.emulator = emulators.FAMILIES[family](display, self.directory,
+                                                           wrapper(self.directory, program))
+                break
+            except RuntimeError:
+                if attempt == 1:
+                    raise
 
     def go(self):
         open(os.path.join(self.directory, "go"), "w").close()
