@@ -246,7 +246,12 @@ void KeyDecoder::control_string(std::uint8_t byte) {
       int style = 0;
       bool digits = true;
       for (char c : s.substr(3, s.size() - 5)) {
-        digits = digits && c >= '0' && c <= '9';
+        // A style beyond the six there are is no answer: stop before the
+        // number can grow past what an int holds.
+        if (c < '0' || c > '9' || style > 6) {
+          digits = false;
+          break;
+        }
         style = style * 10 + (c - '0');
       }
       if (digits && style <= 6) style_report_ = style;

@@ -295,6 +295,8 @@ TEST(KeyDecoder, StyleAndVersionAnswersAreReadWhileAReportIsAwaited) {
       {"VTE", "\x1BP1$r0 q\x1B\\\x1B[>65;7006;1c\x1B[3;1R", 0, std::make_pair(65, 7006), {}},
       {"urxvt: no style", "\x1B[>85;95;0c\x1B[1;1R", std::nullopt, std::make_pair(85, 95), {}},
       {"refused (0$r)", "\x1BP0$r\x1B\\\x1B[1;1R", std::nullopt, std::nullopt, {}},
+      {"a style past the six", "\x1BP1$r99999999999999 q\x1B\\\x1B[1;1R", std::nullopt,
+       std::nullopt, {}},
       {"ended by BEL, keys around", "a\x1BP1$r4 q\x07" "b\x1B[1;1R", 4, std::nullopt,
        {ch('a'), ch('b')}},
   };
