@@ -3,8 +3,10 @@
 
     check_manuals.py WINDOWS-MANUAL.TXT
 
-WINDOWS-MANUAL.TXT is the ZIP's quorvelt-manual.txt; the Linux page is set
-here from man/quorvelt.1 the same way.  Each must read as a manual: no
+WINDOWS-MANUAL.TXT is the ZIP's quorvelt-manual.txt, which Notepad and the
+console's type and more must read right: UTF-16 LE with its byte order mark
+and CR LF line ends.  The Linux page is set here from man/quorvelt.1 the
+same way.  Each must read as a manual: no
 markup left in the text (a table set without tbl shows "T{" and "tab(|)"),
 and a row in the table of error codes for every code the program reports.
 The Windows manual names no Linux command, and the texts both share (the
@@ -43,9 +45,10 @@ def codes_reported():
 
 
 def subsection(text, heading):
-    """The text of a subsection, from its heading to the next heading, without
-    its blank lines (where a page would end, a table gets one) and with one
-    blank between words."""
+    """The words of a subsection, from its heading to the next heading, with
+    one blank between them, wherever the lines broke: groff spreads a line by
+    the parity of its place on the page, breaks a word after its hyphen, and
+    a page's end puts a blank line into a table."""
     lines = text.splitlines()
     try:
         start = lines.index("   " + heading)
@@ -54,9 +57,25 @@ def subsection(text, heading):
     end = start + 1
     while end < len(lines) and not re.match(r"^(\S|   \S)", lines[end]):
         end += 1
-    # The blanks between words as one: groff spreads a line by the parity
-    # of its place on the page.
-    return "\n".join(" ".join(line.split()) for line in lines[start:end] if line.strip())
+    return re.sub(r"(\w-) (?=\w)", r"\1", " ".join(" ".join(lines[start:end]).split()))
+
+
+# Where the shared texts say what Windows names otherwise: the Linux words,
+# and the Windows words that stand for them in the Windows manual.
+WINDOWS_WORDS = (
+    ("A run on a terminal", "A run in a console"),
+    ("output are the terminal", "output are the console"),
+    ("in the current directory", "in the current folder"),
+    # The console draws the PC's lower half block; a terminal has no such
+    # shape and shows a whole block.
+    ("and a block in insert mode", "and a half block in insert mode"),
+)
+
+
+def in_windows_words(text):
+    for linux_words, windows_words in WINDOWS_WORDS:
+        text = text.replace(linux_words, windows_words)
+    return text
 
 
 def error_rows(text):
@@ -77,7 +96,10 @@ def check(name, text):
             fail(f"{name}: no row for error {code} ({report})")
 
 
-windows = pathlib.Path(sys.argv[1]).read_bytes().decode("utf-8")
+windows = pathlib.Path(sys.argv[1]).read_bytes()
+if not windows.startswith(b"\xff\xfe"):
+    fail("the Windows manual is not UTF-16 LE with its byte order mark")
+windows = windows[2:].decode("utf-16-le")
 if "\n" in windows.replace("\r\n", ""):
     fail("the Windows manual has line ends other than CR LF")
 windows = windows.replace("\r\n", "\n")
@@ -88,9 +110,18 @@ check("the Linux manual", linux)
 for command in ("ln -s", "ls -l", "dpkg", "man quorvelt", "/dev/", "Linux", "iconv", "chmod"):
     if command in windows:
         fail(f"the Windows manual names a Linux command or path: {command}")
+# Windows' own words: a console, not a terminal; a folder, not a directory;
+# and one name for each cursor shape.
+for word in ("terminal", "director"):
+    if re.search(word, windows, re.I):
+        fail(f"the Windows manual says {word}: {re.search(f'.*{word}.*', windows, re.I)[0]}")
+for name, text in (("the Windows manual", windows), ("the Linux manual", linux)):
+    shapes = set(re.findall(r"overwrite mode and (.+?) in insert mode", " ".join(text.split())))
+    if len(shapes) != 1:
+        fail(f"{name} names the cursor of insert mode {sorted(shapes)}")
 for heading in ("The dialogue", "Device names", "Editing keys"):
     ours, theirs = subsection(windows, heading), subsection(linux, heading)
-    if ours is None or ours != theirs:
+    if ours is None or theirs is None or ours != in_windows_words(theirs):
         fail(f"the subsection {heading} differs between the Windows and the Linux manual")
 if error_rows(windows) != error_rows(linux):
     fail("the error codes' reports differ between the manuals: "

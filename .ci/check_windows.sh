@@ -8,8 +8,9 @@
 #   - runs the built quorvelt.exe under wine on files, pipes and a
 #     pseudo-terminal, by the helpers of the Linux tests (tests/windows/);
 #   - makes the ZIP with cpack and checks what it holds: the program with its
-#     version resource and icon (python3-pefile), README-windows.txt, the
-#     licence and the manual, set as a manual for Windows (check_manuals.py).
+#     version resource, icon and manifest (python3-pefile), README-windows.txt,
+#     the licence and the manual, set as a manual for Windows and in UTF-16
+#     (check_manuals.py).
 # Everything it made goes at the end, the wine server included.  Nothing
 # depends on the length of TMPDIR.
 set -euo pipefail

@@ -13,20 +13,27 @@ string(REPLACE "\n" "\r\n" quorvelt_licence "${quorvelt_licence}")
 file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt "${quorvelt_licence}")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 
-# The Windows manual page set as plain UTF-8 text, its tables by tbl,
-# without the terminal's bold and underline and without hyphenation (a word
-# cut by U+2010 reads badly in a text editor), where groff is at hand; else
-# the page's source.
+# The Windows manual page set as plain text, its tables by tbl, without the
+# terminal's bold and underline and without hyphenation (a word cut by
+# U+2010 reads badly in a text editor), where groff is at hand; else the
+# page's source.  The text is UTF-16 LE with its byte order mark, which
+# Notepad, type and more read right in any code page (in a console, UTF-8
+# without one shows each umlaut as two wrong signs).
 set(QUORVELT_WINDOWS_PAGE ${CMAKE_CURRENT_SOURCE_DIR}/man/quorvelt-windows.1)
 find_program(QUORVELT_GROFF groff)
+find_program(QUORVELT_ICONV iconv)
 if(QUORVELT_GROFF)
+  if(NOT QUORVELT_ICONV)
+    message(STATUS "No iconv: the manual in the ZIP is UTF-8, which type and more misread")
+  endif()
   add_custom_command(
     OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/quorvelt-manual.txt
     COMMAND ${QUORVELT_GROFF} -t -man -Tutf8 -rHY=0 -P-c -P-b -P-u -P-o
             ${QUORVELT_WINDOWS_PAGE} > quorvelt-manual-lf.txt
     COMMAND ${CMAKE_COMMAND} -DIN=quorvelt-manual-lf.txt -DOUT=quorvelt-manual.txt
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
-    DEPENDS ${QUORVELT_WINDOWS_PAGE} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/crlf.cmake
+            "-DICONV=${QUORVELT_ICONV}"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
+    DEPENDS ${QUORVELT_WINDOWS_PAGE} ${CMAKE_CURRENT_SOURCE_DIR}/cmake/windows_text.cmake
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     VERBATIM)
   add_custom_target(quorvelt_manual ALL DEPENDS ${CMAKE_CURRENT_BINARY_DIR}/quorvelt-manual.txt)

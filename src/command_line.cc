@@ -9,17 +9,29 @@ namespace quorvelt {
 namespace {
 
 // Where the help sends its reader: the manual page on Linux, the text
-// beside the program in the Windows ZIP.
+// beside the program in the Windows ZIP.  Windows asks a console program
+// for its help with /?; on Linux that is a path like any other (a file "?"
+// in the root), and GNU programs take --help.
 #ifdef _WIN32
 #define QUORVELT_DEFAULT_IMAGE ".\\u4c-brit.d64 in the current folder"
 #define QUORVELT_MANUAL "The manual: quorvelt-manual.txt, beside quorvelt.exe\n"
+#define QUORVELT_HELP_OPTIONS "/? | --help"
+#define QUORVELT_OPTION_LINES                  \
+  "  /?, --help   show this help and exit\n" \
+  "  --version    show the version and the licence and exit\n"
+constexpr bool kSlashQuestionIsHelp = true;
 #else
 #define QUORVELT_DEFAULT_IMAGE "./u4c-brit.d64 in the current directory"
 #define QUORVELT_MANUAL "The manual: man quorvelt\n"
+#define QUORVELT_HELP_OPTIONS "--help"
+#define QUORVELT_OPTION_LINES              \
+  "  --help     show this help and exit\n" \
+  "  --version  show the version and the licence and exit\n"
+constexpr bool kSlashQuestionIsHelp = false;
 #endif
 
 constexpr std::string_view kHelp =
-    "Usage: quorvelt [--help | --version]\n"
+    "Usage: quorvelt [" QUORVELT_HELP_OPTIONS " | --version]\n"
     "Patch the britannia disk image of Ultima IV for the Commodore 64 (a D64\n"
     "file): write the bytes 00 01 02 at its offsets 73215 to 73217.\n"
     "\n"
@@ -27,8 +39,7 @@ constexpr std::string_view kHelp =
     "(an empty answer takes " QUORVELT_DEFAULT_IMAGE ") and\n"
     "patches that file in place.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and the licence and exit\n"
+    QUORVELT_OPTION_LINES
     "\n"
     "Exit status:\n"
     "  0    the patch is written\n"
@@ -66,10 +77,11 @@ int say(StandardStream stream, std::string_view text, int status) {
 
 int answer_command_line(int argc, const char* const* argv) {
   // --help or --version anywhere before "--" wins over everything else, the
-  // first of them given, as in GNU programs.
+  // first of them given, as in GNU programs; on Windows /? is --help.
   for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
     const std::string_view argument = argv[i];
-    if (names(argument, "--help")) return say(StandardStream::kOutput, kHelp, 0);
+    if (names(argument, "--help") || (kSlashQuestionIsHelp && argument == "/?"))
+      return say(StandardStream::kOutput, kHelp, 0);
     if (names(argument, "--version")) return say(StandardStream::kOutput, kVersion, 0);
   }
   int first = 1;

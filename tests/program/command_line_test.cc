@@ -98,6 +98,7 @@ TEST(CommandLine, EveryOtherArgumentIsRefusedWithStatus2) {
       {{"u4c-brit.d64"}, "u4c-brit.d64"},   // even the default image's name
       {{"--foo"}, "--foo"},
       {{"-h"}, "-h"},                       // no short options
+      {{"/?"}, "/?"},                       // Windows' help; a path here
       {{"-"}, "-"},
       {{""}, ""},
       {{"--help=yes"}, "--help=yes"},

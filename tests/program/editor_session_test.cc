@@ -311,6 +311,23 @@ TEST_F(EditorTerminalSession, AfterAStopCellsThatOthersWroteOnAreWrittenAgain) {
   expect_given_back();
 }
 
+// A character of the terminal's UTF-8 that code page 437 lacks is no key of
+// the PC: dropped without a beep, and the line goes on without it.
+TEST_F(EditorTerminalSession, CharacterThatCodePage437LacksIsDroppedWithoutABeep) {
+  start({shell_at(1)});
+  play(typed("u4c-"));
+  send("\xe2\x82\xac", {KeyEvent::Named(Key::kOther)}, "the euro sign");
+  play(typed("brit"));
+  send("\xc3\xbc", {KeyEvent::Char(0x81)}, "u-umlaut, which it has");
+  play(typed("<BS>.d64"));
+  EXPECT_EQ(line_row(kLineRow).substr(0, 13), "u4c-brit.d64 ");
+  const Shot end = session({typed("<Enter>")});
+  EXPECT_EQ(end.status, 0);
+  EXPECT_EQ(end.beeps, 0);
+  expect_patched();
+  expect_given_back();
+}
+
 TEST_F(EditorTerminalSession, Latin1TerminalTypesAndShowsUmlauts) {
   // A terminal and locale in ISO 8859-1: the keys send one byte per letter,
   // and the screen shows the letters in that encoding too.

@@ -141,6 +141,21 @@ TEST_F(WineConsoleSession, EditWithLeftBackspaceAndInsMatchesTheSimulatedScreen)
   expect_given_back();
 }
 
+// The console gives a character that code page 437 lacks as a key with that
+// character: dropped, and the line goes on without it, as on the PC.
+TEST_F(WineConsoleSession, CharacterThatCodePage437LacksIsDropped) {
+  start();
+  if (HasFatalFailure()) return;
+  pty_->type("u4c-\xe2\x82\xac" "brit.d64");
+  ASSERT_TRUE(pty_->wait_for(kPrompt + "u4c-brit.d64"));
+  pty_->type("\r");
+  const Outcome real = finish();
+  expect_same_screen(real, on_sim("u4c-brit.d64<Enter>", false));
+  EXPECT_EQ(real.status, 0);
+  EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+  expect_given_back();
+}
+
 TEST_F(WineConsoleSession, AnswersAskedAgainScrollTheWindowAboveTheBottomRow) {
   start();
   if (HasFatalFailure()) return;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/visible_text.h"
@@ -238,6 +239,9 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
     std::string err;  // behind "quorvelt: "; "@" stands for the directory
   };
   const std::string short_name = "; type its short name, which dir /x shows, or rename it\n";
+  std::string deep;
+  for (int i = 0; i < 14; ++i) deep += "abcdefgh\\";
+  deep += "x.d64";
   const Case cases[] = {
       {"*.d64", 64, "*.d64: * and ? cannot name the image\n"},
       {"a;b", 64, "a;b: Not a DOS name (; may not stand in one)" + short_name},
@@ -248,6 +252,9 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
        "Ultima IV - Britannia.d64: Not a DOS name (8 characters, a dot and 3 more at most)" +
            short_name},
       {"\\..", 64, "\\..: .. would rise above the root\n"},
+      {deep, 64,
+       deep + ": Longer than the 129 characters of a DOS path with the current folder in "
+              "front; run quorvelt from a folder with a shorter path\n"},
       {"nul", 0, ""},
       // The typed bytes name one file read as code page 437 ("├╝") and another
       // read as UTF-8 ("ü"): a tie, which opens nothing.
@@ -339,17 +346,61 @@ TEST(WindowsProgram, CommandLineAnswersAsOnLinux) {
     EXPECT_EQ(windows_run.status, linux_run.status) << arguments[0];
     std::string expected_out = linux_run.out;
     if (arguments[0] == "--help") {
-      // The help names the manual of each system, and Windows' own path.
-      expected_out.replace(expected_out.find("man quorvelt"), 12,
-                           "quorvelt-manual.txt, beside quorvelt.exe");
-      expected_out.replace(expected_out.find("./u4c-brit.d64 in the current directory"), 39,
-                           ".\\u4c-brit.d64 in the current folder");
+      // The help names the manual of each system, Windows' own path and
+      // Windows' own way to ask for help.
+      for (const auto& [linux_words, windows_words] :
+           std::vector<std::pair<std::string, std::string>>{
+               {"man quorvelt", "quorvelt-manual.txt, beside quorvelt.exe"},
+               {"./u4c-brit.d64 in the current directory", ".\\u4c-brit.d64 in the current folder"},
+               {"[--help |", "[/? | --help |"},
+               {"  --help     show", "  /?, --help   show"},
+               {"  --version  show", "  --version    show"}}) {
+        const std::size_t at = expected_out.find(linux_words);
+        ASSERT_NE(at, std::string::npos) << linux_words;
+        expected_out.replace(at, linux_words.size(), windows_words);
+      }
     }
     EXPECT_EQ(windows_run.out,
               arguments[0] == "--" ? expected_out : cp437_text_of_utf8(expected_out))
         << arguments[0];
     EXPECT_EQ(windows_run.err, cp437_text_of_utf8(linux_run.err)) << arguments[0];
   }
+}
+
+// /? is how Windows asks a program for its help: the help of --help, with
+// status 0, wherever it stands before "--".  Typed as the answer it is a
+// path like any other.
+TEST(WindowsProgram, SlashQuestionMarkIsTheHelp) {
+  TempDir dir;
+  dir.write(kImage, sample_image());
+  BinaryOptions options;
+  options.arguments = {"--help"};
+  const BinaryResult help = run_binary_with(dir.path(), "", options);
+  ASSERT_EQ(help.status, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: quorvelt [/? | --help | --version]\r\n")) << help.out;
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"/?"}, {"image.d64", "/?"}, {"/?", "--version"}}) {
+    options.arguments = arguments;
+    const BinaryResult r = run_binary_with(dir.path(), "\r", options);
+    EXPECT_EQ(r.status, 0) << arguments.size();
+    EXPECT_EQ(r.out, help.out) << arguments.size();
+    EXPECT_EQ(r.err, "");
+  }
+  // After "--" it is no option; other spellings are no help.
+  for (const char* argument : {"/?x", "/h", "//?"}) {
+    options.arguments = {argument};
+    const BinaryResult r = run_binary_with(dir.path(), "\r", options);
+    EXPECT_EQ(r.status, 2) << argument;
+    EXPECT_EQ(r.out, "") << argument;
+  }
+  options.arguments = {"--", "/?"};
+  const BinaryResult after_end = run_binary_with(dir.path(), "\r", options);
+  EXPECT_EQ(after_end.status, 2);
+  EXPECT_TRUE(after_end.err.starts_with("quorvelt: unexpected argument '/?'")) << after_end.err;
+  const BinaryResult answered = run_binary(dir.path(), "/?\r");
+  EXPECT_EQ(answered.status, 64);
+  EXPECT_EQ(answered.out.find("Usage"), std::string::npos) << answered.out;
+  EXPECT_EQ(dir.read(kImage), sample_image());
 }
 
 }  // namespace

@@ -173,7 +173,7 @@ std::string windows_refused_name_note(std::string_view name, NameRefusal why) {
                ? "Longer than the 129 characters of a DOS path; type the short "
                  "names, which dir /x shows"
                : "Longer than the 129 characters of a DOS path with the current "
-                 "directory in front; run quorvelt from a shorter directory";
+                 "folder in front; run quorvelt from a folder with a shorter path";
   }
   return windows_path_note(path, text);
 }
