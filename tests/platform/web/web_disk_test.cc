@@ -35,7 +35,7 @@ TEST(WebDisk, AWriteBehindTheEndFillsTheGapWithZeros) {
   WebDisk disk;
   disk.add_image(std::vector<std::uint8_t>(100, 0xAA), "");
   const HandleResult h = disk.open(WebDisk::kDefaultImage, AccessCode::kReadWrite);
-  ASSERT_EQ(disk.seek(h.handle, 73215), kDosOk);
+  ASSERT_EQ(disk.seek(h.handle, 73215, SeekOrigin::kStart).error, kDosOk);
   const std::uint8_t patch[] = {0, 1, 2};
   EXPECT_EQ(disk.write(h.handle, patch, 3).count, 3u);
   ASSERT_EQ(disk.image().size(), 73218u);
@@ -52,7 +52,7 @@ TEST(WebDisk, HandlesAreCheckedForTheirAccess) {
   EXPECT_EQ(disk.write(h.handle, &byte, 1).error, kDosAccessDenied);
   EXPECT_EQ(disk.close(h.handle), kDosOk);
   EXPECT_EQ(disk.close(h.handle), kDosInvalidHandle);
-  EXPECT_EQ(disk.seek(99, 0), kDosInvalidHandle);
+  EXPECT_EQ(disk.seek(99, 0, SeekOrigin::kStart).error, kDosInvalidHandle);
 }
 
 }  // namespace
