@@ -226,6 +226,7 @@ ShortWrite FileServices::put_back(const FileEntry& entry, const Undo& undo,
   cut.offset = offset;
   cut.asked = static_cast<std::uint32_t>(data.size());
   cut.written = written;
+  cut.old_length = undo.old_length;
   if (written == 0) return cut;
   FileService& files = platform_.files();
   const std::uint32_t under =

@@ -44,10 +44,14 @@ std::string short_write_words(const ShortWrite& cut, std::string_view reason) {
              offsets(cut.offset, cut.left.size()) +
              (cut.left.size() == 1 ? " holds " : " hold ") + hex_bytes(cut.left) +
              " now; the rest of the file is as it was";
-    case ShortWrite::Outcome::kUnsure:
-      return text + ", and putting " + (one ? "it" : "them") + " back failed: " +
-             offsets(cut.offset, cut.left.size()) + " may hold " + hex_bytes(cut.left) +
-             " now, and the file may be longer than it was";
+    case ShortWrite::Outcome::kUnsure: {
+      text += ", and putting " + std::string(one ? "it" : "them") + " back failed: " +
+              offsets(cut.offset, cut.left.size()) + " may hold " + hex_bytes(cut.left) + " now";
+      if (std::uint64_t{cut.offset} + cut.written > cut.old_length)
+        text += ", and the file may be longer than its " + std::to_string(cut.old_length) +
+                " bytes before";
+      return text;
+    }
   }
   return text;
 }

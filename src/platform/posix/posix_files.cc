@@ -84,7 +84,7 @@ std::optional<std::uint64_t> file_size_limit() {
 
 std::string file_size_limit_words(std::uint64_t limit) {
   return "The file size limit of this process (" + std::to_string(limit) +
-         " bytes, ulimit -f) ends inside the write";
+         " bytes, ulimit -f) ends before the write does";
 }
 
 // Why the host placed only part of a write, by its error.

@@ -105,9 +105,12 @@ bool keeps_dos_rules(std::string_view dos) {
   return true;
 }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
 // Why Windows placed only part of a write, by its error.
 const char* why_cut(DWORD error) {
-  return error == ERROR_DISK_QUOTA_EXCEEDED ? "The disk quota of this user has no room for the write"
+  return error == kDiskQuotaExceeded ? "The disk quota of this user has no room for the write"
                                             : "The disk has no room for the write";
 }
 
@@ -243,7 +246,7 @@ class WindowsFiles final : public FileService {
       // A full disk or quota: the PC's write reports the bytes it could
       // place, without an error.
       if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
-          error == ERROR_DISK_QUOTA_EXCEEDED) {
+          error == kDiskQuotaExceeded) {
         short_reasons_[handle] = why_cut(error);
         break;
       }
