@@ -22,6 +22,7 @@
 #include "platform/windows/windows_io.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_platform.h"
+#include "platform/windows/write_room.h"
 
 namespace quorvelt {
 namespace {
@@ -123,23 +124,23 @@ std::string why_no_room(HANDLE h, const std::wstring& path, std::uint32_t count)
   LARGE_INTEGER at{};
   LARGE_INTEGER size{};
   if (!::SetFilePointerEx(h, zero, &at, FILE_CURRENT) || !::GetFileSizeEx(h, &size)) return {};
-  const auto end = static_cast<ULONGLONG>(at.QuadPart) + count;
-  const auto old_end = static_cast<ULONGLONG>(size.QuadPart);
-  if (end <= old_end) return {};  // inside the file: no new cluster
-  const std::wstring folder = path.substr(0, path.find_last_of(L'\\') + 1);
-  ULONGLONG cluster = 4096;
+  const auto position = static_cast<std::uint64_t>(at.QuadPart);
+  const auto length = static_cast<std::uint64_t>(size.QuadPart);
+  if (position + count <= length) return {};  // inside the file: no question of room
+  std::uint64_t cluster = 4096;
   wchar_t root[MAX_PATH + 1];
   DWORD sectors = 0;
   DWORD bytes = 0;
   DWORD free_clusters = 0;
   DWORD clusters = 0;
   if (::GetVolumePathNameW(path.c_str(), root, MAX_PATH + 1) &&
-      ::GetDiskFreeSpaceW(root, &sectors, &bytes, &free_clusters, &clusters) && sectors * bytes > 0)
-    cluster = ULONGLONG{sectors} * bytes;
+      ::GetDiskFreeSpaceW(root, &sectors, &bytes, &free_clusters, &clusters))
+    cluster = std::uint64_t{sectors} * bytes;
+  // The folder, not the root: a volume mounted in a folder has its own room.
+  const std::wstring folder = path.substr(0, path.find_last_of(L'\\') + 1);
   ULARGE_INTEGER available{};
   if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return {};
-  const auto clusters_of = [cluster](ULONGLONG n) { return (n + cluster - 1) / cluster; };
-  if ((clusters_of(end) - clusters_of(old_end)) * cluster <= available.QuadPart) return {};
+  if (write_fits(position, count, length, cluster, available.QuadPart)) return {};
   return "The disk (or this user's quota on it) has no room for the write";
 }
 

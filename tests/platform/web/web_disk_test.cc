@@ -44,6 +44,19 @@ TEST(WebDisk, AWriteBehindTheEndFillsTheGapWithZeros) {
   EXPECT_EQ(disk.image()[73217], 0x02);
 }
 
+// What a write cut short needs to be put back: the length from the end,
+// and a write of no bytes that sets the length where the position is.
+TEST(WebDisk, TheLengthIsTheEndsPositionAndAWriteOfNoBytesSetsIt) {
+  WebDisk disk;
+  disk.add_image(std::vector<std::uint8_t>(100, 0xAA), "");
+  const HandleResult h = disk.open(WebDisk::kDefaultImage, AccessCode::kReadWrite);
+  EXPECT_EQ(disk.seek(h.handle, 0, SeekOrigin::kEnd).position, 100u);
+  ASSERT_EQ(disk.seek(h.handle, 40, SeekOrigin::kStart).position, 40u);
+  EXPECT_EQ(disk.write(h.handle, nullptr, 0).count, 0u);
+  EXPECT_EQ(disk.image(), std::vector<std::uint8_t>(40, 0xAA));
+  EXPECT_EQ(disk.seek(h.handle, 0, SeekOrigin::kEnd).position, 40u);
+}
+
 TEST(WebDisk, HandlesAreCheckedForTheirAccess) {
   WebDisk disk;
   disk.add_image({1, 2, 3}, "");
