@@ -111,6 +111,8 @@ TEST(FaultyMachine, AShortWriteOnTheLinuxMachineIsPutBackOrNamed) {
   cut1.short_count = 1;
   SimFault cut2 = cut1;
   cut2.short_count = 2;
+  SimFault cut0 = cut1;
+  cut0.short_count = 0;
   // The patching open for reading and writing refused: it steps down to
   // writing only.
   const SimFault write_only = testing::fault(SimCall::kOpen, 2, kDosAccessDenied);
@@ -125,6 +127,8 @@ TEST(FaultyMachine, AShortWriteOnTheLinuxMachineIsPutBackOrNamed) {
     std::string note;
   };
   const Case cases[] = {
+      {"nothing placed", 174848, {cut0}, 0,
+       kPutBack + "none of the 3 bytes at offset 73215 went in; the file is as it was\n"},
       {"read and write", 174848, {cut1}, 0,
        kPutBack + "1 of the 3 bytes at offset 73215 went in and was put back; the file is as "
                   "it was\n"},
