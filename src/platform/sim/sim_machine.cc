@@ -265,12 +265,11 @@ class SimMachine::Files final : public FileService {
     if (h.access == AccessCode::kRead) return {0, kDosAccessDenied};
     SimFile& file = m_.disk[h.path];
     if ((file.device_info & kDevInfoDevice) == 0) {
-      if (count == 0) {
-        file.data.resize(h.position, 0);  // a write of no bytes sets the length
-      } else if (allowed > 0 && file.data.size() < h.position + allowed) {
-        file.data.resize(h.position + allowed, 0);
+      if (count == 0) file.data.resize(h.position, 0);  // a write of no bytes sets the length
+      if (allowed > 0) {
+        if (file.data.size() < h.position + allowed) file.data.resize(h.position + allowed, 0);
+        std::copy_n(data, allowed, file.data.begin() + h.position);
       }
-      std::copy_n(data, allowed, file.data.begin() + h.position);
     }
     h.position += allowed;
     return {allowed, kDosOk};

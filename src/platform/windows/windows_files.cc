@@ -112,7 +112,7 @@ constexpr DWORD kDiskQuotaExceeded = 1295;
 // Why Windows placed only part of a write, by its error.
 const char* why_cut(DWORD error) {
   return error == kDiskQuotaExceeded ? "The disk quota of this user has no room for the write"
-                                            : "The disk has no room for the write";
+                                     : "The disk has no room for the write";
 }
 
 // Why a write of count bytes at h's position, to the file at path, would
