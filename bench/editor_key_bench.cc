@@ -50,7 +50,9 @@ class NullFiles : public FileService {
     return {0, kDosAccessDenied};
   }
   DosError close(std::uint16_t) override { return kDosOk; }
-  DosError seek(std::uint16_t, std::uint32_t) override { return kDosOk; }
+  PositionResult seek(std::uint16_t, std::uint32_t offset, SeekOrigin) override {
+    return {offset, kDosOk};
+  }
   DosError extended_error() override { return kDosOk; }
   std::uint8_t current_drive() override { return 2; }
   DirectoryResult current_directory(std::uint8_t) override { return {"", kDosOk}; }

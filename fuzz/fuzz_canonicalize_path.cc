@@ -83,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   if (size > 512) return 0;
   const std::string name(reinterpret_cast<const char*>(data), size);
+  // One machine serves every input: what it logged for the last one goes,
+  // or its log would grow until the fuzzer runs out of memory.
+  machine().forget_calls();
   CanonicalName result;
   try {
     result = quorvelt::canonicalize_path(machine(), name);

@@ -1,5 +1,7 @@
 #include "files/file_services.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
@@ -53,7 +55,9 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
           : (record_length == -1 ? kInputBufferSize
                                  : static_cast<std::uint16_t>(record_length));
   entry.name = canonical.path;
-  entry.handle = open_at_platform(canonical.path, canonical.typed, mode);
+  const Opened opened = open_at_platform(canonical.path, canonical.typed, mode);
+  entry.handle = opened.handle;
+  entry.readable = opened.access != AccessCode::kWrite;
 
   if (table_.full()) {
     platform_.files().close(entry.handle);
@@ -80,15 +84,15 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   }
 }
 
-std::uint16_t FileServices::open_at_platform(const std::string& path,
-                                             const TypedPath& typed,
-                                             OpenMode mode) {
+FileServices::Opened FileServices::open_at_platform(const std::string& path,
+                                                   const TypedPath& typed,
+                                                   OpenMode mode) {
   const bool binary = mode == OpenMode::kBinary;
   AccessCode access = binary ? AccessCode::kReadWrite : AccessCode::kRead;
   bool after_create = false;
   for (;;) {
     const HandleResult opened = platform_.files().open(path, typed, access);
-    if (opened.error == kDosOk) return opened.handle;
+    if (opened.error == kDosOk) return {opened.handle, access};
     const DosError error = opened.error;
 
     if (!binary) {
@@ -140,8 +144,9 @@ void FileServices::seek_file(std::uint16_t number, std::int32_t position) {
   const std::int32_t offset = position - 1;
   // An Input entry would empty its input buffer here; nothing is ever read.
   if (entry->mode == OpenMode::kBinary) entry->position = offset;
-  if (platform_.files().seek(entry->handle, static_cast<std::uint32_t>(offset)) !=
-      kDosOk)
+  if (platform_.files()
+          .seek(entry->handle, static_cast<std::uint32_t>(offset), SeekOrigin::kStart)
+          .error != kDosOk)
     raise_error(kErrBadRecordNumber);
 }
 
@@ -151,13 +156,19 @@ void FileServices::write_bytes(std::uint16_t number,
       number <= 255 ? table_.find(static_cast<FileNumber>(number)) : nullptr;
   if (entry == nullptr) raise_error(kErrBadFileNameOrNumber);
   if (entry->mode != OpenMode::kBinary) raise_error(kErrBadFileMode);
-  if (!entry->char_device() &&
-      platform_.files().seek(entry->handle,
-                     static_cast<std::uint32_t>(entry->position)) != kDosOk)
-    raise_error(kErrBadRecordNumber);
-
+  FileService& files = platform_.files();
   const auto asked = static_cast<std::uint32_t>(data.size());
-  const CountResult written = platform_.files().write(entry->handle, data.data(), asked);
+  const auto offset = static_cast<std::uint32_t>(entry->position);
+  // A file gets all of the bytes or none: what the write may change is
+  // kept first, so that a write the host cuts short can be undone.
+  std::optional<Undo> undo;
+  if (!entry->char_device()) {
+    undo = keep_for_undo(*entry, asked);
+    if (files.seek(entry->handle, offset, SeekOrigin::kStart).error != kDosOk)
+      raise_error(kErrBadRecordNumber);
+  }
+
+  const CountResult written = files.write(entry->handle, data.data(), asked);
   if (written.error != kDosOk) {
     if (entry->char_device()) raise_error(kErrDeviceIo);
     classify_refusal();
@@ -172,17 +183,77 @@ void FileServices::write_bytes(std::uint16_t number,
     const bool console_output =
         entry->char_device() && (entry->flags & kFlagConsoleOutput) != 0;
     if (console_output && written.count + 1 == asked) return;
+    if (undo)
+      files.short_write(entry->handle,
+                        put_back(*entry, *undo, data, offset, written.count));
     const bool char_device = entry->char_device();
     const FileNumber file_number = entry->number;
     {
       // Marked as the close under way, so that a drive-level failure
       // during it closes and releases this entry like any other close.
       ScopedValue<std::optional<FileNumber>> closing(closing_, file_number);
-      platform_.files().close(entry->handle);  // its outcome does not matter now
+      files.close(entry->handle);  // its outcome does not matter now
     }
     table_.release(file_number);
     raise_error(char_device ? kErrDeviceIo : kErrDiskFull);
   }
+}
+
+FileServices::Undo FileServices::keep_for_undo(const FileEntry& entry,
+                                               std::uint32_t count) {
+  FileService& files = platform_.files();
+  const PositionResult end = files.seek(entry.handle, 0, SeekOrigin::kEnd);
+  if (end.error != kDosOk) raise_error(kErrBadRecordNumber);
+  Undo undo{end.position, {}};
+  const auto offset = static_cast<std::uint32_t>(entry.position);
+  const std::uint32_t under =
+      undo.old_length > offset ? std::min(count, undo.old_length - offset) : 0;
+  if (under == 0 || !entry.readable) return undo;
+  if (files.seek(entry.handle, offset, SeekOrigin::kStart).error != kDosOk)
+    raise_error(kErrBadRecordNumber);
+  undo.before.resize(under);
+  const CountResult read = files.read(entry.handle, undo.before.data(), under);
+  // Bytes that cannot all be read are not kept: the write goes on as one
+  // to a file open for writing only.
+  if (read.error != kDosOk || read.count != under) undo.before.clear();
+  return undo;
+}
+
+ShortWrite FileServices::put_back(const FileEntry& entry, const Undo& undo,
+                                  std::span<const std::uint8_t> data,
+                                  std::uint32_t offset, std::uint32_t written) {
+  ShortWrite cut;
+  cut.offset = offset;
+  cut.asked = static_cast<std::uint32_t>(data.size());
+  cut.written = written;
+  cut.old_length = undo.old_length;
+  if (written == 0) return cut;
+  FileService& files = platform_.files();
+  const std::uint32_t under =
+      undo.old_length > offset ? std::min(written, undo.old_length - offset) : 0;
+  bool restored = true;
+  if (under > 0 && undo.before.size() >= under) {
+    const CountResult again =
+        files.seek(entry.handle, offset, SeekOrigin::kStart).error == kDosOk
+            ? files.write(entry.handle, undo.before.data(), under)
+            : CountResult{0, kDosInvalidFunction};
+    restored = again.error == kDosOk && again.count == under;
+  } else if (under > 0) {
+    cut.outcome = ShortWrite::Outcome::kBytesLeft;
+    cut.left.assign(data.begin(), data.begin() + under);
+  }
+  // What the write added behind the old end goes again: a write of no
+  // bytes at the old length sets the length.
+  bool cut_back = true;
+  if (std::uint64_t{offset} + written > undo.old_length) {
+    cut_back = files.seek(entry.handle, undo.old_length, SeekOrigin::kStart).error == kDosOk &&
+               files.write(entry.handle, data.data(), 0).error == kDosOk;
+  }
+  if (!restored || !cut_back) {
+    cut.outcome = ShortWrite::Outcome::kUnsure;
+    cut.left.assign(data.begin(), data.begin() + written);
+  }
+  return cut;
 }
 
 void FileServices::close_files(std::span<const FileNumber> numbers) {

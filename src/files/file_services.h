@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "files/file_table.h"
 #include "platform/platform.h"
@@ -38,9 +39,24 @@ class FileServices {
   }
 
  private:
+  // What a write may change in a file, kept before it: the file's length,
+  // and the bytes under the write where the file can be read.
+  struct Undo {
+    std::uint32_t old_length = 0;
+    std::vector<std::uint8_t> before;
+  };
+  struct Opened {
+    std::uint16_t handle = 0;
+    AccessCode access = AccessCode::kRead;
+  };
+
   void close_entry(FileEntry& entry);
-  std::uint16_t open_at_platform(const std::string& path,
-                                 const TypedPath& typed, OpenMode mode);
+  Opened open_at_platform(const std::string& path, const TypedPath& typed,
+                          OpenMode mode);
+  Undo keep_for_undo(const FileEntry& entry, std::uint32_t count);
+  ShortWrite put_back(const FileEntry& entry, const Undo& undo,
+                      std::span<const std::uint8_t> data, std::uint32_t offset,
+                      std::uint32_t written);
   [[noreturn]] void classify_refusal();
 
   Platform& platform_;

@@ -26,6 +26,7 @@ struct FileEntry {
   std::uint8_t flags = 0;
   std::uint16_t record_length = 1;
   std::int32_t position = 0;  // Binary: 0-based offset of the next byte
+  bool readable = true;       // the platform's open lets the file be read
   std::string name;           // the canonical name handed to the platform
 
   bool char_device() const { return (flags & kFlagCharDevice) != 0; }

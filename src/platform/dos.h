@@ -48,6 +48,10 @@ inline constexpr std::uint16_t kDevInfoDriveC = 0x0002;
 // Access codes of the open call.
 enum class AccessCode : std::uint8_t { kRead = 0, kWrite = 1, kReadWrite = 2 };
 
+// Where the positioning call counts its offset from: the file's start, or
+// its end (an offset of 0 there gives the file's length).
+enum class SeekOrigin : std::uint8_t { kStart = 0, kEnd = 2 };
+
 // The failure that the critical-error call reports for a medium or device
 // that fails (not a refusal).
 enum class DriveFailure : std::uint8_t {

@@ -25,6 +25,7 @@
 #include "platform/dos.h"
 #include "platform/keys.h"
 #include "platform/screen.h"
+#include "platform/short_write.h"
 #include "platform/typed_path.h"
 
 namespace quorvelt {
@@ -36,6 +37,11 @@ struct HandleResult {
 
 struct CountResult {
   std::uint32_t count = 0;
+  DosError error = kDosOk;
+};
+
+struct PositionResult {
+  std::uint32_t position = 0;  // from the file's start
   DosError error = kDosOk;
 };
 
@@ -141,9 +147,13 @@ class FileService {
   // byte 03h.  Everything written to standard output is out first.
   virtual CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) = 0;
   // Writes count bytes at the handle's position and moves it on.  A full
-  // medium is no error: the count says how many bytes went.  5 for a handle
-  // not open for writing, 6 for no open handle.  Standard output's bytes
-  // may wait in a buffer until the next read, wait or end.
+  // medium is no error: the count says how many bytes went.  A write to a
+  // file that the host can tell beforehand will not place all its bytes
+  // (a file size limit, no room for a block it needs) places none.  A
+  // count of 0 sets the length of a file to the handle's position, as the
+  // PC's write does; on a device it does nothing.  5 for a handle not open
+  // for writing, 6 for no open handle.  Standard output's bytes may wait
+  // in a buffer until the next read, wait or end.
   virtual CountResult write(std::uint16_t handle, const std::uint8_t* data,
                             std::uint32_t count) = 0;
   // The handle's device information word (kDevInfo...: a character device,
@@ -172,13 +182,21 @@ class FileService {
   // advice of such a note (a short name to link to the file); a machine
   // without notes ignores it.
   virtual void set_default_file_name(std::string_view /*name*/) {}
+  // A write to the file at handle placed fewer bytes than it was given,
+  // and the file services have left the file as cut says.  Nothing is
+  // asked of the platform and nothing comes back: a machine with notes
+  // tells the user at the end of the run, with its own reason for the
+  // short write, what state the file is in.
+  virtual void short_write(std::uint16_t /*handle*/, const ShortWrite& /*cut*/) {}
   // Gives the handle up, whatever the outcome; a file written through it is
   // on stable storage first.  6 for no open handle, 5 when what was written
   // could not be kept.
   virtual DosError close(std::uint16_t handle) = 0;
-  // Sets the position of the next transfer, offset bytes from the start of
-  // the file; 6 for no open handle.
-  virtual DosError seek(std::uint16_t handle, std::uint32_t offset) = 0;
+  // Sets the position of the next transfer, offset bytes from the file's
+  // start or end, and gives it (counted from the start; a file longer than
+  // 4 GiB gives 0xFFFFFFFF from its end); 6 for no open handle.
+  virtual PositionResult seek(std::uint16_t handle, std::uint32_t offset,
+                              SeekOrigin origin) = 0;
   // The extended error of the last refused call; 0 when none is given.
   virtual DosError extended_error() = 0;
   // The current drive: 0 = A:, 2 = C:.

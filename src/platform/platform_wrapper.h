@@ -66,9 +66,12 @@ class FileServiceWrapper : public FileService {
   void set_default_file_name(std::string_view name) override {
     target_.set_default_file_name(name);
   }
+  void short_write(std::uint16_t handle, const ShortWrite& cut) override {
+    target_.short_write(handle, cut);
+  }
   DosError close(std::uint16_t handle) override { return target_.close(handle); }
-  DosError seek(std::uint16_t handle, std::uint32_t offset) override {
-    return target_.seek(handle, offset);
+  PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) override {
+    return target_.seek(handle, offset, origin);
   }
   DosError extended_error() override { return target_.extended_error(); }
   std::uint8_t current_drive() override { return target_.current_drive(); }

@@ -2,6 +2,8 @@
 // answer goes in, the raised code and what is left open come out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "files/file_services.h"
 #include "platform/sim/sim_machine.h"
 #include "support/expected.h"
@@ -210,6 +212,7 @@ TEST(FileRefusals, WriteBytes) {
       {"ok", Image::kWritable, 0, OpenMode::kBinary, {}, 0, true},
       {"input mode", Image::kWritable, 0, OpenMode::kInput, {}, 54, true},
       {"seek refused", Image::kWritable, 0, OpenMode::kBinary, {fault(SimCall::kSeek, 1, 6)}, 63, true},
+      {"old bytes unreadable", Image::kWritable, 0, OpenMode::kBinary, {fault(SimCall::kRead, 1, 5)}, 0, true},
       {"refused, lock", Image::kWritable, 0, OpenMode::kBinary, {fault(SimCall::kWrite, 1, 5, 33)}, 70, true},
       {"refused", Image::kWritable, 0, OpenMode::kBinary, {fault(SimCall::kWrite, 1, 5, 5)}, 75, true},
       {"read-only file", Image::kReadOnly, 0, OpenMode::kBinary, {}, 75, true},
@@ -232,6 +235,99 @@ TEST(FileRefusals, WriteBytes) {
   Machine m;
   prepare(m, Image::kWritable);
   EXPECT_EQ(code_of([&] { m.files.write_bytes(1, data); }), 52);
+}
+
+// A write that the platform cuts short leaves the file as it was: the old
+// bytes under it are written again and what it added behind the old end
+// goes.  Where the open got write access only, nothing could be read
+// first: the new bytes over old ones stay, and the platform is told which.
+// Every old length around the write, every cut and both accesses, judged
+// by that rule.
+TEST(FileRefusals, AShortWriteIsPutBackWhereTheFileCouldBeRead) {
+  const std::vector<std::uint8_t> data = {0xA0, 0xA1, 0xA2};
+  constexpr std::uint32_t kAt = 4;  // where the write begins
+  for (const bool write_only : {false, true}) {
+    for (const std::size_t length : {0, 2, 4, 5, 6, 7, 10}) {
+      for (const std::uint32_t cut : {0u, 1u, 2u}) {
+        const std::string what = std::string(write_only ? "write only" : "read and write") +
+                                 ", length " + std::to_string(length) + ", " +
+                                 std::to_string(cut) + " of 3 written";
+        Machine m;
+        std::vector<std::uint8_t> old(length);
+        for (std::size_t i = 0; i < length; ++i) old[i] = static_cast<std::uint8_t>(0x10 + i);
+        m.sim.add_file(kPath, old);
+        // Reading and writing refused: the open steps down to writing only.
+        if (write_only) m.sim.faults = {fault(SimCall::kOpen, 1, kDosAccessDenied)};
+        m.files.open_file(kPath, 1, -1, OpenMode::kBinary);
+        ASSERT_EQ(m.files.table().find(1)->readable, !write_only) << what;
+        m.files.seek_file(1, kAt + 1);
+        SimFault short_write = fault(SimCall::kWrite, 1, kDosOk);
+        short_write.short_count = cut;
+        m.sim.faults = {short_write};
+
+        EXPECT_EQ(code_of([&] { m.files.write_bytes(1, data); }), 61) << what;
+
+        const std::size_t under = length > kAt ? std::min<std::size_t>(cut, length - kAt) : 0;
+        std::vector<std::uint8_t> want = old;
+        if (write_only) std::copy_n(data.begin(), under, want.begin() + kAt);
+        EXPECT_EQ(m.sim.disk[kPath].data, want) << what;
+        const auto& told = m.sim.short_write();
+        ASSERT_TRUE(told.has_value()) << what;
+        EXPECT_EQ(told->cut.offset, kAt) << what;
+        EXPECT_EQ(told->cut.asked, 3u) << what;
+        EXPECT_EQ(told->cut.written, cut) << what;
+        const bool left = write_only && under > 0;
+        EXPECT_EQ(told->cut.outcome,
+                  left ? ShortWrite::Outcome::kBytesLeft : ShortWrite::Outcome::kAsItWas)
+            << what;
+        EXPECT_EQ(told->cut.left,
+                  std::vector<std::uint8_t>(data.begin(), data.begin() + (left ? under : 0)))
+            << what;
+        // Told while the file is open still, then closed and released.
+        const std::vector<std::string> calls = m.sim.file_calls();
+        EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+                  (std::vector<std::string>{"short_write 5 " + std::to_string(cut) + " of 3",
+                                            "close 5"}))
+            << what;
+        EXPECT_TRUE(m.files.table().empty()) << what;
+        EXPECT_EQ(m.sim.open_handles(), 0u) << what;
+      }
+    }
+  }
+}
+
+// Where the putting back fails (the old bytes' write refused, or the
+// length not set back), the platform is told that the written bytes may
+// stand in the file.
+TEST(FileRefusals, AFailedPutBackIsToldAsUnsure) {
+  const std::vector<std::uint8_t> data = {0xA0, 0xA1, 0xA2};
+  struct Case {
+    const char* name;
+    std::size_t length;
+    std::uint32_t cut;
+    int failing_write;  // the put back's first write is the second
+  };
+  const Case cases[] = {
+      {"old byte's write refused", 10, 1, 2},
+      {"length not set back", 5, 2, 3},  // one old byte written back, then the length
+      {"length of a grown file not set back", 2, 2, 2},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    m.sim.add_file(kPath, std::vector<std::uint8_t>(c.length, 0x55));
+    m.files.open_file(kPath, 1, -1, OpenMode::kBinary);
+    m.files.seek_file(1, 5);
+    SimFault short_write = fault(SimCall::kWrite, 1, kDosOk);
+    short_write.short_count = c.cut;
+    m.sim.faults = {short_write, fault(SimCall::kWrite, c.failing_write, kDosAccessDenied)};
+    EXPECT_EQ(code_of([&] { m.files.write_bytes(1, data); }), 61) << c.name;
+    const auto& told = m.sim.short_write();
+    ASSERT_TRUE(told.has_value()) << c.name;
+    EXPECT_EQ(told->cut.outcome, ShortWrite::Outcome::kUnsure) << c.name;
+    EXPECT_EQ(told->cut.left, std::vector<std::uint8_t>(data.begin(), data.begin() + c.cut))
+        << c.name;
+    EXPECT_EQ(m.sim.open_handles(), 0u) << c.name;
+  }
 }
 
 TEST(FileRefusals, ClosesReleaseTheEntryEvenWhenRefused) {

@@ -39,6 +39,9 @@ TEST(Procedure, PatchesThreeBytesWithTheExpectedCallsInOrder) {
       "open C:\\EMU\\U4C-BRIT.D64 0", "device_info 5", "close 5",
       "current_drive", "current_directory 3",
       "open C:\\EMU\\U4C-BRIT.D64 2", "device_info 5", "seek 5 73215",
+      // The file's length and the three bytes the write will change, kept
+      // so that a write cut short can be put back.
+      "seek 5 end 0", "seek 5 73215", "read 5 3",
       "seek 5 73215", "write 5 3", "close 5",
   };
   EXPECT_EQ(m.file_calls(), expected);

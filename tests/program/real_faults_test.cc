@@ -51,14 +51,21 @@ const std::string kImage = "u4c-brit.d64";
 
 // ------------------------------------------------------------ a full disk
 
-TEST(RealFaults, FileSizeLimitCutsTheWriteShortAndReportsDiskFull) {
+// A file size limit that ends before the three bytes do: all of them or
+// none.  The tool asks for the limit before it writes, and writes nothing;
+// the report says 61 and the note why, and that the image is as it was.
+// A limit at the last byte's end lets the patch through.
+TEST(RealFaults, FileSizeLimitBeforeTheWritesEndWritesNothingAndReportsDiskFull) {
   struct Case {
+    std::size_t length;
     rlim_t limit;
-    std::size_t bytes_that_fit;
   };
-  for (const Case c : {Case{70000, 0}, Case{73216, 1}, Case{73217, 2}}) {
+  for (const Case c : {Case{174848, 70000}, Case{174848, 73216}, Case{174848, 73217},
+                       Case{1000, 73217}, Case{1000, 73218}}) {
+    const std::string what =
+        "image of " + std::to_string(c.length) + " bytes, limit " + std::to_string(c.limit);
     TempDir dir;
-    const auto before = sample_image();
+    const auto before = sample_image(c.length);
     dir.write(kImage, before);
     BinaryOptions options;
     options.in_child = [limit = c.limit] {
@@ -66,31 +73,45 @@ TEST(RealFaults, FileSizeLimitCutsTheWriteShortAndReportsDiskFull) {
       if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) ::_exit(kSetUpRefused);
     };
     const BinaryResult r = run_binary_with(dir.path(), "\r", options);
-    EXPECT_EQ(r.status, 61) << "limit " << c.limit << "\n" << r.out;
+    if (c.limit >= 73218) {
+      EXPECT_EQ(r.status, 0) << what << "\n" << r.out;
+      EXPECT_EQ(dir.read(kImage), patched(before)) << what;
+      continue;
+    }
+    EXPECT_EQ(r.status, 61) << what << "\n" << r.out;
     EXPECT_NE(r.out.find(report_of("Diskette/Festplatte voll")), std::string::npos)
         << r.out;
-    auto want = before;
-    for (std::size_t i = 0; i < c.bytes_that_fit; ++i)
-      want[73215 + i] = static_cast<std::uint8_t>(i);
-    EXPECT_EQ(dir.read(kImage), want) << "limit " << c.limit;
+    EXPECT_EQ(dir.read(kImage), before) << what;
+    EXPECT_EQ(r.err, "quorvelt: u4c-brit.d64: The file size limit of this process (" +
+                         std::to_string(c.limit) +
+                         " bytes, ulimit -f) ends before the write does: none of the 3 bytes "
+                         "at offset 73215 went in; the file is as it was\n")
+        << what;
   }
 }
 
 // A file system that is really full: a small tmpfs in a mount namespace of
-// this test's own, filled to the last page before the run.
-TEST(RealFaults, FullFileSystemCutsTheWriteShortAndReportsDiskFull) {
+// this test's own, filled to the last page before the run.  An image that
+// holds the three bytes' block already is patched in place; one that would
+// need a new block (it ends before 73215) is not written at all.
+TEST(RealFaults, FullFileSystemPatchesInPlaceButTakesNoNewBlock) {
   TempDir dir;
   const std::filesystem::path small = dir.path() / "small";
   std::filesystem::create_directory(small);
   if (::unshare(CLONE_NEWNS) != 0 ||
       ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-      ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+      ::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=256k") != 0)
     GTEST_SKIP() << "needs a mount namespace of its own (unshare) for a small tmpfs";
-  const std::vector<std::uint8_t> before(1000, 0xA5);  // ends before 73215
-  {
-    std::ofstream image(small / kImage, std::ios::binary);
-    image.write(reinterpret_cast<const char*>(before.data()),
-                static_cast<std::streamsize>(before.size()));
+  const std::filesystem::path whole = small / "whole";
+  const std::filesystem::path short_one = small / "short";
+  std::filesystem::create_directory(whole);
+  std::filesystem::create_directory(short_one);
+  const std::vector<std::uint8_t> long_image = sample_image();
+  const std::vector<std::uint8_t> short_image(1000, 0xA5);  // ends before 73215
+  for (const auto& [folder, bytes] : {std::pair{whole, long_image}, std::pair{short_one, short_image}}) {
+    std::ofstream image(folder / kImage, std::ios::binary);
+    image.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
   }
   const int filler = ::open((small / "filler").c_str(), O_WRONLY | O_CREAT, 0644);
   ASSERT_GE(filler, 0);
@@ -100,15 +121,23 @@ TEST(RealFaults, FullFileSystemCutsTheWriteShortAndReportsDiskFull) {
   while (::write(filler, block.data(), 1) > 0) {
   }
   ::close(filler);
+  auto contents = [](const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in),
+                                     std::istreambuf_iterator<char>()};
+  };
 
-  const BinaryResult r = run_binary(small, "\r");
+  const BinaryResult in_place = run_binary(whole, "\r");
+  EXPECT_EQ(in_place.status, 0) << in_place.out << in_place.err;
+  EXPECT_EQ(contents(whole / kImage), patched(long_image));
+
+  const BinaryResult r = run_binary(short_one, "\r");
   EXPECT_EQ(r.status, 61) << r.out;
   EXPECT_NE(r.out.find(report_of("Diskette/Festplatte voll")), std::string::npos)
       << r.out;
-  std::ifstream in(small / kImage, std::ios::binary);
-  const std::vector<std::uint8_t> after{std::istreambuf_iterator<char>(in),
-                                        std::istreambuf_iterator<char>()};
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(r.err, "quorvelt: u4c-brit.d64: The file system has no room for the write: none "
+                   "of the 3 bytes at offset 73215 went in; the file is as it was\n");
+  EXPECT_EQ(contents(short_one / kImage), short_image);
   ::umount2(small.c_str(), MNT_DETACH);
 }
 

@@ -96,7 +96,7 @@ enum class Role {
   kOpenInput, kDeviceInfoInput, kSetDeviceInfoInput, kCloseInput,
   kOpenBinary, kCreate, kCloseCreated, kOpenAfterCreate, kOpenSteppedDown,
   kDeviceInfoBinary, kSetDeviceInfoBinary, kSeekFile, kSeekForWrite,
-  kFileWrite, kCloseBinary, kConsoleOutput, kUnfaulted,
+  kReadBack, kFileWrite, kCloseBinary, kConsoleOutput, kUnfaulted,
 };
 
 const char* role_name(Role r) {
@@ -106,8 +106,8 @@ const char* role_name(Role r) {
       "raw switch (Input)", "Input close", "Binary open", "create",
       "close of the created handle", "open after create", "stepped-down open",
       "device report (Binary)", "raw switch (Binary)", "seek_file",
-      "seek of the write", "write", "Binary close", "direct output",
-      "not faulted"};
+      "seek of the write", "read of the bytes the write changes", "write",
+      "Binary close", "direct output", "not faulted"};
   return kNames[static_cast<int>(r)];
 }
 
@@ -178,7 +178,12 @@ std::vector<PlannedCall> plan(const std::vector<SimCallRecord>& log) {
         }
         break;
       case SimCall::kRead:
-        p.role = Role::kStdinRead;
+        if (handle_of(r.text) == 0) {
+          p.role = Role::kStdinRead;
+        } else {
+          p.role = Role::kReadBack;
+          p.site = CallSite::kWrite;
+        }
         break;
       case SimCall::kCurrentDrive:
       case SimCall::kCurrentDirectory:
@@ -248,15 +253,18 @@ struct Expected {
   bool created = false;         // the Binary open's create emptied the file
   std::uint32_t written = 0;    // bytes of the patch that reach the image
   bool one_byte_lost = false;   // a direct output byte was refused
+  // A short write to the image: how many bytes the platform is told went
+  // in before they were put back.
+  std::optional<std::uint32_t> told_short;
 };
 
 // How the run ends when nothing fails.
 Expected baseline_of(const Scenario& s) {
   switch (s.kind) {
-    case ImageKind::kWritable: return {0, CallSite::kLineInput, false, 3};
-    case ImageKind::kVanishing: return {0, CallSite::kLineInput, true, 3};
-    case ImageKind::kNullDevice: return {0, CallSite::kLineInput, false, 3};
-    case ImageKind::kMissing: return {53, CallSite::kOpenInput, false, 0};
+    case ImageKind::kWritable: return {0, CallSite::kLineInput, false, 3, false, {}};
+    case ImageKind::kVanishing: return {0, CallSite::kLineInput, true, 3, false, {}};
+    case ImageKind::kNullDevice: return {0, CallSite::kLineInput, false, 3, false, {}};
+    case ImageKind::kMissing: return {53, CallSite::kOpenInput, false, 0, false, {}};
   }
   return {};
 }
@@ -287,7 +295,8 @@ bool after_create(Role r) {
     case Role::kCloseCreated: case Role::kOpenAfterCreate:
     case Role::kOpenSteppedDown: case Role::kDeviceInfoBinary:
     case Role::kSetDeviceInfoBinary: case Role::kSeekFile:
-    case Role::kSeekForWrite: case Role::kFileWrite: case Role::kCloseBinary:
+    case Role::kSeekForWrite: case Role::kReadBack: case Role::kFileWrite:
+    case Role::kCloseBinary:
       return true;
     default:
       return false;
@@ -321,7 +330,9 @@ std::optional<Expected> expect(const Scenario& s, const PlannedCall& p,
   if (f.short_count) {
     if (p.role == Role::kStdoutWrite) return base;
     if (p.role != Role::kFileWrite) return std::nullopt;
-    e.written = *f.short_count;
+    // All of the patch or none: what went in is put back (the image is
+    // open for reading and writing), and the platform is told.
+    if (!device) e.told_short = *f.short_count;
     return ends(device ? 57 : 61);
   }
   const DosError err = f.error;
@@ -332,6 +343,8 @@ std::optional<Expected> expect(const Scenario& s, const PlannedCall& p,
     case Role::kDeviceInfoBinary:
     case Role::kCloseCreated:
       return base;  // nothing examines these results
+    case Role::kReadBack:
+      return base;  // only what a cut write would need: the write goes on
     case Role::kConsoleOutput: {
       Expected lost = base;
       lost.one_byte_lost = true;
@@ -517,6 +530,14 @@ std::string judge(const Scenario& s, const std::vector<SimFault>& extra,
     why << " output of " << stdout_bytes.size() << " bytes (want "
         << baseline_stdout - 1 << ")";
   if (m.open_handles() != 0) why << " " << m.open_handles() << " handle(s) open";
+  const auto& told = m.short_write();
+  if (e.told_short && !told) why << " the short write not told";
+  if (!e.told_short && told) why << " a short write told";
+  if (e.told_short && told &&
+      (told->cut.written != *e.told_short || told->cut.asked != 3 ||
+       told->cut.offset != 73215 || told->cut.outcome != ShortWrite::Outcome::kAsItWas))
+    why << " short write told as " << told->cut.written << " of " << told->cut.asked
+        << " at " << told->cut.offset << ", outcome " << int(told->cut.outcome);
   if (out.files_left != 0) why << " " << out.files_left << " FileEntry left";
   if (!m.break_checking) why << " break checking not given back";
   if (m.critical_handler() != nullptr) why << " critical handler not given back";
@@ -739,9 +760,8 @@ void sweep_write_then_close(bool drive_level, bool console, int& runs) {
     if (console) {
       EXPECT_EQ(m.shape(), CursorShape::kStartUp) << what;
     }
-    Expected image;
-    image.written = row.write.short_count.value_or(0);
-    EXPECT_TRUE(image_matches(m.disk[image_key()].data, image)) << what;
+    // A short write is put back: the image is as it was, either way.
+    EXPECT_TRUE(image_matches(m.disk[image_key()].data, Expected{})) << what;
   }
 }
 

@@ -11,20 +11,24 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_path_notes.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_platform.h"
 #include "platform/proof_notes.h"
+#include "platform/short_write_words.h"
 
 namespace quorvelt {
 namespace {
@@ -68,6 +72,49 @@ bool locked_by_other(int fd) {
   struct statfs fs {};
   if (::fstatfs(fd, &fs) == 0 && fs.f_type == NFS_SUPER_MAGIC) return false;
   return ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+}
+
+// The file size limit of this process, in bytes; none where it has none.
+std::optional<std::uint64_t> file_size_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return std::nullopt;
+  return limit.rlim_cur;
+}
+
+std::string file_size_limit_words(std::uint64_t limit) {
+  return "The file size limit of this process (" + std::to_string(limit) +
+         " bytes, ulimit -f) ends before the write does";
+}
+
+// Why the host placed only part of a write, by its error.
+std::string why_cut(int err) {
+  if (err == EFBIG) {
+    if (const std::optional<std::uint64_t> limit = file_size_limit())
+      return file_size_limit_words(*limit);
+    return "The write would pass the largest file its file system holds";
+  }
+  if (err == EDQUOT) return "The disk quota of this user has no room for the write";
+  return "The file system has no room for the write";
+}
+
+// Why a write of count bytes at fd's position would not place them all,
+// where the host can tell beforehand; empty where it may.  The blocks the
+// write needs that the file lacks (behind its end, or in a hole) are taken
+// here, so that the write cannot run out of them; blocks the file holds
+// need nothing, and a file system that cannot take them ahead is written
+// without.
+std::string why_no_room(int fd, std::uint32_t count) {
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (at < 0) return {};  // a pipe: it takes what it takes
+  if (const std::optional<std::uint64_t> limit = file_size_limit();
+      limit && static_cast<std::uint64_t>(at) + count > *limit) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return file_size_limit_words(*limit);
+  }
+  if (::fallocate(fd, FALLOC_FL_KEEP_SIZE, at, count) != 0 && (errno == ENOSPC || errno == EDQUOT))
+    return why_cut(errno);
+  return {};
 }
 
 #ifdef QUORVELT_TEST_HOOKS
@@ -126,6 +173,11 @@ class PosixFiles final : public FileService {
       return {count, kDosOk};
     }
     if (refuse_locked_write(handle)) return {0, kDosAccessDenied};
+    if (count == 0) return {0, set_length_at_position(handle)};
+    if (std::string why = why_no_room(handle, count); !why.empty()) {
+      short_reasons_[handle] = std::move(why);
+      return {0, kDosOk};
+    }
     std::uint32_t done = 0;
     while (done < count) {
       const ssize_t r = ::write(handle, data + done, count - done);
@@ -136,7 +188,14 @@ class PosixFiles final : public FileService {
       if (r < 0 && errno == EINTR) continue;
       // A full disk or the file size limit: the PC's write reports the bytes
       // it could place, without an error.
-      if (r == 0 || errno == ENOSPC || errno == EFBIG || errno == EDQUOT) break;
+      if (r == 0) {
+        short_reasons_[handle] = kShortWithoutReason;
+        break;
+      }
+      if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
+        short_reasons_[handle] = why_cut(errno);
+        break;
+      }
       // A failing medium is reported even when part of the data went.
       if (done > 0 && !drive_failure_of(errno, true)) break;
       return {0, refuse_write(errno, handle)};
@@ -275,7 +334,18 @@ class PosixFiles final : public FileService {
     core_.note().set_default_file_name(name);
   }
 
+  void short_write(std::uint16_t handle, const ShortWrite& cut) override {
+    const auto it = files_.find(handle);
+    if (it == files_.end()) return;
+    const auto reason = short_reasons_.find(handle);
+    core_.note().set(path_note(
+        it->second.host, short_write_words(cut, reason != short_reasons_.end()
+                                                    ? reason->second
+                                                    : std::string(kShortWithoutReason))));
+  }
+
   DosError close(std::uint16_t handle) override {
+    short_reasons_.erase(handle);
     const auto it = files_.find(handle);
     if (it == files_.end()) return refuse(EBADF);
     const bool written = it->second.access != AccessCode::kRead;
@@ -293,12 +363,14 @@ class PosixFiles final : public FileService {
     return flush_error == 0 ? kDosOk : refuse_file_call(flush_error, disk, written);
   }
 
-  DosError seek(std::uint16_t handle, std::uint32_t offset) override {
-    if (::lseek(handle, static_cast<off_t>(offset), SEEK_SET) < 0) {
+  PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) override {
+    const off_t at = ::lseek(handle, static_cast<off_t>(offset),
+                             origin == SeekOrigin::kEnd ? SEEK_END : SEEK_SET);
+    if (at < 0) {
       const int err = errno;
-      return refuse_file_call(err, disk_handle(handle), false);
+      return {0, refuse_file_call(err, disk_handle(handle), false)};
     }
-    return kDosOk;
+    return {static_cast<std::uint32_t>(std::min<off_t>(at, 0xFFFFFFFF)), kDosOk};
   }
 
   DosError extended_error() override { return core_.extended_error(); }
@@ -332,6 +404,18 @@ class PosixFiles final : public FileService {
     const MappedError mapped = map_errno(err);
     return core_.refuse_file_call(mapped.error, mapped.extended, drive_failure_of(err, writing),
                                   disk, writing);
+  }
+
+  // A write of no bytes: the file ends at the descriptor's position.  A
+  // device or a pipe has no length to set.
+  DosError set_length_at_position(std::uint16_t handle) {
+    const auto it = files_.find(handle);
+    if (it == files_.end() || it->second.access == AccessCode::kRead)
+      return refuse_write(EBADF, handle);
+    const off_t at = ::lseek(handle, 0, SEEK_CUR);
+    if (at >= 0 && ::ftruncate(handle, at) == 0) return kDosOk;
+    if (errno == EINVAL || errno == ESPIPE) return kDosOk;
+    return refuse_write(errno, handle);
   }
 
   DosError refuse_write(int err, std::uint16_t handle) {
@@ -392,6 +476,9 @@ class PosixFiles final : public FileService {
   PosixTerminal& terminal_;
   std::map<int, OpenFile> files_;
   std::map<std::string, Proof> proofs_;
+  // Why the last write to a file placed fewer bytes than it was given, for
+  // the note about the state it left the file in.
+  std::map<int, std::string> short_reasons_;
 };
 
 }  // namespace

@@ -39,7 +39,11 @@ class FaultyMachine::Files final : public FileServiceWrapper {
     const SimFault* fault = enter_on(SimCall::kWrite, handle);
     if (fault == nullptr) return FileServiceWrapper::write(handle, data, count);
     if (!fault->short_count) return {0, fault->error};
-    return FileServiceWrapper::write(handle, data, std::min(count, *fault->short_count));
+    // A write cut to no bytes makes no call: one of no bytes would set the
+    // file's length.
+    const std::uint32_t allowed = std::min(count, *fault->short_count);
+    if (allowed == 0) return {0, kDosOk};
+    return FileServiceWrapper::write(handle, data, allowed);
   }
 
   DeviceInfoResult device_info(std::uint16_t handle) override {
@@ -70,9 +74,9 @@ class FaultyMachine::Files final : public FileServiceWrapper {
     return fault != nullptr ? fault->error : error;
   }
 
-  DosError seek(std::uint16_t handle, std::uint32_t offset) override {
-    if (const SimFault* fault = enter(SimCall::kSeek)) return fault->error;
-    return FileServiceWrapper::seek(handle, offset);
+  PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) override {
+    if (const SimFault* fault = enter(SimCall::kSeek)) return {0, fault->error};
+    return FileServiceWrapper::seek(handle, offset, origin);
   }
 
   DosError extended_error() override {

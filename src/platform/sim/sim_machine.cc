@@ -13,7 +13,7 @@ const char* sim_call_name(SimCall call) {
       "version", "break_check", "set_break_check", "set_critical_handler",
       "read", "write", "device_info", "set_device_info",
       "open", "create", "close", "seek", "extended_error", "current_drive",
-      "current_directory", "disk_reset", "console_output",
+      "current_directory", "disk_reset", "short_write", "console_output",
       "key_waiting", "read_key", "flush_keyboard", "flush_and_read_char",
       "screen_geometry", "cursor_position", "set_cursor_position", "put_cell",
       "scroll_up", "clear_row", "cursor_shape", "set_cursor_shape",
@@ -82,6 +82,11 @@ void SimMachine::add_file(const std::string& path,
   disk[path] = SimFile{std::move(data), read_only, false, 0};
 }
 
+void SimMachine::forget_calls() {
+  calls_.clear();
+  counts_.clear();
+}
+
 std::vector<std::string> SimMachine::file_calls() const {
   std::vector<std::string> out;
   for (const SimCallRecord& r : calls_) {
@@ -90,6 +95,7 @@ std::vector<std::string> SimMachine::file_calls() const {
       case SimCall::kSeek: case SimCall::kExtendedError:
       case SimCall::kCurrentDrive: case SimCall::kCurrentDirectory:
       case SimCall::kDiskReset: case SimCall::kSetDeviceInfo:
+      case SimCall::kShortWrite:
         out.push_back(r.text);
         break;
       case SimCall::kDeviceInfo: case SimCall::kWrite: case SimCall::kRead: {
@@ -227,7 +233,7 @@ class SimMachine::Files final : public FileService {
         m_.enter(SimCall::kRead, "read " + std::to_string(handle) + " " +
                                   std::to_string(count));
     if (fault != nullptr) return {0, fault->error};
-    if (handle != kStdinHandle) return {0, kDosAccessDenied};
+    if (handle != kStdinHandle) return read_file(handle, buffer, count);
     std::uint32_t n = 0;
     while (n < count && !m_.stdin_.empty()) {
       buffer[n++] = m_.stdin_.front();
@@ -259,9 +265,11 @@ class SimMachine::Files final : public FileService {
     if (h.access == AccessCode::kRead) return {0, kDosAccessDenied};
     SimFile& file = m_.disk[h.path];
     if ((file.device_info & kDevInfoDevice) == 0) {
-      if (file.data.size() < h.position + allowed)
-        file.data.resize(h.position + allowed, 0);
-      std::copy_n(data, allowed, file.data.begin() + h.position);
+      if (count == 0) file.data.resize(h.position, 0);  // a write of no bytes sets the length
+      if (allowed > 0) {
+        if (file.data.size() < h.position + allowed) file.data.resize(h.position + allowed, 0);
+        std::copy_n(data, allowed, file.data.begin() + h.position);
+      }
     }
     h.position += allowed;
     return {allowed, kDosOk};
@@ -337,6 +345,13 @@ class SimMachine::Files final : public FileService {
     m_.refused_name_ = RefusedName{std::string(name), why};
   }
 
+  void short_write(std::uint16_t handle, const ShortWrite& cut) override {
+    m_.enter(SimCall::kShortWrite, "short_write " + std::to_string(handle) + " " +
+                                       std::to_string(cut.written) + " of " +
+                                       std::to_string(cut.asked));
+    m_.short_write_ = ToldShortWrite{handle, cut};
+  }
+
   DosError close(std::uint16_t handle) override {
     const SimFault* fault =
         m_.enter(SimCall::kClose, "close " + std::to_string(handle));
@@ -346,15 +361,17 @@ class SimMachine::Files final : public FileService {
     return known ? kDosOk : kDosInvalidHandle;
   }
 
-  DosError seek(std::uint16_t handle, std::uint32_t offset) override {
+  PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) override {
+    const bool from_end = origin == SeekOrigin::kEnd;
     const SimFault* fault =
-        m_.enter(SimCall::kSeek,
-              "seek " + std::to_string(handle) + " " + std::to_string(offset));
-    if (fault != nullptr) return fault->error;
+        m_.enter(SimCall::kSeek, "seek " + std::to_string(handle) + (from_end ? " end " : " ") +
+                                     std::to_string(offset));
+    if (fault != nullptr) return {0, fault->error};
     const auto it = m_.handles_.find(handle);
-    if (it == m_.handles_.end()) return kDosInvalidHandle;
-    it->second.position = offset;
-    return kDosOk;
+    if (it == m_.handles_.end()) return {0, kDosInvalidHandle};
+    const std::size_t base = from_end ? m_.disk[it->second.path].data.size() : 0;
+    it->second.position = static_cast<std::uint32_t>(base + offset);
+    return {it->second.position, kDosOk};
   }
 
   DosError extended_error() override {
@@ -381,6 +398,21 @@ class SimMachine::Files final : public FileService {
   void disk_reset() override { m_.enter(SimCall::kDiskReset, "disk_reset"); }
 
  private:
+  // A file's bytes from the handle's position on, where it is open for
+  // reading.
+  CountResult read_file(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) {
+    const auto it = m_.handles_.find(handle);
+    if (it == m_.handles_.end()) return {0, kDosInvalidHandle};
+    Handle& h = it->second;
+    if (h.access == AccessCode::kWrite) return {0, kDosAccessDenied};
+    const std::vector<std::uint8_t>& data = m_.disk[h.path].data;
+    if (h.position >= data.size()) return {0, kDosOk};
+    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(count, data.size() - h.position));
+    std::copy_n(data.begin() + h.position, n, buffer);
+    h.position += n;
+    return {n, kDosOk};
+  }
+
   bool parent_exists(const std::string& path) const {
     const std::size_t cut = path.find_last_of("\\/");
     if (cut == std::string::npos) return true;

@@ -30,7 +30,7 @@ enum class SimCall : std::uint8_t {
   kVersion, kBreakCheck, kSetBreakCheck, kSetCriticalHandler,
   kRead, kWrite, kDeviceInfo, kSetDeviceInfo,
   kOpen, kCreate, kClose, kSeek, kExtendedError, kCurrentDrive,
-  kCurrentDirectory, kDiskReset, kConsoleOutput,
+  kCurrentDirectory, kDiskReset, kShortWrite, kConsoleOutput,
   kKeyWaiting, kReadKey, kFlushKeyboard, kFlushAndReadChar,
   kScreenGeometry, kCursorPosition, kSetCursorPosition, kPutCell, kScrollUp,
   kClearRow, kCursorShape, kSetCursorShape, kEndProcess, kTerminateAtOnce,
@@ -104,6 +104,10 @@ class SimMachine : public Platform {
 
   // -------- what the test reads back
   const std::vector<SimCallRecord>& calls() const { return calls_; }
+  // Forgets the calls made so far and their counts, as though none had
+  // been: a machine that serves call after call (a fuzz target's) stays
+  // within its memory.
+  void forget_calls();
   // The calls that touch files and devices, not the screen or the keyboard.
   std::vector<std::string> file_calls() const;
   const std::string& stdout_bytes() const { return stdout_; }
@@ -123,6 +127,12 @@ class SimMachine : public Platform {
     NameRefusal why;
   };
   const std::optional<RefusedName>& refused_name() const { return refused_name_; }
+  // The last short write that the file services told of, with its handle.
+  struct ToldShortWrite {
+    std::uint16_t handle = 0;
+    ShortWrite cut;
+  };
+  const std::optional<ToldShortWrite>& short_write() const { return short_write_; }
   std::size_t keys_left() const;
 
   // -------- Platform: the machine's three services
@@ -175,6 +185,7 @@ class SimMachine : public Platform {
   int screen_beeps_ = 0;
   int exit_status_ = -2;
   std::optional<RefusedName> refused_name_;
+  std::optional<ToldShortWrite> short_write_;
 
   std::unique_ptr<Process> process_;
   std::unique_ptr<Files> files_;

@@ -45,11 +45,13 @@ DosError WebDisk::close(std::uint16_t handle) {
   return handles_.erase(handle) != 0 ? kDosOk : kDosInvalidHandle;
 }
 
-DosError WebDisk::seek(std::uint16_t handle, std::uint32_t offset) {
+PositionResult WebDisk::seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) {
   const auto it = handles_.find(handle);
-  if (it == handles_.end()) return kDosInvalidHandle;
-  it->second.position = offset;
-  return kDosOk;
+  if (it == handles_.end()) return {0, kDosInvalidHandle};
+  Handle& h = it->second;
+  const std::size_t base = origin == SeekOrigin::kEnd ? h.file->size() : 0;
+  h.position = static_cast<std::uint32_t>(base + offset);
+  return {h.position, kDosOk};
 }
 
 CountResult WebDisk::read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) {
@@ -71,7 +73,11 @@ CountResult WebDisk::write(std::uint16_t handle, const std::uint8_t* data, std::
   Handle& h = it->second;
   if (h.access == AccessCode::kRead) return {0, kDosAccessDenied};
   std::vector<std::uint8_t>& file = *h.file;
-  if (file.size() < std::size_t{h.position} + count) file.resize(std::size_t{h.position} + count, 0);
+  if (count == 0) {
+    file.resize(h.position, 0);
+  } else if (file.size() < std::size_t{h.position} + count) {
+    file.resize(std::size_t{h.position} + count, 0);
+  }
   std::copy_n(data, count, file.begin() + h.position);
   h.position += count;
   if (h.file == image_) image_written_ = true;

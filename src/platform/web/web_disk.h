@@ -29,9 +29,11 @@ class WebDisk {
   HandleResult open(const std::string& path, AccessCode access);
   HandleResult create(const std::string& path);
   DosError close(std::uint16_t handle);
-  DosError seek(std::uint16_t handle, std::uint32_t offset);
+  // offset bytes from the start or the end; the new position.
+  PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin);
   CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count);
-  // Writing behind the end extends the file with zero bytes first.
+  // Writing behind the end extends the file with zero bytes first; a write
+  // of no bytes sets the file's length to the position.
   CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count);
   bool is_open(std::uint16_t handle) const { return handles_.count(handle) != 0; }
 

@@ -74,8 +74,10 @@ HandleResult WebFiles::create(const std::string& path, const TypedPath&) {
 
 DosError WebFiles::close(std::uint16_t handle) { return keep(disk_.close(handle)); }
 
-DosError WebFiles::seek(std::uint16_t handle, std::uint32_t offset) {
-  return keep(disk_.seek(handle, offset));
+PositionResult WebFiles::seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) {
+  const PositionResult r = disk_.seek(handle, offset, origin);
+  keep(r.error);
+  return r;
 }
 
 DirectoryResult WebFiles::current_directory(std::uint8_t drive) {

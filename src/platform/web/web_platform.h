@@ -90,7 +90,7 @@ class WebFiles final : public FileService {
     refused_ = {std::string(name), why};
   }
   DosError close(std::uint16_t handle) override;
-  DosError seek(std::uint16_t handle, std::uint32_t offset) override;
+  PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) override;
   DosError extended_error() override { return core_.extended_error(); }
   std::uint8_t current_drive() override { return 2; }
   DirectoryResult current_directory(std::uint8_t drive) override;

@@ -8,17 +8,21 @@
 // nothing created.  A handle that may write shares the file with readers
 // only, and a file that another program has open for writing, or holds a
 // lock on, is not written.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "base/dos_names.h"
 #include "platform/proof_notes.h"
+#include "platform/short_write_words.h"
 #include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_io.h"
 #include "platform/windows/windows_paths.h"
 #include "platform/windows/windows_platform.h"
+#include "platform/windows/write_room.h"
 
 namespace quorvelt {
 namespace {
@@ -102,6 +106,44 @@ bool keeps_dos_rules(std::string_view dos) {
   return true;
 }
 
+// ERROR_DISK_QUOTA_EXCEEDED, which mingw-w64's headers lack.
+constexpr DWORD kDiskQuotaExceeded = 1295;
+
+// Why Windows placed only part of a write, by its error.
+const char* why_cut(DWORD error) {
+  return error == kDiskQuotaExceeded ? "The disk quota of this user has no room for the write"
+                                     : "The disk has no room for the write";
+}
+
+// Why a write of count bytes at h's position, to the file at path, would
+// not place them all, where Windows can tell beforehand: the clusters the
+// write adds behind the file's end against the room that the volume, and
+// this user's quota on it, leaves; empty where they fit.
+std::string why_no_room(HANDLE h, const std::wstring& path, std::uint32_t count) {
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER at{};
+  LARGE_INTEGER size{};
+  if (!::SetFilePointerEx(h, zero, &at, FILE_CURRENT) || !::GetFileSizeEx(h, &size)) return {};
+  const auto position = static_cast<std::uint64_t>(at.QuadPart);
+  const auto length = static_cast<std::uint64_t>(size.QuadPart);
+  if (position + count <= length) return {};  // inside the file: no question of room
+  std::uint64_t cluster = 4096;
+  wchar_t root[MAX_PATH + 1];
+  DWORD sectors = 0;
+  DWORD bytes = 0;
+  DWORD free_clusters = 0;
+  DWORD clusters = 0;
+  if (::GetVolumePathNameW(path.c_str(), root, MAX_PATH + 1) &&
+      ::GetDiskFreeSpaceW(root, &sectors, &bytes, &free_clusters, &clusters))
+    cluster = std::uint64_t{sectors} * bytes;
+  // The folder, not the root: a volume mounted in a folder has its own room.
+  const std::wstring folder = path.substr(0, path.find_last_of(L'\\') + 1);
+  ULARGE_INTEGER available{};
+  if (!::GetDiskFreeSpaceExW(folder.c_str(), &available, nullptr, nullptr)) return {};
+  if (write_fits(position, count, length, cluster, available.QuadPart)) return {};
+  return "The disk (or this user's quota on it) has no room for the write";
+}
+
 #ifdef QUORVELT_TEST_HOOKS
 // Only in the test build (quorvelt_hooked.exe, never quorvelt.exe): before
 // the first open that may write, the program makes the file that
@@ -176,6 +218,19 @@ class WindowsFiles final : public FileService {
     if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
     if (handle >= 3 && files_.at(handle).access == AccessCode::kRead)
       return {0, refuse(ERROR_ACCESS_DENIED)};
+    const bool file = handle >= 3 && ::GetFileType(h) == FILE_TYPE_DISK;
+    if (file && count == 0) {
+      // A write of no bytes: the file ends at the handle's position.
+      if (::SetEndOfFile(h)) return {0, kDosOk};
+      const DWORD error = ::GetLastError();
+      return {0, refuse_file_call(error, true, true)};
+    }
+    if (file) {
+      if (std::string why = why_no_room(h, files_.at(handle).path, count); !why.empty()) {
+        short_reasons_[handle] = std::move(why);
+        return {0, kDosOk};
+      }
+    }
     std::uint32_t done = 0;
     while (done < count) {
       DWORD written = 0;
@@ -184,11 +239,18 @@ class WindowsFiles final : public FileService {
         done += written;
         continue;
       }
-      if (ok) break;
+      if (ok) {
+        short_reasons_[handle] = kShortWithoutReason;
+        break;
+      }
       const DWORD error = ::GetLastError();
-      // A full disk: the PC's write reports the bytes it could place,
-      // without an error.
-      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) break;
+      // A full disk or quota: the PC's write reports the bytes it could
+      // place, without an error.
+      if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
+          error == kDiskQuotaExceeded) {
+        short_reasons_[handle] = why_cut(error);
+        break;
+      }
       // A failing medium is reported even when part of the data went.
       if (done > 0 && !drive_failure_of_win32(error)) break;
       if (handle >= 3) note_refused_write(handle, error);
@@ -345,7 +407,18 @@ class WindowsFiles final : public FileService {
     core_.note().set(windows_refused_name_note(name, why));
   }
 
+  void short_write(std::uint16_t handle, const ShortWrite& cut) override {
+    const auto it = files_.find(handle);
+    if (it == files_.end()) return;
+    const auto reason = short_reasons_.find(handle);
+    core_.note().set(windows_path_note(
+        it->second.path, short_write_words(cut, reason != short_reasons_.end()
+                                                    ? reason->second
+                                                    : std::string(kShortWithoutReason))));
+  }
+
   DosError close(std::uint16_t handle) override {
+    short_reasons_.erase(handle);
     const auto it = files_.find(handle);
     if (it == files_.end()) return refuse(ERROR_INVALID_HANDLE);
     const OpenFile file = it->second;
@@ -362,15 +435,18 @@ class WindowsFiles final : public FileService {
     return error == ERROR_SUCCESS ? kDosOk : refuse_file_call(error, disk, written);
   }
 
-  DosError seek(std::uint16_t handle, std::uint32_t offset) override {
+  PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) override {
     const auto it = files_.find(handle);
     const HANDLE h = it == files_.end() ? handle_of(handle) : it->second.handle;
-    if (h == nullptr) return refuse(ERROR_INVALID_HANDLE);
+    if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
     LARGE_INTEGER to{};
     to.QuadPart = offset;
-    if (!::SetFilePointerEx(h, to, nullptr, FILE_BEGIN))
-      return refuse_file_call(::GetLastError(), ::GetFileType(h) == FILE_TYPE_DISK, false);
-    return kDosOk;
+    LARGE_INTEGER at{};
+    if (!::SetFilePointerEx(h, to, &at, origin == SeekOrigin::kEnd ? FILE_END : FILE_BEGIN)) {
+      const DWORD error = ::GetLastError();
+      return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, false)};
+    }
+    return {static_cast<std::uint32_t>(std::min<LONGLONG>(at.QuadPart, 0xFFFFFFFF)), kDosOk};
   }
 
   DosError extended_error() override { return core_.extended_error(); }
@@ -572,6 +648,9 @@ class WindowsFiles final : public FileService {
   WindowsStreams& streams_;
   std::map<std::uint16_t, OpenFile> files_;
   std::map<std::string, Proof> proofs_;
+  // Why the last write to a file placed fewer bytes than it was given, for
+  // the note about the state it left the file in.
+  std::map<std::uint16_t, std::string> short_reasons_;
 };
 
 }  // namespace

@@ -35,13 +35,26 @@ TEST(WebDisk, AWriteBehindTheEndFillsTheGapWithZeros) {
   WebDisk disk;
   disk.add_image(std::vector<std::uint8_t>(100, 0xAA), "");
   const HandleResult h = disk.open(WebDisk::kDefaultImage, AccessCode::kReadWrite);
-  ASSERT_EQ(disk.seek(h.handle, 73215), kDosOk);
+  ASSERT_EQ(disk.seek(h.handle, 73215, SeekOrigin::kStart).error, kDosOk);
   const std::uint8_t patch[] = {0, 1, 2};
   EXPECT_EQ(disk.write(h.handle, patch, 3).count, 3u);
   ASSERT_EQ(disk.image().size(), 73218u);
   EXPECT_EQ(disk.image()[99], 0xAA);
   EXPECT_EQ(disk.image()[100], 0x00);
   EXPECT_EQ(disk.image()[73217], 0x02);
+}
+
+// What a write cut short needs to be put back: the length from the end,
+// and a write of no bytes that sets the length where the position is.
+TEST(WebDisk, TheLengthIsTheEndsPositionAndAWriteOfNoBytesSetsIt) {
+  WebDisk disk;
+  disk.add_image(std::vector<std::uint8_t>(100, 0xAA), "");
+  const HandleResult h = disk.open(WebDisk::kDefaultImage, AccessCode::kReadWrite);
+  EXPECT_EQ(disk.seek(h.handle, 0, SeekOrigin::kEnd).position, 100u);
+  ASSERT_EQ(disk.seek(h.handle, 40, SeekOrigin::kStart).position, 40u);
+  EXPECT_EQ(disk.write(h.handle, nullptr, 0).count, 0u);
+  EXPECT_EQ(disk.image(), std::vector<std::uint8_t>(40, 0xAA));
+  EXPECT_EQ(disk.seek(h.handle, 0, SeekOrigin::kEnd).position, 40u);
 }
 
 TEST(WebDisk, HandlesAreCheckedForTheirAccess) {
@@ -52,7 +65,7 @@ TEST(WebDisk, HandlesAreCheckedForTheirAccess) {
   EXPECT_EQ(disk.write(h.handle, &byte, 1).error, kDosAccessDenied);
   EXPECT_EQ(disk.close(h.handle), kDosOk);
   EXPECT_EQ(disk.close(h.handle), kDosInvalidHandle);
-  EXPECT_EQ(disk.seek(99, 0), kDosInvalidHandle);
+  EXPECT_EQ(disk.seek(99, 0, SeekOrigin::kStart).error, kDosInvalidHandle);
 }
 
 }  // namespace
