@@ -5,9 +5,9 @@
 // opened (proof_book.h), and every later open checks the handle it got
 // against it, whatever path it was asked for, so that a name swapped
 // between the two opens (another file, a link, the file gone, a folder on
-// the way renamed) leads to nothing written and nothing created.  A handle that may write shares the file with readers
-// only, and a file that another program has open for writing, or holds a
-// lock on, is not written.
+// the way renamed) leads to nothing written and nothing created.  A handle
+// that may write shares the file with readers only, and a file that another
+// program has open for writing, or holds a lock on, is not written.
 #include <map>
 #include <memory>
 #include <optional>
