@@ -129,6 +129,9 @@ TEST(ProofBook, AfterAProofOnlyTheFileProvedIsOpenedWhateverThePath) {
         open(kImage, RW, kDosOk)}},
       {"before any proof, opens and creates are free",
        {open(kImage, RW, kDosOk), open(kOther, W, kDosOk), create("C:\\E\\NEW.D64", kDosOk)}},
+      {"writing counts from the proof: an open for input with none since proves anew",
+       {open(kOther, RW, kDosOk), proof, open(kOther, R, kDosOk), open(kOther, RW, kDosOk),
+        open(kImage, RW, kDosFileNotFound)}},
   };
   for (const Row& row : rows) {
     SimMachine m;
