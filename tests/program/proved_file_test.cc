@@ -4,6 +4,7 @@
 // not in a file that another program holds a lock on; and the note on
 // standard error shows the name as it is on disk, safely.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -37,6 +38,24 @@ std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin
 
 bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
+}
+
+// The entries in which a folder's snapshot now differs from an earlier one,
+// by name ("" where none does).
+std::string changes_since(const std::map<std::string, std::string>& before,
+                          const std::map<std::string, std::string>& now) {
+  std::string out;
+  for (const auto& [name, content] : before) {
+    const auto it = now.find(name);
+    if (it == now.end()) {
+      out += " " + name + " gone;";
+    } else if (it->second != content) {
+      out += " " + name + " changed;";
+    }
+  }
+  for (const auto& [name, content] : now)
+    if (before.count(name) == 0) out += " " + name + " made;";
+  return out;
 }
 
 // ------------------------------------------------------------- backups
@@ -161,6 +180,173 @@ TEST(ProvedFile, UnchangedNameOrLinkIsPatchedAfterThePause) {
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(dir.read("Ultima IV - Britannia.d64"), testing::patched(image()));
   }
+}
+
+// A folder renamed between the proof and the patch: the path of the patch is
+// built again from the working directory's name, which has changed, and
+// what now stands under the name may be anything.  Only the file proved is
+// ever written: where it is still under the name (the folder renamed with
+// it), it is patched; anything else under the name (a link, another file)
+// or nothing ends the run with 53 and the note, and nothing is written,
+// made or emptied anywhere.
+TEST(ProvedFile, FolderRenamedBetweenProofAndPatchWritesOnlyTheFileProved) {
+  struct Layout {
+    const char* working;  // the working directory, below the test's folder
+    const char* image;    // where the image is
+    const char* answer;
+    const char* noted;    // the image's host path as the note shows it
+  };
+  // The working directory itself; the grandparent of a relative answer,
+  // which holds the working directory too.
+  const Layout working{"w", "w/u4c-brit.d64", "", "u4c-brit.d64"};
+  const Layout grandparent{"x/w", "x/d/u4c-brit.d64", "..\\d\\u4c-brit.d64",
+                           "../d/u4c-brit.d64"};
+  enum class Put { kFileStays, kLink, kOtherFile, kNothing };
+  struct Case {
+    const char* what;
+    const Layout& layout;
+    std::pair<const char*, const char*> renamed;  // from, to
+    Put put;  // what stands under the name in the renamed folder
+    const char* patched;  // where the file proved is now, when it stays
+  };
+  const Case cases[] = {
+      {"the working directory renamed with the file", working, {"w", "e"}, Put::kFileStays,
+       "e/u4c-brit.d64"},
+      {"the working directory renamed, a link to another file in it", working, {"w", "e"},
+       Put::kLink, nullptr},
+      {"the working directory renamed, another file in it", working, {"w", "e"},
+       Put::kOtherFile, nullptr},
+      {"the working directory renamed, nothing in it", working, {"w", "e"}, Put::kNothing,
+       nullptr},
+      {"the grandparent renamed with the file", grandparent, {"x", "y"}, Put::kFileStays,
+       "y/d/u4c-brit.d64"},
+      {"the grandparent renamed, a link to another file", grandparent, {"x", "y"}, Put::kLink,
+       nullptr},
+      {"the grandparent renamed, another file", grandparent, {"x", "y"}, Put::kOtherFile,
+       nullptr},
+      {"the grandparent renamed, nothing", grandparent, {"x", "y"}, Put::kNothing, nullptr},
+      {"the folder of the answer renamed with the file", grandparent, {"x/d", "x/e"},
+       Put::kFileStays, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path root = dir.path();
+    fs::create_directories(root / c.layout.working);
+    fs::create_directories((root / c.layout.image).parent_path());
+    dir.write(c.layout.image, image());
+    dir.write("victim.d64", bytes_of("another file, not to be written\n"));
+    std::map<std::string, std::string> after_change;
+    bool changed = false;
+    const auto change = [&] {
+      fs::rename(root / c.renamed.first, root / c.renamed.second);
+      // The image's place, now that its folder (or one above) has the new
+      // name.
+      const std::string from = c.renamed.first;
+      const std::string place = c.renamed.second + std::string(c.layout.image).substr(from.size());
+      if (c.put != Put::kFileStays) fs::rename(root / place, root / "moved.d64");
+      if (c.put == Put::kLink)
+        fs::create_symlink(fs::relative(root / "victim.d64", (root / place).parent_path()),
+                           root / place);
+      if (c.put == Put::kOtherFile) dir.write(place, image());
+      after_change = snapshot(root);
+      changed = true;
+    };
+    const BinaryResult run = testing::run_changed_before_patch(
+        root / c.layout.working, std::string(c.layout.answer) + "\r", change);
+    ASSERT_TRUE(changed) << c.what << ": the program never came to the patch\n" << run.err;
+    if (c.patched != nullptr) {
+      EXPECT_EQ(run.status, 0) << c.what << "\n" << run.err;
+      const std::vector<std::uint8_t> patched = testing::patched(image());
+      after_change[c.patched] = std::string(patched.begin(), patched.end());
+    } else {
+      EXPECT_EQ(run.status, 53) << c.what << "\n" << run.err;
+      const char* why = c.put == Put::kNothing || c.put == Put::kFileStays
+                            ? "Gone since quorvelt checked it (moved, renamed or removed "
+                              "meanwhile); nothing was written or created\n"
+                            : "Another file stands under this name since quorvelt checked "
+                              "it (replaced or linked meanwhile); nothing was written\n";
+      EXPECT_EQ(run.err, "quorvelt: " + std::string(c.layout.noted) + ": " + why) << c.what;
+    }
+    EXPECT_EQ(changes_since(after_change, snapshot(root)), "") << c.what;
+  }
+}
+
+// A device proved stands for any device and for no file; a file proved
+// for no device.
+TEST(ProvedFile, DeviceProvedAndFileAtThePatchOrTheOtherWayRoundWritesNothing) {
+  struct Case {
+    const char* what;
+    bool device_at_proof;  // the image a link to /dev/null at the proof
+    bool device_at_patch;
+    int status;
+  };
+  const Case cases[] = {
+      {"the null device at both", true, true, 0},
+      {"the null device proved, then a file", true, false, 53},
+      {"a file proved, then the null device", false, true, 53},
+  };
+  const auto put = [](const fs::path& dir, bool device) {
+    if (device) {
+      fs::create_symlink("/dev/null", dir / "put.tmp");
+    } else {
+      std::ofstream(dir / "put.tmp", std::ios::binary)
+          .write(reinterpret_cast<const char*>(image().data()),
+                 static_cast<std::streamsize>(image().size()));
+    }
+    fs::rename(dir / "put.tmp", dir / kImage);
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    put(dir.path(), c.device_at_proof);
+    std::map<std::string, std::string> after_change;
+    const BinaryResult run = testing::run_changed_before_patch(dir.path(), "\r", [&] {
+      put(dir.path(), c.device_at_patch);
+      after_change = snapshot(dir.path());
+    });
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_EQ(changes_since(after_change, snapshot(dir.path())), "") << c.what;
+    if (c.status != 0) {
+      EXPECT_EQ(run.err,
+                "quorvelt: u4c-brit.d64: Another file stands under this name since quorvelt "
+                "checked it (replaced or linked meanwhile); nothing was written\n")
+          << c.what;
+    }
+  }
+}
+
+// A file that refuses writing swapped in: the open steps down to reading,
+// and that step is held to the proof too, so the run ends with 53 and the
+// note, not with a refused write of the file swapped in.
+TEST(ProvedFile, FileThatRefusesWritingSwappedInIsNotTakenForTheImage) {
+  TempDir dir;
+  dir.write(kImage, image());
+  dir.write("other.d64", bytes_of("another file, which refuses writing\n"));
+  fs::permissions(dir.path(), fs::perms(0755));
+  fs::permissions(dir.path() / kImage, fs::perms(0644));
+  fs::permissions(dir.path() / "other.d64", fs::perms(0444));
+  testing::BinaryOptions options;
+  if (::geteuid() == 0) {
+    // Root may write anything: the program runs as the user nobody.
+    options.in_child = [] {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+        ::_exit(testing::kSetUpRefused);
+    };
+  }
+  std::map<std::string, std::string> after_change;
+  const BinaryResult run = testing::run_changed_before_patch(
+      dir.path(), "\r",
+      [&] {
+        fs::rename(dir.path() / kImage, dir.path() / "moved.d64");
+        fs::rename(dir.path() / "other.d64", dir.path() / kImage);
+        after_change = snapshot(dir.path());
+      },
+      options);
+  if (run.status == testing::kSetUpRefused) GTEST_SKIP() << "needs the user nobody";
+  EXPECT_EQ(run.status, 53) << run.err;
+  EXPECT_EQ(run.err,
+            "quorvelt: u4c-brit.d64: Another file stands under this name since quorvelt "
+            "checked it (replaced or linked meanwhile); nothing was written\n");
+  EXPECT_EQ(changes_since(after_change, snapshot(dir.path())), "");
 }
 
 // ------------------------------------------------------ others' locks

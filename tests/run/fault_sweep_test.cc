@@ -49,7 +49,8 @@ struct Scenario {
 
 constexpr Scenario kScenarios[] = {
     {"writable image", ImageKind::kWritable},
-    // The image goes away between the two opens: the Binary open creates it.
+    // The image goes away between the two opens: after the proof nothing is
+    // made in its place, and the run ends as for a missing file.
     {"image vanishes before the Binary open", ImageKind::kVanishing},
     {"the answer names a null device", ImageKind::kNullDevice},
     {"missing image", ImageKind::kMissing},
@@ -262,7 +263,7 @@ struct Expected {
 Expected baseline_of(const Scenario& s) {
   switch (s.kind) {
     case ImageKind::kWritable: return {0, CallSite::kLineInput, false, 3, false, {}};
-    case ImageKind::kVanishing: return {0, CallSite::kLineInput, true, 3, false, {}};
+    case ImageKind::kVanishing: return {53, CallSite::kOpenBinary, false, 0, false, {}};
     case ImageKind::kNullDevice: return {0, CallSite::kLineInput, false, 3, false, {}};
     case ImageKind::kMissing: return {53, CallSite::kOpenInput, false, 0, false, {}};
   }
@@ -364,11 +365,8 @@ std::optional<Expected> expect(const Scenario& s, const PlannedCall& p,
     case Role::kOpenBinary:
       if (err == kDosPathNotFound) return ends(76);
       if (err == kDosAccessDenied) return base;  // asks for less, gets it
-      if (err == kDosFileNotFound) {
-        Expected recreated = base;
-        recreated.created = true;
-        return recreated;
-      }
+      // The file proved is not found: nothing is created in its place.
+      if (err == kDosFileNotFound) return ends(53);
       return ends(75);
     case Role::kCreate:
       e.created = false;

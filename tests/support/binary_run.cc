@@ -246,16 +246,17 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
 
 BinaryResult run_changed_before_patch(const std::filesystem::path& dir,
                                       const std::string& input,
-                                      const std::function<void()>& meanwhile) {
+                                      const std::function<void()>& meanwhile,
+                                      BinaryOptions options) {
 #ifdef QUORVELT_HOOKED_BINARY
   int hook[2];
   if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, hook) != 0) return {};
   const std::vector<std::string> saved = program();
   program() = {QUORVELT_HOOKED_BINARY};
-  BinaryOptions options;
-  options.in_child = [&hook] {
+  options.in_child = [&hook, then = options.in_child] {
     ::dup2(hook[1], 3);
     ::setenv("QUORVELT_HOOK_FD", "3", 1);
+    if (then) then();
   };
   BinaryResult result;
   std::atomic<bool> ended{false};
@@ -284,6 +285,7 @@ BinaryResult run_changed_before_patch(const std::filesystem::path& dir,
   (void)dir;
   (void)input;
   (void)meanwhile;
+  (void)options;
   return {};
 #endif
 }

@@ -92,11 +92,14 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
 
 // Runs the test build of the program (quorvelt_hooked) in dir as
 // run_binary does; between the proof that the file exists and the open that
-// patches it, the program waits while meanwhile runs.  A program that ends
-// before (the proof failed) never waits, and meanwhile does not run.
+// patches it (before the working directory's name is read again for it),
+// the program waits while meanwhile runs.  A program that ends before (the
+// proof failed) never waits, and meanwhile does not run.  options as for
+// run_binary_with (its in_child runs after the pause is set up).
 BinaryResult run_changed_before_patch(const std::filesystem::path& dir,
                                       const std::string& input,
-                                      const std::function<void()>& meanwhile);
+                                      const std::function<void()>& meanwhile,
+                                      BinaryOptions options = {});
 
 // A run under strace.  traced is false, with the reason in why, when strace
 // is not installed or may not trace here: the caller skips then.

@@ -1,7 +1,10 @@
 // quorvelt.exe under wine: the file patched is the file proved, a file that
 // another program has open for writing or locked is not written, and the
 // note shows every name in a visible form.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,7 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iostream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -119,6 +125,199 @@ TEST(WindowsFileProved, ASwapBetweenTheProofAndThePatchWritesNothing) {
       EXPECT_EQ(dir.read(kImage), other) << c.what;
     }
     EXPECT_FALSE(dir.exists("planted.d64")) << c.what;
+  }
+}
+
+// A rename by another Windows program (hold_file.exe): whether Windows made
+// it.
+bool renamed_by_windows(const fs::path& from, const fs::path& to) {
+  const std::string command = std::string(QUORVELT_LAUNCHER) + " '" +
+                              windows_helper("hold_file.exe") + "' rename '" +
+                              windows_path(from) + "' '" + windows_path(to) +
+                              "' </dev/null >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// The entries in which a folder's snapshot now differs from an earlier one
+// ("" where none does).
+std::string changes_since(const std::map<std::string, std::string>& before,
+                          const std::map<std::string, std::string>& now) {
+  std::string out;
+  for (const auto& [name, content] : before) {
+    const auto it = now.find(name);
+    if (it == now.end()) {
+      out += " " + name + " gone;";
+    } else if (it->second != content) {
+      out += " " + name + " changed;";
+    }
+  }
+  for (const auto& [name, content] : now)
+    if (before.count(name) == 0) out += " " + name + " made;";
+  return out;
+}
+
+// A snapshot without the pause's own file (run_with_swap), which may stay
+// where a rename took it.
+std::map<std::string, std::string> without_pause(std::map<std::string, std::string> tree) {
+  std::erase_if(tree, [](const auto& entry) { return entry.first.ends_with(".hook"); });
+  return tree;
+}
+
+// Folders renamed between the proof and the patch.  Windows keeps the
+// current folder of a running program from being renamed, and names the
+// files of a relative answer by the current folder's path: a Windows
+// program's rename of it is refused and the file proved is patched; a
+// rename that only wine lets through (one by a Linux program) leaves the
+// program without its current folder (68).  A folder that the answer names
+// below it may be renamed: the name then leads nowhere (53).  Whatever
+// happens, nothing but the file proved is written, made or emptied.
+TEST(WindowsFileProved, AFolderRenamedBetweenTheProofAndThePatchLeavesOtherFilesAlone) {
+  if (windows_helper("quorvelt_hooked.exe").empty() || windows_helper("hold_file.exe").empty())
+    GTEST_SKIP() << "no quorvelt_hooked.exe or hold_file.exe";
+  enum class Put { kNone, kLink, kOtherFile, kNothing };
+  struct Case {
+    const char* what;
+    bool grandparent;  // the answer ..\d\u4c-brit.d64 from x\w; else the image in w
+    std::function<bool(const fs::path&)> rename;  // whether the rename was made
+    bool made;          // whether it is
+    const char* place;  // the image's name afterwards, where something is put
+    Put put;
+    int status;
+    std::string why;     // the note's reason, for 53
+    const char* patched;  // the file patched, for 0
+  };
+  const auto by_windows = [](const char* from, const char* to) {
+    return [=](const fs::path& root) { return renamed_by_windows(root / from, root / to); };
+  };
+  const auto by_linux = [](const char* from, const char* to) {
+    return [=](const fs::path& root) {
+      fs::rename(root / from, root / to);
+      return true;
+    };
+  };
+  // The working folder renamed by Linux, and a new folder under its old name.
+  const auto old_name_new_folder = [](const fs::path& root) {
+    fs::rename(root / "w", root / "e");
+    fs::create_directory(root / "w");
+    return true;
+  };
+  const Case cases[] = {
+      {"a Windows program renames the working folder", false, by_windows("w", "e"), false,
+       nullptr, Put::kNone, 0, "", "w/u4c-brit.d64"},
+      {"a Windows program renames the folder the answer names", true, by_windows("x/d", "x/e"),
+       true, nullptr, Put::kNone, 53, kGone, nullptr},
+      {"the working folder renamed by Linux, the file in it", false, by_linux("w", "e"), true,
+       nullptr, Put::kNone, 68, "", nullptr},
+      {"the working folder renamed by Linux, a link in it", false, by_linux("w", "e"), true,
+       "e/u4c-brit.d64", Put::kLink, 68, "", nullptr},
+      {"the grandparent renamed by Linux, another file in it", true, by_linux("x", "y"), true,
+       "y/d/u4c-brit.d64", Put::kOtherFile, 68, "", nullptr},
+      {"a new working folder under the old name, a link in it", false, old_name_new_folder,
+       true, "w/u4c-brit.d64", Put::kLink, 53, kChanged, nullptr},
+      {"a new working folder under the old name, another file in it", false,
+       old_name_new_folder, true, "w/u4c-brit.d64", Put::kOtherFile, 53, kChanged, nullptr},
+      {"a new working folder under the old name, nothing in it", false, old_name_new_folder,
+       true, "w/u4c-brit.d64", Put::kNothing, 53, kGone, nullptr},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    const fs::path root = dir.path();
+    const char* working = c.grandparent ? "x/w" : "w";
+    const char* image = c.grandparent ? "x/d/u4c-brit.d64" : "w/u4c-brit.d64";
+    fs::create_directories(root / working);
+    fs::create_directories((root / image).parent_path());
+    dir.write(image, sample_image());
+    dir.write("victim.d64", std::vector<std::uint8_t>(73218, 0x77));
+    std::map<std::string, std::string> after_change;
+    const BinaryResult run = run_with_swap(
+        root / working, c.grandparent ? "..\\d\\u4c-brit.d64\r" : "\r", [&] {
+          EXPECT_EQ(c.rename(root), c.made) << c.what << ": the rename";
+          if (c.place != nullptr && fs::exists(root / c.place))
+            fs::rename(root / c.place, root / "moved.d64");
+          if (c.put == Put::kLink) fs::create_symlink(root / "victim.d64", root / c.place);
+          if (c.put == Put::kOtherFile) dir.write(c.place, sample_image());
+          after_change = without_pause(snapshot(root));
+        });
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    if (c.patched != nullptr) {
+      const std::vector<std::uint8_t> patched = testing::patched(sample_image());
+      after_change[c.patched] = std::string(patched.begin(), patched.end());
+    }
+    if (c.status == 53) {
+      EXPECT_EQ(run.err, note(root / (c.grandparent ? "x/d/u4c-brit.d64" : "w/u4c-brit.d64"),
+                              c.why))
+          << c.what;
+    }
+    EXPECT_EQ(changes_since(after_change, without_pause(snapshot(root))), "") << c.what;
+  }
+}
+
+// Sets or clears the immutable flag of file, which even root may not write
+// (wine lets root write a file whatever its permissions); false where the
+// file system keeps no such flag, or the test may not set it.
+bool set_immutable(const fs::path& file, bool on) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return done;
+}
+
+// A device proved stands for any device and for no file; a file proved
+// for no device.  And a file that refuses writing swapped in: the open
+// steps down to reading, and that step is held to the proof too.
+TEST(WindowsFileProved, ADeviceAFileOrAReadOnlyFileSwappedInIsNotWritten) {
+  if (windows_helper("quorvelt_hooked.exe").empty()) GTEST_SKIP() << "no quorvelt_hooked.exe";
+  enum class Kind { kNullDevice, kFile, kReadOnlyFile };
+  struct Case {
+    const char* what;
+    Kind at_proof;
+    Kind at_patch;
+    int status;
+  };
+  const Case cases[] = {
+      {"the null device at both", Kind::kNullDevice, Kind::kNullDevice, 0},
+      {"the null device proved, then a file", Kind::kNullDevice, Kind::kFile, 53},
+      {"a file proved, then the null device", Kind::kFile, Kind::kNullDevice, 53},
+      {"a file proved, then a file that refuses writing", Kind::kFile, Kind::kReadOnlyFile, 53},
+  };
+  const auto put = [](const fs::path& dir, Kind kind) {
+    const fs::path made = dir / "put.tmp";
+    if (kind == Kind::kNullDevice) {
+      fs::create_symlink("/dev/null", made);
+    } else {
+      const std::vector<std::uint8_t> bytes = sample_image();
+      std::ofstream(made, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    }
+    fs::rename(made, dir / kImage);
+    return kind != Kind::kReadOnlyFile || set_immutable(dir / kImage, true);
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    put(dir.path(), c.at_proof);
+    std::map<std::string, std::string> after_change;
+    bool refusing = true;
+    const BinaryResult run = run_with_swap(dir.path(), "\r", [&] {
+      refusing = put(dir.path(), c.at_patch);
+      after_change = snapshot(dir.path());
+    });
+    if (c.at_patch == Kind::kReadOnlyFile) {
+      set_immutable(dir.path() / kImage, false);  // so that the folder can go
+      if (!refusing) {
+        std::cout << "skipped: " << c.what << " (needs root and the immutable flag)\n";
+        continue;
+      }
+    }
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_EQ(changes_since(after_change, snapshot(dir.path())), "") << c.what;
+    if (c.status != 0) {
+      EXPECT_EQ(run.err, note(dir.path() / kImage, kChanged)) << c.what;
+    }
   }
 }
 

@@ -5,12 +5,17 @@
 //   alone    open for reading and writing, sharing it with nobody;
 //   locked   open for reading, sharing it with everyone, and an exclusive
 //            lock on all of it.
+// Or another program that renames a file or folder, as Windows lets it:
+// "hold_file rename FROM TO" exits with 0 where the rename was made, 1
+// where Windows refused it.
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 
 int wmain(int argc, wchar_t** argv) {
+  if (argc == 4 && std::wstring(argv[1]) == L"rename")
+    return ::MoveFileExW(argv[2], argv[3], 0) ? 0 : 1;
   if (argc != 3) return 2;
   const std::wstring mode = argv[1];
   constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE;

@@ -1,10 +1,11 @@
 // File calls of the POSIX platform.
 //
 // The file that is patched is the file that was proved: an open for input
-// keeps the identity (device and inode) of what it opened, and every later
-// open of the same canonical path checks the descriptor it got against it,
-// so that a name swapped between the two opens (another file, a link, the
-// file gone) leads to nothing written and nothing created.  A file opened
+// keeps the identity (device and inode) of what it opened (proof_book.h),
+// and every later open checks the descriptor it got against it, whatever
+// path it was asked for, so that a name swapped between the two opens
+// (another file, a link, the file gone, a folder on the way renamed) leads
+// to nothing written and nothing created.  A file opened
 // for writing takes advisory locks (an open file description's record lock
 // and flock) at once, and one that another program holds a lock on is not
 // written.
@@ -27,6 +28,7 @@
 #include "platform/posix/posix_path_notes.h"
 #include "platform/posix/posix_paths.h"
 #include "platform/posix/posix_platform.h"
+#include "platform/proof_book.h"
 #include "platform/proof_notes.h"
 #include "platform/short_write_words.h"
 
@@ -119,9 +121,12 @@ std::string why_no_room(int fd, std::uint32_t count) {
 
 #ifdef QUORVELT_TEST_HOOKS
 // Only in the test build (quorvelt_hooked, never the released program):
-// before the first open that may write, the program tells the test on the
-// descriptor that QUORVELT_HOOK_FD names and waits for its answer there, so
-// that a test can change the folder between the proof and the patch.
+// once a file has been proved, before the working directory's name is read
+// again (the path of the patch is built anew from it) or, for a path that
+// needs none, before the first open that may write, the program tells the
+// test on the descriptor that QUORVELT_HOOK_FD names and waits for its
+// answer there, so that a test can change the folders between the proof
+// and the patch.
 void pause_for_test_before_writing() {
   static bool paused = false;
   const char* fd_text = ::getenv("QUORVELT_HOOK_FD");
@@ -142,6 +147,20 @@ constexpr std::size_t kWorkingDirectoryRoom = 4096;
 std::string note_of(const HostPath& failed) {
   return failed.tried_dos_path ? dos_path_note(failed.tried, failed.why)
                                : path_note(failed.tried, failed.why);
+}
+
+// The identity of a file by its status; none for a device, a pipe or a
+// socket.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+using Opened = ProofBook<FileIdentity>::Opened;
+
+Opened opened_of(const struct stat& st) {
+  if (!disk_mode(st.st_mode)) return std::nullopt;
+  return FileIdentity{st.st_dev, st.st_ino};
 }
 
 int open_host(const std::string& path, AccessCode access) {
@@ -230,10 +249,10 @@ class PosixFiles final : public FileService {
     if (access != AccessCode::kRead) pause_for_test_before_writing();
 #endif
     // From the first open for writing on, even a read-only step-down is
-    // checked against the proof instead of making a new one.
-    if (access != AccessCode::kRead) {
-      if (const auto it = proofs_.find(path); it != proofs_.end()) it->second.writing_begun = true;
-    }
+    // held to the proof instead of making a new one.
+    if (access != AccessCode::kRead) book_.begin_writing();
+    const bool proving = book_.proves(access);
+    const bool held = !proving && book_.proved();
     // The name as typed is tried first, as it stands: where it finds the
     // file, nothing needs to be listed (and a directory that may be entered
     // but not read is no obstacle).
@@ -248,6 +267,9 @@ class PosixFiles final : public FileService {
     if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
       const HostPath found = host_path_of(path, typed, Lookup::kExisting);
       if (found.error != kDosOk) {
+        // Nothing stands under the name where the file proved stood (a
+        // folder on the way may have gone too).
+        if (held && !found.ambiguous) return refuse_gone();
         core_.note().set(note_of(found));
         return {0, core_.refuse(found.error, found.error)};
       }
@@ -256,12 +278,8 @@ class PosixFiles final : public FileService {
       if (fd < 0) err = errno;
     }
     if (fd < 0) {
-      if (const auto it = proofs_.find(path); it != proofs_.end() && err == ENOENT) {
-        it->second.refused_because = kGoneMeanwhile;
-        core_.note().set(path_note(it->second.host, kGoneMeanwhile));
-      } else {
-        note_refused_path(host, err);
-      }
+      if (held && (err == ENOENT || err == ENOTDIR)) return refuse_gone();
+      note_refused_path(host, err);
       return {0, refuse_file_call(err, disk_path(host), false)};
     }
     const int flags = ::fcntl(fd, F_GETFL);
@@ -272,25 +290,25 @@ class PosixFiles final : public FileService {
       ::close(fd);
       return {0, refuse_file_call(fstat_err, true, false)};
     }
+    if (held && !book_.admits(opened_of(st))) {
+      // Another file stands under the name now: the file proved is not
+      // there, as far as this run is concerned.
+      ::close(fd);
+      core_.note().set(path_note(proved_host_, kChangedMeanwhile));
+      return {0, refuse(ENOENT)};
+    }
     if (S_ISDIR(st.st_mode)) {
       // A directory is never a file here, as on the PC.
       ::close(fd);
       note_refused_path(host, EISDIR);
       return {0, refuse(EISDIR)};
     }
-    if (!keeps_proof(path, access, st)) {
-      // Another file stands under the name now: the file proved is not
-      // there, as far as this run is concerned.
-      ::close(fd);
-      Proof& proof = proofs_[path];
-      proof.refused_because = kChangedMeanwhile;
-      core_.note().set(path_note(proof.host, kChangedMeanwhile));
-      return {0, refuse(ENOENT)};
-    }
     OpenFile file{access, disk_mode(st.st_mode), false, host};
-    if (access == AccessCode::kRead) {
-      proofs_[path].host = host;
-    } else {
+    if (proving) {
+      book_.record(opened_of(st));
+      proved_host_ = host;
+    }
+    if (access != AccessCode::kRead) {
       // A refusal before this open (a step down from read and write)
       // matters no longer once the file may be written.
       core_.note().clear();
@@ -301,12 +319,12 @@ class PosixFiles final : public FileService {
   }
 
   HandleResult create(const std::string& path, const TypedPath& typed) override {
-    // The file proved has gone under this name: nothing is made in its
-    // place, whatever the name leads to now (a link planted meanwhile).
-    if (const auto it = proofs_.find(path); it != proofs_.end()) {
-      const Proof& proof = it->second;
-      core_.note().set(path_note(
-          proof.host, proof.refused_because != nullptr ? proof.refused_because : kGoneMeanwhile));
+    // Once a file has been proved, the only file to write is that one:
+    // nothing is made, whatever path is asked for and whatever it leads to
+    // now (a link planted meanwhile).  The open before said why, where it
+    // found another file.
+    if (book_.proved()) {
+      if (core_.note().empty()) core_.note().set(path_note(proved_host_, kGoneMeanwhile));
       return {0, refuse(ENOENT)};
     }
     const HostPath host = host_path_of(path, typed, Lookup::kCreate);
@@ -378,6 +396,9 @@ class PosixFiles final : public FileService {
   std::uint8_t current_drive() override { return 2; }
 
   DirectoryResult current_directory(std::uint8_t drive) override {
+#ifdef QUORVELT_TEST_HOOKS
+    if (book_.proved()) pause_for_test_before_writing();
+#endif
     if (drive != 0 && drive != 3) return {"", kDosInvalidDrive};
     char buffer[kWorkingDirectoryRoom];
     if (::getcwd(buffer, sizeof buffer) == nullptr) {
@@ -437,20 +458,10 @@ class PosixFiles final : public FileService {
     if (const char* why = path_refusal_words(err)) core_.note().set(path_note(host_path, why));
   }
 
-  // Whether the open at fd of the canonical path may go on: the file an
-  // open for input proved is the very file every later open of the path
-  // got.
-  bool keeps_proof(const std::string& path, AccessCode access, const struct stat& st) {
-    const bool device = !disk_mode(st.st_mode);
-    const auto it = proofs_.find(path);
-    if (access == AccessCode::kRead && (it == proofs_.end() || !it->second.writing_begun)) {
-      proofs_[path] = Proof{device, st.st_dev, st.st_ino, {}, false};
-      return true;
-    }
-    if (it == proofs_.end()) return true;  // never proved: nothing to keep
-    const Proof& proof = it->second;
-    if (proof.device) return device;
-    return !device && st.st_dev == proof.device_id && st.st_ino == proof.inode;
+  // An open held to the proof that found nothing under the name.
+  HandleResult refuse_gone() {
+    core_.note().set(path_note(proved_host_, kGoneMeanwhile));
+    return {0, refuse(ENOENT)};
   }
 
   // An open file, by descriptor.
@@ -460,22 +471,13 @@ class PosixFiles final : public FileService {
     bool locked_by_other = false;  // another program holds a lock on it
     std::string host;            // the host path, for a note
   };
-  // The file that the last open for input of a canonical path proved to
-  // exist.  A device has no identity to keep: any device will do then.
-  struct Proof {
-    bool device = false;
-    dev_t device_id = 0;
-    ino_t inode = 0;
-    std::string host;
-    bool writing_begun = false;  // an open for writing has been tried since
-    const char* refused_because = nullptr;  // why a later open was refused
-  };
 
   MachineCore& core_;  // its note is posix_path_notes.h's line
   PosixStreams& streams_;
   PosixTerminal& terminal_;
   std::map<int, OpenFile> files_;
-  std::map<std::string, Proof> proofs_;
+  ProofBook<FileIdentity> book_;
+  std::string proved_host_;  // the host path the proof opened, for a note
   // Why the last write to a file placed fewer bytes than it was given, for
   // the note about the state it left the file in.
   std::map<int, std::string> short_reasons_;

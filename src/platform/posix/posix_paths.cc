@@ -146,7 +146,7 @@ HostPath host_path_of(std::string_view canonical, const TypedPath& typed,
     const std::string tried = join(path, host_spelling(component));
     const DosError missing = folder ? kDosPathNotFound : kDosFileNotFound;
     if (match.names.size() > 1)
-      return {{}, missing, tried, why_ambiguous(match, parts[first + i])};
+      return {{}, missing, tried, why_ambiguous(match, parts[first + i]), false, true};
     if (folder) return {{}, missing, tried, "No such directory"};
     if (lookup == Lookup::kExisting) return {{}, missing, tried, "No such file"};
     path = tried;  // the new file gets the name as typed

@@ -34,6 +34,7 @@ struct HostPath {
   std::string tried;
   std::string why;
   bool tried_dos_path = false;  // tried is the canonical DOS path
+  bool ambiguous = false;       // several entries matched, none was taken
 };
 
 // The host path that typed names when every component is its own bytes,

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/direct_cursor.h"
+#include "platform/proof_book.h"
 
 namespace quorvelt {
 
@@ -79,7 +80,7 @@ void SimMachine::resize(ScreenGeometry size) {
 
 void SimMachine::add_file(const std::string& path,
                           std::vector<std::uint8_t> data, bool read_only) {
-  disk[path] = SimFile{std::move(data), read_only, false, 0};
+  disk[path] = SimFile{std::move(data), read_only, false, 0, ++last_identity_};
 }
 
 void SimMachine::forget_calls() {
@@ -303,22 +304,37 @@ class SimMachine::Files final : public FileService {
     return kDosOk;
   }
 
+  // The file that is opened is held to the file proved, as on the hosts
+  // (proof_book.h): after a proof, an open that may write, or a step down
+  // to reading once writing has begun, that finds another file or nothing
+  // under the path gets 2, and nothing is created.
   HandleResult open(const std::string& given, const TypedPath&, AccessCode access) override {
     const std::string path = with_backslashes(given);
     const SimFault* fault =
         m_.enter(SimCall::kOpen,
               "open " + path + " " + std::to_string(static_cast<int>(access)));
+    if (access != AccessCode::kRead) book_.begin_writing();
     if (fault != nullptr) return {0, fault->error};
     m_.last_extended_ = kDosOk;
+    const bool proving = book_.proves(access);
+    const bool held = !proving && book_.proved();
     const auto it = m_.disk.find(path);
-    if (it == m_.disk.end()) {
-      if (m_.directories.count(path) != 0) return {0, kDosAccessDenied};
+    const bool directory =
+        it == m_.disk.end() ? m_.directories.count(path) != 0 : it->second.directory;
+    if (it == m_.disk.end() && !directory) {
+      if (held) return {0, kDosFileNotFound};
       return {0, parent_exists(path) ? kDosFileNotFound : kDosPathNotFound};
     }
-    if (it->second.directory) return {0, kDosAccessDenied};
-    if (it->second.read_only && access != AccessCode::kRead)
+    // A directory or a read-only file refuses writing before the open has
+    // anything to look at.
+    if (access != AccessCode::kRead && (directory || it->second.read_only))
       return {0, kDosAccessDenied};
+    Opened opened;
+    if (!directory) opened = opened_of(it->second);
+    if (held && (directory || !book_.admits(opened))) return {0, kDosFileNotFound};
+    if (directory) return {0, kDosAccessDenied};
     if (m_.handles_.size() >= m_.open_handle_limit) return {0, kDosTooManyOpenFiles};
+    if (proving) book_.record(opened);
     std::uint16_t handle = 5;
     while (m_.handles_.count(handle) != 0) ++handle;
     m_.handles_[handle] = Handle{path, access, 0};
@@ -329,12 +345,16 @@ class SimMachine::Files final : public FileService {
     const std::string path = with_backslashes(given);
     const SimFault* fault = m_.enter(SimCall::kCreate, "create " + path);
     if (fault != nullptr) return {0, fault->error};
+    // Once a file has been proved, nothing is made, whatever the path.
+    if (book_.proved()) return {0, kDosFileNotFound};
     const auto it = m_.disk.find(path);
     if (it != m_.disk.end() && (it->second.read_only || it->second.directory))
       return {0, kDosAccessDenied};
     if (!parent_exists(path)) return {0, kDosPathNotFound};
     if (m_.handles_.size() >= m_.open_handle_limit) return {0, kDosTooManyOpenFiles};
-    m_.disk[path].data.clear();
+    SimFile& file = m_.disk[path];
+    file.data.clear();
+    if (file.identity == 0) file.identity = ++m_.last_identity_;
     std::uint16_t handle = 5;
     while (m_.handles_.count(handle) != 0) ++handle;
     m_.handles_[handle] = Handle{path, AccessCode::kReadWrite, 0};
@@ -413,6 +433,15 @@ class SimMachine::Files final : public FileService {
     return {n, kDosOk};
   }
 
+  using Opened = ProofBook<std::uint32_t>::Opened;
+
+  // What an open of file got: a device has no identity.
+  Opened opened_of(SimFile& file) {
+    if ((file.device_info & kDevInfoDevice) != 0) return std::nullopt;
+    if (file.identity == 0) file.identity = ++m_.last_identity_;
+    return file.identity;
+  }
+
   bool parent_exists(const std::string& path) const {
     const std::size_t cut = path.find_last_of("\\/");
     if (cut == std::string::npos) return true;
@@ -426,6 +455,7 @@ class SimMachine::Files final : public FileService {
   }
 
   SimMachine& m_;
+  ProofBook<std::uint32_t> book_;
 };
 
 // ------------------------------------------------------------ console, screen

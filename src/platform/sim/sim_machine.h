@@ -59,6 +59,11 @@ struct SimFile {
   bool read_only = false;
   bool directory = false;
   std::uint16_t device_info = 0;  // bit 7 set: a character device
+  // What the file is, whatever its name, as a host's device and inode: an
+  // entry copied with it to another path is the same file under a second
+  // name (a link, or the file in a renamed folder).  0: the machine gives
+  // the file one of its own when it is added or first opened.
+  std::uint32_t identity = 0;
 };
 
 class SimMachine : public Platform {
@@ -99,6 +104,7 @@ class SimMachine : public Platform {
   // The same once the program waits with nothing left to read (after the
   // keys typed later before it); the wait gives Key::kResized.
   void resize_later(ScreenGeometry size);
+  // A file of its own identity at path.
   void add_file(const std::string& path, std::vector<std::uint8_t> data,
                 bool read_only = false);
 
@@ -163,6 +169,7 @@ class SimMachine : public Platform {
   // Rows top..bottom up one, logged as the scroll call.
   void scroll_rows(std::uint16_t top, std::uint16_t bottom);
 
+  std::uint32_t last_identity_ = 0;  // the last identity given to a file
   std::vector<SimCallRecord> calls_;
   std::map<SimCall, int> counts_;
   std::map<std::uint16_t, Handle> handles_;

@@ -23,7 +23,7 @@ class WebDisk {
   // is not empty, under own_name too (a canonical path in the root).
   void add_image(std::vector<std::uint8_t> data, const std::string& own_name);
   // The picked image as it is now, and whether a write reached it.
-  const std::vector<std::uint8_t>& image() const { return *image_; }
+  const std::vector<std::uint8_t>& image() const { return image_->data; }
   bool image_written() const { return image_written_; }
 
   HandleResult open(const std::string& path, AccessCode access);
@@ -36,9 +36,17 @@ class WebDisk {
   // of no bytes sets the file's length to the position.
   CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count);
   bool is_open(std::uint16_t handle) const { return handles_.count(handle) != 0; }
+  // What the file open at handle is, whatever its name (as a host's device
+  // and inode): the image has one under both its names; 0 for no open
+  // handle.
+  std::uint32_t identity(std::uint16_t handle) const;
 
  private:
-  using File = std::shared_ptr<std::vector<std::uint8_t>>;
+  struct Stored {
+    std::uint32_t identity = 0;
+    std::vector<std::uint8_t> data;
+  };
+  using File = std::shared_ptr<Stored>;
   struct Handle {
     File file;
     AccessCode access = AccessCode::kRead;
@@ -47,10 +55,12 @@ class WebDisk {
   static constexpr std::size_t kHandleLimit = 15;
 
   HandleResult new_handle(File file, AccessCode access);
+  File new_file(std::vector<std::uint8_t> data);
 
   std::map<std::string, File> files_;
   std::map<std::uint16_t, Handle> handles_;
-  File image_ = std::make_shared<std::vector<std::uint8_t>>();
+  std::uint32_t last_identity_ = 0;
+  File image_ = new_file({});
   bool image_written_ = false;
 };
 

@@ -60,13 +60,32 @@ DosError WebFiles::set_device_info(std::uint16_t handle, std::uint16_t) {
   return keep(disk_.is_open(handle) ? kDosInvalidFunction : kDosInvalidHandle);
 }
 
+// The file opened is held to the file proved, as on the hosts
+// (proof_book.h).
 HandleResult WebFiles::open(const std::string& path, const TypedPath&, AccessCode access) {
+  if (access != AccessCode::kRead) book_.begin_writing();
+  const bool proving = book_.proves(access);
+  const bool held = !proving && book_.proved();
   const HandleResult r = disk_.open(path, access);
-  keep(r.error);
+  if (r.error != kDosOk) {
+    // Nothing under the name where the file proved stood.
+    if (held && (r.error == kDosFileNotFound || r.error == kDosPathNotFound))
+      return {0, keep(kDosFileNotFound)};
+    keep(r.error);
+    return r;
+  }
+  const std::uint32_t identity = disk_.identity(r.handle);
+  if (held && !book_.admits(identity)) {
+    disk_.close(r.handle);
+    return {0, keep(kDosFileNotFound)};
+  }
+  if (proving) book_.record(identity);
   return r;
 }
 
 HandleResult WebFiles::create(const std::string& path, const TypedPath&) {
+  // Once a file has been proved, nothing is made, whatever the path.
+  if (book_.proved()) return {0, keep(kDosFileNotFound)};
   const HandleResult r = disk_.create(path);
   keep(r.error);
   return r;

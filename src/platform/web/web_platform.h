@@ -9,6 +9,7 @@
 
 #include "platform/machine_core.h"
 #include "platform/platform.h"
+#include "platform/proof_book.h"
 #include "platform/web/web_disk.h"
 #include "platform/web/web_host.h"
 #include "platform/web/web_screen.h"
@@ -103,6 +104,7 @@ class WebFiles final : public FileService {
   WebDisk& disk_;
   WebConsole& console_;
   std::optional<Refusal> refused_;
+  ProofBook<std::uint32_t> book_;  // by the disk's identities
 };
 
 class WebPlatform final : public Platform {

@@ -2,12 +2,12 @@
 //
 // The file that is patched is the file that was proved: an open for input
 // keeps the identity (volume serial number and file index) of what it
-// opened, and every later open of the same canonical path checks the
-// handle it got against it, so that a name swapped between the two opens
-// (another file, a link, the file gone) leads to nothing written and
-// nothing created.  A handle that may write shares the file with readers
-// only, and a file that another program has open for writing, or holds a
-// lock on, is not written.
+// opened (proof_book.h), and every later open checks the handle it got
+// against it, whatever path it was asked for, so that a name swapped
+// between the two opens (another file, a link, the file gone, a folder on
+// the way renamed) leads to nothing written and nothing created.  A handle
+// that may write shares the file with readers only, and a file that another
+// program has open for writing, or holds a lock on, is not written.
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/dos_names.h"
+#include "platform/proof_book.h"
 #include "platform/proof_notes.h"
 #include "platform/short_write_words.h"
 #include "platform/windows/win32_errors.h"
@@ -145,11 +146,13 @@ std::string why_no_room(HANDLE h, const std::wstring& path, std::uint32_t count)
 }
 
 #ifdef QUORVELT_TEST_HOOKS
-// Only in the test build (quorvelt_hooked.exe, never quorvelt.exe): before
-// the first open that may write, the program makes the file that
-// QUORVELT_HOOK_FILE names and waits, 20 seconds at most, until the test
-// has removed it, so that a test can change the folder between the proof
-// and the patch.
+// Only in the test build (quorvelt_hooked.exe, never quorvelt.exe): once a
+// file has been proved, before the current folder's name is read again
+// (the path of the patch is built anew from it) or, for a path that needs
+// none, before the first open that may write, the program makes the file
+// that QUORVELT_HOOK_FILE names and waits, 20 seconds at most, until the
+// test has removed it, so that a test can change the folders between the
+// proof and the patch.
 void pause_for_test_before_writing() {
   static bool paused = false;
   wchar_t name[MAX_PATH];
@@ -174,6 +177,23 @@ std::wstring full_path(const std::wstring& path) {
   if (got == 0 || got >= n) return path;
   full.resize(got);
   return full;
+}
+
+// The identity of a file by its volume and index; none for a device or a
+// pipe, or a file system that gives no file index.
+struct FileIdentity {
+  DWORD volume = 0;
+  DWORD index_high = 0;
+  DWORD index_low = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+using Opened = ProofBook<FileIdentity>::Opened;
+
+Opened opened_of(HANDLE handle) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info))
+    return std::nullopt;
+  return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
 bool is_path_refusal(DWORD error) {
@@ -290,16 +310,18 @@ class WindowsFiles final : public FileService {
 #ifdef QUORVELT_TEST_HOOKS
     if (access != AccessCode::kRead) pause_for_test_before_writing();
 #endif
-    const auto proof = proofs_.find(path);
-    if (proof != proofs_.end() && access != AccessCode::kRead) proof->second.writing_begun = true;
+    // From the first open for writing on, even a read-only step-down is
+    // held to the proof instead of making a new one.
+    if (access != AccessCode::kRead) book_.begin_writing();
+    const bool proving = book_.proves(access);
+    const bool held = !proving && book_.proved();
     // A file that another program kept from being opened for writing is not
     // opened to read either, on the way down from read and write: it is not
     // written, for the other program's reason, and the note says so.
-    if (proof != proofs_.end() && access == AccessCode::kRead && proof->second.writing_begun &&
-        proof->second.kept_out_by != ERROR_SUCCESS) {
-      const DWORD held = proof->second.kept_out_by;
-      proof->second.kept_out_by = ERROR_SUCCESS;
-      return {0, refuse(held)};
+    if (held && access == AccessCode::kRead && kept_out_by_ != ERROR_SUCCESS) {
+      const DWORD kept_out_by = kept_out_by_;
+      kept_out_by_ = ERROR_SUCCESS;
+      return {0, refuse(kept_out_by)};
     }
     const wchar_t drive = drive_of(path);
     if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
@@ -329,18 +351,24 @@ class WindowsFiles final : public FileService {
       }
     }
     if (h == INVALID_HANDLE_VALUE) {
-      if (proof != proofs_.end() &&
-          (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-        core_.note().set(windows_path_note(proof->second.path, kGoneMeanwhile));
+      if (held && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
+        core_.note().set(windows_path_note(proved_path_, kGoneMeanwhile));
         return {0, refuse(ERROR_FILE_NOT_FOUND)};
       }
-      if (proof != proofs_.end() && access != AccessCode::kRead && held_by_other(error)) {
-        proof->second.kept_out_by = error;
+      if (held && access != AccessCode::kRead && held_by_other(error)) {
+        kept_out_by_ = error;
         core_.note().set(windows_path_note(full_path(tried), kHeldByOther));
         return {0, refuse(error)};
       }
       note_refused_path(tried, error);
       return {0, refuse_file_call(error, true, false)};
+    }
+    if (held && !book_.admits(opened_of(h))) {
+      // Another file stands under the name now: the file proved is not
+      // there, as far as this run is concerned.
+      ::CloseHandle(h);
+      core_.note().set(windows_path_note(full_path(tried), kChangedMeanwhile));
+      return {0, refuse(ERROR_FILE_NOT_FOUND)};
     }
     if (::GetFileType(h) == FILE_TYPE_DISK) {
       // A directory (opened by a path that names one) is never a file here.
@@ -352,20 +380,15 @@ class WindowsFiles final : public FileService {
         return {0, refuse(ERROR_ACCESS_DENIED)};
       }
     }
-    if (!keeps_proof(path, access, h)) {
-      // Another file stands under the name now: the file proved is not
-      // there, as far as this run is concerned.
-      ::CloseHandle(h);
-      core_.note().set(windows_path_note(full_path(tried), kChangedMeanwhile));
-      return {0, refuse(ERROR_FILE_NOT_FOUND)};
-    }
     std::wstring opened = full_path(tried);
-    if (access == AccessCode::kRead) {
-      if (proof == proofs_.end() || !proof->second.writing_begun) proofs_[path].path = opened;
-    } else {
+    if (proving) {
+      book_.record(opened_of(h));
+      proved_path_ = opened;
+    }
+    if (access != AccessCode::kRead) {
       if (::GetFileType(h) == FILE_TYPE_DISK && locked_by_other(h)) {
         ::CloseHandle(h);
-        if (proof != proofs_.end()) proof->second.kept_out_by = ERROR_LOCK_VIOLATION;
+        if (held) kept_out_by_ = ERROR_LOCK_VIOLATION;
         core_.note().set(windows_path_note(opened, kLockedByOther));
         return {0, refuse(ERROR_LOCK_VIOLATION)};
       }
@@ -377,11 +400,11 @@ class WindowsFiles final : public FileService {
   }
 
   HandleResult create(const std::string& path, const TypedPath& typed) override {
-    // The file proved has gone under this name: nothing is made in its
-    // place, whatever the name leads to now.  The open before said why, where
-    // another file stands there.
-    if (const auto it = proofs_.find(path); it != proofs_.end()) {
-      if (core_.note().empty()) core_.note().set(windows_path_note(it->second.path, kGoneMeanwhile));
+    // Once a file has been proved, the only file to write is that one:
+    // nothing is made, whatever path is asked for and whatever it leads to
+    // now.  The open before said why, where it found another file.
+    if (book_.proved()) {
+      if (core_.note().empty()) core_.note().set(windows_path_note(proved_path_, kGoneMeanwhile));
       return {0, refuse(ERROR_FILE_NOT_FOUND)};
     }
     const wchar_t drive = drive_of(path);
@@ -452,6 +475,9 @@ class WindowsFiles final : public FileService {
   DosError extended_error() override { return core_.extended_error(); }
 
   std::uint8_t current_drive() override {
+#ifdef QUORVELT_TEST_HOOKS
+    if (book_.proved()) pause_for_test_before_writing();
+#endif
     wchar_t buffer[MAX_PATH + 1];
     const DWORD n = ::GetCurrentDirectoryW(MAX_PATH + 1, buffer);
     if (n >= 2 && n <= MAX_PATH && buffer[1] == L':') {
@@ -464,6 +490,9 @@ class WindowsFiles final : public FileService {
   }
 
   DirectoryResult current_directory(std::uint8_t drive) override {
+#ifdef QUORVELT_TEST_HOOKS
+    if (book_.proved()) pause_for_test_before_writing();
+#endif
     const std::uint8_t number = drive == 0 ? current_drive() : static_cast<std::uint8_t>(drive - 1);
     const auto letter = static_cast<wchar_t>(L'A' + number);
     if (number > 25 || !drive_exists(letter)) return {"", kDosInvalidDrive};
@@ -545,28 +574,6 @@ class WindowsFiles final : public FileService {
     return {0, refuse(ERROR_TOO_MANY_OPEN_FILES)};
   }
 
-  // Whether the open of the canonical path may go on with the handle it
-  // got: the file an open for input proved is the very file every later
-  // open of the path got.
-  bool keeps_proof(const std::string& path, AccessCode access, HANDLE handle) {
-    // A handle of a device or pipe, or of a file system that gives no file
-    // index, has no identity to keep.
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool device =
-        ::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle, &info);
-    const auto it = proofs_.find(path);
-    if (access == AccessCode::kRead && (it == proofs_.end() || !it->second.writing_begun)) {
-      proofs_[path] = Proof{device, info.dwVolumeSerialNumber, info.nFileIndexHigh,
-                            info.nFileIndexLow, {}, false, ERROR_SUCCESS};
-      return true;
-    }
-    if (it == proofs_.end()) return true;  // never proved: nothing to keep
-    const Proof& proof = it->second;
-    if (proof.device) return device;
-    return !device && info.dwVolumeSerialNumber == proof.volume &&
-           info.nFileIndexHigh == proof.index_high && info.nFileIndexLow == proof.index_low;
-  }
-
   // The Windows path of the typed path: read as code page 437, or as UTF-8
   // where only that reading finds something; an error where both do.
   DWORD typed_target(wchar_t drive, const TypedPath& typed, std::wstring& target) {
@@ -629,25 +636,14 @@ class WindowsFiles final : public FileService {
     AccessCode access = AccessCode::kRead;
     std::wstring path;  // as it was opened, for a note
   };
-  // The file that the last open for input of a canonical path proved to
-  // exist, by its volume and file index.  A device or pipe has no identity
-  // to keep: any of them will do then.
-  struct Proof {
-    bool device = false;
-    DWORD volume = 0;
-    DWORD index_high = 0;
-    DWORD index_low = 0;
-    std::wstring path;
-    bool writing_begun = false;  // an open for writing has been tried since
-    // Why another program kept the last open for writing out (a sharing or
-    // lock violation), or ERROR_SUCCESS.
-    DWORD kept_out_by = ERROR_SUCCESS;
-  };
-
   MachineCore& core_;
   WindowsStreams& streams_;
   std::map<std::uint16_t, OpenFile> files_;
-  std::map<std::string, Proof> proofs_;
+  ProofBook<FileIdentity> book_;
+  std::wstring proved_path_;  // the path the proof opened, for a note
+  // Why another program kept the last open for writing out (a sharing or
+  // lock violation), or ERROR_SUCCESS.
+  DWORD kept_out_by_ = ERROR_SUCCESS;
   // Why the last write to a file placed fewer bytes than it was given, for
   // the note about the state it left the file in.
   std::map<std::uint16_t, std::string> short_reasons_;

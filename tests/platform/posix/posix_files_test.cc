@@ -78,6 +78,9 @@ TEST_F(PosixFiles, OpenGivesThePcsErrorNumbers) {
       {"Q:\\X", AccessCode::kRead, kDosPathNotFound},
   };
   for (const Case& c : cases) {
+    // Each the first open of a run: a run's later opens are held to what
+    // its first open for input proved.
+    platform_ = make_posix_machine();
     const std::string& path = c.path;
     const HandleResult opened = open(path, c.access);
     EXPECT_EQ(opened.error, c.error) << path;

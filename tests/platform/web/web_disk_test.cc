@@ -2,8 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/web/web_platform.h"
+
 namespace quorvelt {
 namespace {
+
+// A page that shows nothing and has no keys: the file service needs none.
+class NoPage : public WebHost {
+ public:
+  void show(const WebScreen&) override {}
+  void beep() override {}
+  bool key_waiting() override { return false; }
+  std::uint32_t wait_key() override { return 0; }
+  void flush_keys() override {}
+};
+
+// The page's file service holds every open after a proof to the file
+// proved, by the disk's identities: the image under its other name passes,
+// another file is refused as missing (2), and nothing is created.
+TEST(WebFiles, AfterAProofOnlyTheImageIsOpenedAndNothingIsCreated) {
+  NoPage page;
+  WebDisk disk;
+  disk.add_image(std::vector<std::uint8_t>(10, 0xAA), "C:\\MINE.D64");
+  WebPlatform machine(page, disk);
+  FileService& files = machine.files();
+  const TypedPath typed;
+  const HandleResult other = files.create("C:\\OTHER.D64", typed);  // before any proof
+  ASSERT_EQ(other.error, kDosOk);
+  files.close(other.handle);
+  const HandleResult proof = files.open("C:\\MINE.D64", typed, AccessCode::kRead);
+  ASSERT_EQ(proof.error, kDosOk);
+  files.close(proof.handle);
+  const HandleResult image = files.open(WebDisk::kDefaultImage, typed, AccessCode::kReadWrite);
+  EXPECT_EQ(image.error, kDosOk);
+  files.close(image.handle);
+  EXPECT_EQ(files.open("C:\\OTHER.D64", typed, AccessCode::kReadWrite).error, kDosFileNotFound);
+  EXPECT_EQ(files.open("C:\\OTHER.D64", typed, AccessCode::kRead).error, kDosFileNotFound);
+  EXPECT_EQ(files.open("C:\\GONE.D64", typed, AccessCode::kWrite).error, kDosFileNotFound);
+  EXPECT_EQ(files.create("C:\\NEW.D64", typed).error, kDosFileNotFound);
+  EXPECT_EQ(files.create(WebDisk::kDefaultImage, typed).error, kDosFileNotFound);
+  EXPECT_EQ(disk.image(), std::vector<std::uint8_t>(10, 0xAA));
+  EXPECT_FALSE(disk.image_written());
+}
 
 TEST(WebDisk, ThePickedImageIsOneFileUnderBothNames) {
   WebDisk disk;
