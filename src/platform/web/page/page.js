@@ -150,8 +150,11 @@ function setZoom(step) {
   try { localStorage.setItem('quorvelt-zoom', String(zoom)); } catch (e) { /* no storage */ }
   layout();
 }
-$('smaller').addEventListener('click', () => setZoom(-1));
-$('larger').addEventListener('click', () => setZoom(1));
+for (const [id, step] of [['smaller', -1], ['larger', 1]]) {
+  // A pointer leaves the focus where it was (on the screen, typing).
+  $(id).addEventListener('mousedown', (event) => event.preventDefault());
+  $(id).addEventListener('click', () => setZoom(step));
+}
 
 window.addEventListener('resize', layout);
 if (window.visualViewport) {
@@ -180,14 +183,25 @@ if (window.visualViewport) {
 // phone's keyboard composes in.  The program's line editor draws the line
 // from where the cursor stood when it began to wait with an editing cursor
 // (underline or lower half), so the line is read back from the screen.
-const line = { start: -1, text: '', cursor: 0, editing: false };
+// Keys typed ahead are read with the cursor hidden, and gathered without
+// an echo: such a read goes on with the line as it was, and the first of
+// them before the line begins is where the line begins.
+const line = { start: -1, text: '', cursor: 0, editing: false, afterEnter: false, first: null };
 let rowsBefore = Array(25).fill('');
 let composing = false;
 
-function lineFromScreen(cells, row, column, shape) {
+function lineFromScreen(cells, row, column, shape, keysWaiting) {
   const editing = shape === kShape.overwrite || shape === kShape.insert;
   const at = row * kColumns + column;
-  if (editing && (!line.editing || line.afterEnter || at < line.start)) line.start = at;
+  const before = (end) => String.fromCharCode(...cells.subarray(0, end));
+  if (!editing) {
+    if (keysWaiting && line.editing && !line.afterEnter) return 'typed ahead';
+    line.first = keysWaiting ? line.first || { at, before: before(at) } : null;
+  } else if (!line.editing || line.afterEnter || at < line.start) {
+    const first = line.first;
+    line.start = first && first.at <= at && before(first.at) === first.before ? first.at : at;
+    line.first = null;
+  }
   line.editing = editing;
   line.afterEnter = false;
   line.insert = shape === kShape.insert;
@@ -371,7 +385,7 @@ function pageFor(state, bytes) {
     show(cells, columns, rows, row, column, shape) {
       if (state !== run) return;
       const wasEditing = line.editing;
-      lineFromScreen(cells, row, column, shape);
+      const typedAhead = lineFromScreen(cells, row, column, shape, state.keys.length > 0) === 'typed ahead';
       // The services' texts (reports, the break, the key prompt) come
       // after the line is typed: from the row below its start they are
       // German.
@@ -382,9 +396,11 @@ function pageFor(state, bytes) {
         performance.measure('quorvelt:key', { start: keyStamp, end: performance.now() });
         keyStamp = 0;
       }
-      showLineInField();
       followCursor();
-      speakChanges(state);
+      if (!typedAhead) {
+        showLineInField();
+        speakChanges(state);
+      }
       if (!state.shown) {
         state.shown = true;
         performance.mark('quorvelt:prompt');
@@ -435,7 +451,9 @@ function speakChanges(state) {
     let from = 0;
     while (from < text.length && from < before.length && text[from] === before[from]) from++;
     const part = text.slice(from).trim();
-    if (part) (r >= screen.germanFrom ? german : english).push(part);
+    // What appears behind the line's start came after the line was typed:
+    // the services' texts, which are German.
+    if (part) (line.start >= 0 && r * kColumns + from >= line.start ? german : english).push(part);
   });
   rowsBefore = rows;
   if (state.ended) return;
@@ -455,7 +473,7 @@ async function startRun(image) {
   setStatus();
   delete document.body.dataset.ended;
   document.body.dataset.beeps = '0';
-  Object.assign(line, { start: -1, text: '', cursor: 0, editing: false, afterEnter: false });
+  Object.assign(line, { start: -1, text: '', cursor: 0, editing: false, afterEnter: false, first: null });
   rowsBefore = Array(25).fill('');
   screen.germanFrom = screen.rows;
   field.value = '';
