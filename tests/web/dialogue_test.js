@@ -244,10 +244,12 @@ test('a paste types its characters, more than the keyboard buffer holds', async 
   const s = await PageSession.open();
   await s.pick();
   const path = 'c:\\emulator\\ultima\\u4c-brit.d64';
+  // The clipboard's text as a paste event carries it (an engine's own
+  // DataTransfer is read-only in some).
   await s.evaluate((text) => {
-    const data = new DataTransfer();
-    data.setData('text/plain', text + '\n');
-    document.getElementById('keyboard').dispatchEvent(new ClipboardEvent('paste', { clipboardData: data, cancelable: true }));
+    const paste = new ClipboardEvent('paste', { cancelable: true });
+    Object.defineProperty(paste, 'clipboardData', { value: { getData: (type) => (type === 'text/plain' ? text + '\n' : '') } });
+    document.getElementById('keyboard').dispatchEvent(paste);
   }, path);
   await s.waitFor((text) => document.getElementById('screen').textContent.split('\n')[4].endsWith(text), path);
   await assertScreenLikeSim(s, [...path], 'pasted');

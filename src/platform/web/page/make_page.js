@@ -30,6 +30,8 @@ const policy = [
   "default-src 'none'",
   "script-src 'wasm-unsafe-eval' " + hash(script),
   "style-src " + hash(style),
+  // The page's icon is none, inside the page: no browser asks the host for one.
+  "img-src data:",
   "connect-src 'none'",
   "form-action 'none'",
   "base-uri 'none'",

@@ -184,23 +184,22 @@ if (window.visualViewport) {
 // from where the cursor stood when it began to wait with an editing cursor
 // (underline or lower half), so the line is read back from the screen.
 // Keys typed ahead are read with the cursor hidden, and gathered without
-// an echo: such a read goes on with the line as it was, and the first of
-// them before the line begins is where the line begins.
-const line = { start: -1, text: '', cursor: 0, editing: false, afterEnter: false, first: null };
+// an echo (even before the prompt is on the screen): such a read goes on
+// with the line as it was, and the characters read so before the line
+// began stand at its start.
+const line = { start: -1, text: '', cursor: 0, editing: false, afterEnter: false, ahead: 0 };
 let rowsBefore = Array(25).fill('');
 let composing = false;
 
 function lineFromScreen(cells, row, column, shape, keysWaiting) {
   const editing = shape === kShape.overwrite || shape === kShape.insert;
   const at = row * kColumns + column;
-  const before = (end) => String.fromCharCode(...cells.subarray(0, end));
   if (!editing) {
     if (keysWaiting && line.editing && !line.afterEnter) return 'typed ahead';
-    line.first = keysWaiting ? line.first || { at, before: before(at) } : null;
+    if (!keysWaiting) line.ahead = 0;
   } else if (!line.editing || line.afterEnter || at < line.start) {
-    const first = line.first;
-    line.start = first && first.at <= at && before(first.at) === first.before ? first.at : at;
-    line.first = null;
+    line.start = Math.max(0, at - line.ahead);
+    line.ahead = 0;
   }
   line.editing = editing;
   line.afterEnter = false;
@@ -414,6 +413,7 @@ function pageFor(state, bytes) {
     nextKey() {
       const take = (key) => {
         if (key === webChar(0x0d)) line.afterEnter = true;
+        if (!line.editing && key >= 0x20 && key <= 0x1fffff && key !== 0x7f) line.ahead++;
         return key;
       };
       if (state.keys.length > 0) return Promise.resolve(take(state.keys.shift()));
@@ -473,7 +473,7 @@ async function startRun(image) {
   setStatus();
   delete document.body.dataset.ended;
   document.body.dataset.beeps = '0';
-  Object.assign(line, { start: -1, text: '', cursor: 0, editing: false, afterEnter: false, first: null });
+  Object.assign(line, { start: -1, text: '', cursor: 0, editing: false, afterEnter: false, ahead: 0 });
   rowsBefore = Array(25).fill('');
   screen.germanFrom = screen.rows;
   field.value = '';
@@ -553,9 +553,14 @@ function pick(file, handle) {
   })));
 }
 
+// The picker is emptied after each pick, so that the same file picked
+// again starts a run on it as it is on the disk; its name stays beside it.
 $('image').addEventListener('change', (event) => {
   const file = event.target.files[0];
-  if (file) pick(file, null);
+  if (!file) return;
+  pick(file, null);
+  $('picked').replaceChildren(nameElement(file.name), ' picked');
+  event.target.value = '';
 });
 $('again').addEventListener('click', () => {
   // On the image as the last run left it.
@@ -574,7 +579,9 @@ document.addEventListener('drop', async (event) => {
   if (item.getAsFileSystemHandle) {
     try { handle = await item.getAsFileSystemHandle(); } catch (e) { handle = null; }
   }
-  pick(item.getAsFile(), handle);
+  const file = item.getAsFile();
+  pick(file, handle);
+  $('picked').replaceChildren(nameElement(file.name), ' picked');
 });
 
 // ------------------------------------------------------------ saving
