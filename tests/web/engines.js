@@ -281,6 +281,11 @@ const webkit = {
               fs.writeFileSync(holder, '<!DOCTYPE html><body style="margin:0"><iframe src="' + url +
                 `" style="display:block;border:0;width:${width}px;height:${height}px"></iframe>`);
               await driver.get(pathToFileURL(holder).href);
+              // The keys go to the frame, as to a window with the focus: a
+              // click into its corner (the page's title) gives it the focus.
+              const element = await driver.findElement(By.css('iframe'));
+              await driver.actions().move({ origin: element, x: 2 - Math.floor(width / 2), y: 2 - Math.floor(height / 2) })
+                .click().perform();
               await driver.switchTo().frame(0);
               await poll(this, () => document.readyState === 'complete', null, 10000);
             }
@@ -315,20 +320,16 @@ const webkit = {
           // Classic WebDriver catches no download in WebKit.
           download: null,
           compose: null,
+          // MiniBrowser under WebDriver leaves a page without asking: the
+          // page's own answer to leaving is asked instead, as the browser
+          // asks it (a cancelable beforeunload event).
           async leave() {
-            await driver.switchTo().defaultContent();
-            try {
-              await driver.get('about:blank');
-            } catch (e) {
-              if (!/alert|prompt|dialog/i.test(String(e))) throw e;
-            }
-            try {
-              const alert = await driver.switchTo().alert();
-              await alert.dismiss();
-              return ['beforeunload'];
-            } catch (e) {
-              return [];
-            }
+            const asks = await this.evaluate(() => {
+              const leaving = new Event('beforeunload', { cancelable: true });
+              window.dispatchEvent(leaving);
+              return leaving.defaultPrevented;
+            });
+            return asks ? ['beforeunload'] : [];
           },
           async close() {},
         };
