@@ -5,7 +5,7 @@
 // ahead, and the row of keys from a pointer and from the keyboard.
 'use strict';
 const assert = require('node:assert/strict');
-const { test, useBrowser, simulated, PageSession, engineName } = require('./page_session');
+const { test, useBrowser, simulated, PageSession } = require('./page_session');
 
 useBrowser();
 
@@ -50,22 +50,15 @@ const kSequences = {
   'a line as long as the editor takes': Array(80).fill('k').concat(['Home', 'Control+ArrowRight', 'End']),
   'the prompt\'s own example path': [...'c:\\emulator\\ultima\\u4c-brit.d64', 'Enter'],
 };
-// What a browser does with a key before the page sees it (Ctrl+T, Ctrl+W,
-// Ctrl+N open and close tabs and windows; F12 its tools): the row of keys
-// types those; here only the keys that reach the page are pressed.
-const kBrowserKeys = new Set(['Control+t', 'Control+w', 'Control+n', 'Control+PageUp', 'Control+PageDown', 'F12']);
-
 for (const [name, keys] of Object.entries(kSequences)) {
   test(`the screen and the line after each key: ${name}`, async () => {
     const s = await PageSession.open();
     await s.pick();
     await assertScreenLikeSim(s, [], name);
-    const pressed = [];
-    for (const key of keys) {
-      if (engineName !== 'chromium' && kBrowserKeys.has(key)) continue;
-      pressed.push(key);
+    for (let i = 0; i < keys.length; i++) {
+      const key = keys[i];
       await s.press(key);
-      await assertScreenLikeSim(s, pressed, name);
+      await assertScreenLikeSim(s, keys.slice(0, i + 1), name);
       if (!(await s.data('ended'))) assert.equal((await s.screen()).focus, 'keyboard', `${key} keeps the focus`);
     }
     assert.deepEqual((await s.troubles()).errors, []);

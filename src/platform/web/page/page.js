@@ -19,7 +19,13 @@ let unsaved = false;   // a patched image not downloaded nor written back
 
 // The program, compiled once while the page loads; each run instantiates
 // it afresh from the bytes inside the page (nothing is fetched).
-const programModule = WebAssembly.compile(Uint8Array.from(atob(programWasmBase64), (c) => c.charCodeAt(0)));
+function bytesOfBase64(text) {
+  const raw = atob(text);
+  const bytes = new Uint8Array(raw.length);
+  for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+  return bytes;
+}
+const programModule = WebAssembly.compile(bytesOfBase64(programWasmBase64));
 programModule.then(() => performance.mark('quorvelt:ready'), () => {});
 
 // ------------------------------------------------------------ names
@@ -137,6 +143,7 @@ function layout() {
 
 // A screen larger than the window keeps the cursor in view.
 function followCursor() {
+  if (zoom === 1) return;  // the screen fits the window
   const frame = $('frame');
   if (frame.scrollWidth <= frame.clientWidth) return;
   const cell = $('display').getBoundingClientRect().width / kColumns;
@@ -210,8 +217,7 @@ function lineFromScreen(cells, row, column, shape, keysWaiting) {
     return;
   }
   let text = '';
-  for (let i = line.start; i < cells.length && i < line.start + 255; i++)
-    text += String.fromCodePoint(screenFont.unicode[cells[i]]);
+  for (let i = line.start; i < cells.length && i < line.start + 255; i++) text += kGlyphText[cells[i]];
   line.cursor = Math.max(0, at - line.start);
   line.text = text.replace(/ +$/, '').padEnd(line.cursor, ' ');
 }
@@ -440,8 +446,7 @@ function pageFor(state, bytes) {
 // being typed (the field says that): the warning and the prompt, each
 // report, the break and the key prompt as they appear.
 function speakChanges(state) {
-  const rows = [];
-  for (let r = 0; r < screen.rows; r++) rows.push(screen.rowText(r).replace(/\s+$/, ''));
+  const rows = screen.lines;
   const english = [], german = [];
   rows.forEach((row, r) => {
     // The line's own cells are not said while it is edited.

@@ -20,6 +20,9 @@ function screenScale(room, ratio, zoom = 1) {
   return { scale: Math.max(fit, 0.1), smooth: true };
 }
 
+// The character each byte shows, as a string.
+const kGlyphText = Array.from(screenFont.unicode, (c) => String.fromCodePoint(c));
+
 // Cursor shapes as the program gives them.
 const kShape = { startUp: 0, hidden: 1, overwrite: 2, insert: 3 };
 
@@ -58,8 +61,7 @@ class Screen {
 
   rowText(row) {
     let line = '';
-    for (let c = 0; c < this.columns; c++)
-      line += String.fromCodePoint(screenFont.unicode[this.cells[row * this.columns + c]]);
+    for (let c = 0; c < this.columns; c++) line += kGlyphText[this.cells[row * this.columns + c]];
     return line;
   }
 
@@ -113,6 +115,7 @@ class Screen {
   writeText() {
     const lines = [];
     for (let r = 0; r < this.rows; r++) lines.push(this.rowText(r).replace(/\s+$/, ''));
+    this.lines = lines;
     const english = lines.slice(0, this.germanFrom).join('\n');
     const german = lines.slice(this.germanFrom).join('\n');
     if (this.germanFrom >= this.rows) {
