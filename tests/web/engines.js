@@ -147,7 +147,9 @@ const firefox = {
             }
             await this.page.setViewport({ width: view.width || 1280, height: view.height || 900,
               deviceScaleFactor: view.ratio || 1 });
-            await this.page.goto(url);
+            // The page's scripts have run once its DOM is there; a frame
+            // that a policy refuses never reaches its load event.
+            await this.page.goto(url, { waitUntil: 'domcontentloaded' });
             await this.page.evaluate(watchPage);
           },
           evaluate(fn, arg) { return this.page.evaluate(fn, arg); },

@@ -7,6 +7,7 @@
 const assert = require('node:assert/strict');
 const fs = require('fs');
 const http = require('http');
+const path = require('path');
 const { test, useBrowser, simulated, visibleAsNative, sampleImage, PageSession, pagePath, engineName } =
   require('./page_session');
 
@@ -164,6 +165,48 @@ test('after the run, Tab leaves the screen for the page\'s controls', async () =
   await s.tab.press('Tab');
   assert.notEqual(await s.evaluate(() => document.activeElement.id), 'keyboard');
   await s.close();
+});
+
+// The header lines that the build gives a host (quorvelt-headers.txt).
+function hostHeaders() {
+  const text = fs.readFileSync(path.join(path.dirname(pagePath), 'quorvelt-headers.txt'), 'utf8');
+  return Object.fromEntries(text.trim().split('\n').map((l) => [l.slice(0, l.indexOf(':')), l.slice(l.indexOf(':') + 2)]));
+}
+
+test('the host\'s header lines: the page\'s own policy, and no frame may hold the page', async () => {
+  const headers = hostHeaders();
+  const html = fs.readFileSync(pagePath, 'utf8');
+  const meta = /http-equiv="Content-Security-Policy" content="([^"]+)"/.exec(html)[1];
+  assert.equal(headers['Content-Security-Policy'], `${meta}; frame-ancestors 'none'`);
+  const server = http.createServer((request, response) => {
+    if (request.url === '/holder') {
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end('<!DOCTYPE html><iframe src="/"></iframe>');
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': 'text/html', ...headers });
+    response.end(html);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  try {
+    const port = server.address().port;
+    const s = await PageSession.open(`http://127.0.0.1:${port}/`);
+    await s.pick();
+    await s.press('Enter');
+    assert.equal(await s.ended(), 0, 'the page runs under the header');
+    assert.deepEqual(await s.troubles(), { errors: [], refused: [] });
+    await s.close();
+    const holder = await PageSession.open(`http://127.0.0.1:${port}/holder`);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const framed = await holder.evaluate(() => {
+      const frame = document.querySelector('iframe');
+      try { return !!(frame.contentDocument && frame.contentDocument.getElementById('image')); } catch (e) { return false; }
+    });
+    assert.equal(framed, false, 'the page is not shown inside another');
+    await holder.close();
+  } finally {
+    server.close();
+  }
 });
 
 test('from a static host: one request for the page and none after it; nothing refused, nothing fetched', async () => {

@@ -2,6 +2,10 @@
 // inside it, the program's wasm first and its loader last, and a
 // Content-Security-Policy that lets in nothing but these, by their hashes.
 //
+// Beside it, quorvelt-headers.txt: the HTTP header lines that give a host
+// the same policy as a header, with frame-ancestors 'none' (which a <meta>
+// policy cannot carry), for this build's hashes.
+//
 //   node make_page.js <program.js> <out.html>
 'use strict';
 const fs = require('fs');
@@ -46,3 +50,9 @@ put('<!--POLICY-->', '<meta http-equiv="Content-Security-Policy" content="' + po
 put('<!--STYLE-->', '<style>' + style + '</style>');
 put('<!--SCRIPT-->', '<script>' + script + '</script>');
 fs.writeFileSync(out, html);
+fs.writeFileSync(path.join(path.dirname(out), 'quorvelt-headers.txt'), [
+  `Content-Security-Policy: ${policy}; frame-ancestors 'none'`,
+  'X-Content-Type-Options: nosniff',
+  'Referrer-Policy: no-referrer',
+  '',
+].join('\n'));
