@@ -3,7 +3,7 @@
 // marks, not from the driver: the page ready (navigation to the program
 // compiled, quorvelt:ready), pick to prompt (quorvelt:pick-to-prompt),
 // their sum, load to prompt, and a key's handling to the screen's update
-// (quorvelt:key, from the key event's time stamp); and the sizes gzipped.
+// (quorvelt:key, from the page's key handler); and the sizes gzipped.
 // Prints figures; it judges nothing.
 //
 //   QUORVELT_PAGE=build-web/quorvelt.html QUORVELT_PROGRAM_JS=build-web/quorvelt.js \

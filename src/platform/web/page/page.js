@@ -290,7 +290,7 @@ function pushText(text, pasted = false) {
   for (const c of text) pushKey(webChar(c.codePointAt(0)), pasted);
 }
 
-let keyStamp = 0;  // when the key now being handled was pressed
+let keyStamp = 0;  // when the page got the key now being handled
 
 field.addEventListener('keydown', (event) => {
   if (event.isComposing || event.key === 'Process' || event.key === 'Dead') return;
@@ -308,7 +308,7 @@ field.addEventListener('keydown', (event) => {
   const key = keyOfEvent(event);
   if (key === null) return;
   event.preventDefault();
-  keyStamp = event.timeStamp;
+  keyStamp = performance.now();
   pushKey(key);
 });
 field.addEventListener('paste', (event) => {
@@ -326,7 +326,7 @@ field.addEventListener('beforeinput', (event) => {
     ? [...event.data].map((c) => webChar(c.codePointAt(0))) : null);
   if (!keys) return;
   event.preventDefault();
-  keyStamp = event.timeStamp;
+  keyStamp = performance.now();
   for (const key of keys) pushKey(key, keys.length > 1);
 });
 field.addEventListener('input', (event) => {
@@ -564,7 +564,7 @@ $('image').addEventListener('change', (event) => {
   const file = event.target.files[0];
   if (!file) return;
   pick(file, null);
-  $('picked').replaceChildren(nameElement(file.name), ' picked');
+  $('picked').replaceChildren('Picked: ', nameElement(file.name), '.');
   event.target.value = '';
 });
 $('again').addEventListener('click', () => {
@@ -586,7 +586,7 @@ document.addEventListener('drop', async (event) => {
   }
   const file = item.getAsFile();
   pick(file, handle);
-  $('picked').replaceChildren(nameElement(file.name), ' picked');
+  $('picked').replaceChildren('Picked: ', nameElement(file.name), '.');
 });
 
 // ------------------------------------------------------------ saving
