@@ -109,17 +109,19 @@ function beep() {
 let zoom = 1;
 const kZooms = [1, 1.5, 2, 3, 4];
 try { zoom = kZooms.includes(Number(localStorage.getItem('quorvelt-zoom'))) ? Number(localStorage.getItem('quorvelt-zoom')) : 1; } catch (e) { /* no storage */ }
-// The tallest the window has been at its width: a phone's soft keyboard
-// takes height from the window, and the screen should not shrink for it.
+// The tallest the window has been at its width, on a touch screen: a
+// phone's soft keyboard takes height from the window, and the screen
+// should not shrink for it.
 const tallest = new Map();
+const touch = matchMedia('(pointer: coarse)');
 
 // Sizes the canvas (screenScale), and puts it on whole device pixels.
 function layout() {
   const canvas = $('display');
   const ratio = window.devicePixelRatio || 1;
   const width = document.documentElement.clientWidth;
-  const height = Math.max(window.innerHeight, tallest.get(width) || 0);
-  tallest.set(width, height);
+  const height = touch.matches ? Math.max(window.innerHeight, tallest.get(width) || 0) : window.innerHeight;
+  if (touch.matches) tallest.set(width, height);
   const main = document.querySelector('main');
   const side = parseFloat(getComputedStyle(main).paddingLeft) + parseFloat(getComputedStyle(main).paddingRight);
   // Below the screen: the row of keys and the outcome's lines.
