@@ -1,65 +1,79 @@
-// The page's figures in headless chromium (Debian's, driven by
-// playwright-core from tests/web): page load, pick to prompt, a key's
-// handling to the screen's update, and the sizes gzipped.  Prints figures;
-// it judges nothing.
+// The page's figures in each of the three engines (driven as its tests
+// drive them, tests/web/engines.js), read from the page's own performance
+// marks, not from the driver: the page ready (navigation to the program
+// compiled, quorvelt:ready), pick to prompt (quorvelt:pick-to-prompt),
+// their sum, load to prompt, and a key's handling to the screen's update
+// (quorvelt:key, from the page's key handler); and the sizes gzipped.
+// Prints figures; it judges nothing.
 //
 //   QUORVELT_PAGE=build-web/quorvelt.html QUORVELT_PROGRAM_JS=build-web/quorvelt.js \
-//     node bench/web_page_bench.js
+//     node bench/web_page_bench.js [chromium firefox webkit]
 'use strict';
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const { pathToFileURL } = require('url');
-const { chromium } = require(path.join(__dirname, '../tests/web/node_modules/playwright-core'));
 
 const pagePath = process.env.QUORVELT_PAGE;
 const programJs = process.env.QUORVELT_PROGRAM_JS;
-const chromiumPath = process.env.QUORVELT_CHROMIUM || '/usr/bin/chromium';
 const rounds = Number(process.env.ROUNDS || 20);
 const keysPerRound = 40;
+const engineNames = process.argv.slice(2).length ? process.argv.slice(2) : ['chromium', 'firefox', 'webkit'];
 
-const median = (values) => {
+const quantile = (values, q) => {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.floor(sorted.length / 2)];
+  return sorted[Math.min(sorted.length - 1, Math.floor(sorted.length * q))];
 };
-const max = (values) => Math.max(...values);
 const ms = (v) => v.toFixed(2) + ' ms';
 const kb = (n) => (n / 1024).toFixed(1) + ' KB';
 const gz = (buffer) => zlib.gzipSync(buffer, { level: 9 }).length;
 
-(async () => {
-  const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox'] });
+async function measure(name) {
+  process.env.QUORVELT_ENGINE = name;
+  delete require.cache[require.resolve('../tests/web/engines')];
+  const { engine } = require('../tests/web/engines');
+  const browser = await engine.launch();
   const image = Buffer.alloc(174848, 0xaa);
-  const loads = [], toPrompt = [], loadToPrompt = [], keys = [];
+  const ready = [], toPrompt = [], loadToPrompt = [], keys = [];
+  // One tab, the page loaded afresh in it each round: what a new tab costs
+  // the browser is not the page's.
+  const tab = await browser.newTab();
   for (let round = 0; round < rounds; round++) {
-    const page = await browser.newPage();
-    await page.goto(pathToFileURL(pagePath).href);
-    const loaded = await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd);
-    loads.push(loaded);
-    await page.setInputFiles('#image', { name: 'u4c-brit.d64', mimeType: 'application/octet-stream', buffer: image });
-    await page.waitForFunction(() => document.body.dataset.ready !== undefined);
+    await tab.goto(pathToFileURL(pagePath).href, { width: 1366, height: 660 });
+    await tab.waitFor(() => performance.getEntriesByName('quorvelt:ready').length > 0);
+    await tab.pickFile('#image', 'u4c-brit.d64', image);
+    await tab.waitFor(() => document.body.dataset.ready !== undefined);
     for (let k = 0; k < keysPerRound; k++) {
-      const before = await page.evaluate(() => Number(document.body.dataset.waits));
-      await page.keyboard.press(['a', 'ArrowLeft', 'Insert', 'b', 'Home', 'End', 'Backspace', 'c'][k % 8]);
-      await page.waitForFunction((b) => Number(document.body.dataset.waits) > b, before);
+      const before = await tab.evaluate(() => Number(document.body.dataset.waits));
+      await tab.press(['a', 'ArrowLeft', 'Insert', 'b', 'Home', 'End', 'Backspace', 'c'][k % 8]);
+      await tab.waitFor((b) => Number(document.body.dataset.waits) > b, before);
     }
-    const t = await page.evaluate(() => window.quorveltTimings);
-    toPrompt.push(t.toPrompt[0]);
-    loadToPrompt.push(loaded + t.toPrompt[0]);
-    keys.push(...t.keys);
-    await page.close();
+    const marks = await tab.evaluate(() => ({
+      ready: performance.getEntriesByName('quorvelt:ready')[0].startTime,
+      toPrompt: performance.getEntriesByName('quorvelt:pick-to-prompt')[0].duration,
+      keys: performance.getEntriesByName('quorvelt:key').map((e) => e.duration),
+    }));
+    ready.push(marks.ready);
+    toPrompt.push(marks.toPrompt);
+    loadToPrompt.push(marks.ready + marks.toPrompt);
+    keys.push(...marks.keys);
   }
+  await tab.close();
   await browser.close();
+  console.log(`  ${name}: ${rounds} page loads, ${keys.length} keys`);
+  console.log(`    page ready (navigation to the program compiled)  median ${ms(quantile(ready, 0.5))}  max ${ms(Math.max(...ready))}`);
+  console.log(`    pick to prompt                                    median ${ms(quantile(toPrompt, 0.5))}  max ${ms(Math.max(...toPrompt))}`);
+  console.log(`    load to prompt (the two)                          median ${ms(quantile(loadToPrompt, 0.5))}  (goal < 200 ms)`);
+  console.log(`    key to screen update                              median ${ms(quantile(keys, 0.5))}  p95 ${ms(quantile(keys, 0.95))}  (goal p95 < 5 ms)`);
+}
 
+(async () => {
+  console.log('web_page_bench: the page\'s own performance marks, per engine');
+  for (const name of engineNames) await measure(name);
   const html = fs.readFileSync(pagePath);
   const js = fs.readFileSync(programJs, 'utf8');
   const wasm = Buffer.from(/data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)/.exec(js)[1], 'base64');
   const loader = js.replace(/data:application\/octet-stream;base64,[A-Za-z0-9+/=]+/, '');
-  console.log(`web_page_bench: ${rounds} page loads in headless chromium, ${keys.length} keys`);
-  console.log(`  page load (navigation to load event)  median ${ms(median(loads))}  max ${ms(max(loads))}`);
-  console.log(`  pick to prompt                         median ${ms(median(toPrompt))}  max ${ms(max(toPrompt))}`);
-  console.log(`  page load + pick to prompt             median ${ms(median(loadToPrompt))}  max ${ms(max(loadToPrompt))}  (goal < 300 ms)`);
-  console.log(`  key to screen update                   median ${ms(median(keys))}  max ${ms(max(keys))}  (goal < 5 ms)`);
   console.log(`  wasm ${kb(wasm.length)}, gzipped ${kb(gz(wasm))}; its JS loader ${kb(loader.length)}, gzipped ${kb(gz(Buffer.from(loader)))}`);
   console.log(`  the page in all (one HTML file, wasm as base64) ${kb(html.length)}, gzipped ${kb(gz(html))}  (goal < 300 KB)`);
 })().catch((e) => { console.error(e); process.exit(1); });

@@ -21,7 +21,8 @@ set(QUORVELT_PAGE_DIR ${PROJECT_SOURCE_DIR}/src/platform/web/page)
 
 # Links target as the program's wasm with its JS loader in one file, and
 # puts it with the page's HTML, CSS and JS into one HTML file, quorvelt.html
-# beside the target, which runs from file:// and from any static host.
+# beside the target, which runs from file:// and from any static host, and
+# the header lines for such a host beside it (quorvelt-headers.txt).
 function(quorvelt_web_page target)
   target_link_options(${target} PRIVATE
     -Os

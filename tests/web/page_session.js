@@ -1,24 +1,24 @@
-// The page in Debian's chromium, driven by playwright-core, and the
-// simulated PC's screens to hold it against.
+// The page in the engine that QUORVELT_ENGINE names (engines.js), the
+// simulated PC's screens to hold it against, and what the tests share.
 'use strict';
-const { chromium } = require('playwright-core');
+const { test, before, after } = require('node:test');
 const { execFileSync } = require('child_process');
 const { pathToFileURL } = require('url');
-const zlib = require('zlib');
+const { engine, engineName } = require('./engines');
 
 const pagePath = process.env.QUORVELT_PAGE;
-const chromiumPath = process.env.QUORVELT_CHROMIUM || '/usr/bin/chromium';
 const simScreen = process.env.QUORVELT_SIM_SCREEN;
 if (!pagePath || !simScreen) throw new Error('QUORVELT_PAGE and QUORVELT_SIM_SCREEN must be set');
 const pageUrl = pathToFileURL(pagePath).href;
 
-async function launch() {
-  return chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox'] });
-}
-
 // The simulated PC's screen after the keys (playwright's names).
 function simulated(keys) {
   return JSON.parse(execFileSync(simScreen, keys, { encoding: 'utf8' }));
+}
+
+// A name as the native tool's note shows it.
+function visibleAsNative(name) {
+  return execFileSync(simScreen, ['--visible', name], { encoding: 'utf8' });
 }
 
 // An image of size bytes that no two offsets near the patch share by chance.
@@ -32,121 +32,165 @@ function sampleImage(size = 174848) {
   return bytes;
 }
 
-class PageSession {
-  constructor(browser) { this.browser = browser; }
+// One browser for the test file; each session opens a tab of it.
+let browser;
+function useBrowser() {
+  before(async () => { browser = await engine.launch(); });
+  after(async () => { await browser.close(); });
+}
 
-  async open(url = pageUrl) {
-    this.context = await this.browser.newContext({ acceptDownloads: true });
-    this.page = await this.context.newPage();
-    this.errors = [];
-    this.page.on('pageerror', (e) => this.errors.push(String(e)));
-    this.requests = [];
-    await this.page.goto(url);
-    this.page.on('request', (r) => this.requests.push(r.url()));
-    return this;
+class PageSession {
+  static async open(url = pageUrl, view = {}) {
+    const s = new PageSession();
+    s.tab = await browser.newTab();
+    await s.tab.goto(url, view);
+    return s;
   }
 
-  async close() { await this.context.close(); }
+  get engine() { return engineName; }
+
+  async close() { await this.tab.close(); }
+
+  evaluate(fn, arg) { return this.tab.evaluate(fn, arg); }
+  waitFor(fn, arg, timeout) { return this.tab.waitFor(fn, arg, timeout); }
 
   async data(name) {
-    return this.page.evaluate((n) => document.body.dataset[n], name);
+    return this.evaluate((n) => document.body.dataset[n] === undefined ? null : document.body.dataset[n], name);
   }
+
+  async waits() { return Number((await this.data('waits')) || 0); }
 
   // Picks the file (the "Disk image" picker) and waits for the program's
   // first wait for a key.
   async pick(name = 'u4c-brit.d64', bytes = sampleImage()) {
-    const before = Number((await this.data('waits')) || 0);
-    await this.page.setInputFiles('#image', { name, mimeType: 'application/octet-stream', buffer: bytes });
+    const before = await this.waits();
+    await this.tab.pickFile('#image', name, bytes);
     await this.untilWaitOrEnd(before);
   }
 
   async untilWaitOrEnd(before) {
-    await this.page.waitForFunction(
-      (b) => Number(document.body.dataset.waits || 0) > b || document.body.dataset.ended !== undefined,
-      before, { timeout: 10000 });
+    await this.waitFor(
+      (b) => Number(document.body.dataset.waits || 0) > b || document.body.dataset.ended !== undefined, before);
   }
 
-  // Presses one key and waits until the program waits for the next or ends.
-  async press(key) {
-    const before = Number((await this.data('waits')) || 0);
-    await this.page.keyboard.press(key);
+  // Does what step does, then waits until the program waits for the next
+  // key or ends.
+  async step(what) {
+    const before = await this.waits();
+    await what();
     await this.untilWaitOrEnd(before);
   }
 
-  async insertText(text) {
-    const before = Number((await this.data('waits')) || 0);
-    await this.page.keyboard.insertText(text);
-    await this.untilWaitOrEnd(before);
+  press(key) { return this.step(() => this.tab.press(key)); }
+  click(selector) { return this.step(() => this.tab.click(selector)); }
+
+  // Text as a phone's keyboard or an input method gives it: an edit of the
+  // field, without a key.
+  insertText(text) {
+    return this.step(() => this.evaluate((t) => {
+      const field = document.getElementById('keyboard');
+      const edit = new InputEvent('beforeinput', { inputType: 'insertText', data: t, cancelable: true, bubbles: true });
+      if (field.dispatchEvent(edit)) {
+        field.setRangeText(t, field.selectionStart, field.selectionEnd, 'end');
+        field.dispatchEvent(new InputEvent('input', { inputType: 'insertText', data: t, bubbles: true }));
+      }
+    }, text));
   }
 
-  // The screen as the page shows it in its text element.
+  // A composition: the steps as it goes on, then the text committed (none:
+  // it goes on).  Chromium's is its real input method's; elsewhere the
+  // events that an input method sends.
+  async compose(steps, commit) {
+    if (this.tab.compose) return this.tab.compose(steps, commit);
+    await this.evaluate(({ steps, commit }) => {
+      const field = document.getElementById('keyboard');
+      const at = field.selectionStart;
+      const head = field.value.slice(0, at), tail = field.value.slice(at);
+      if (!window.quorveltComposing) {
+        field.dispatchEvent(new CompositionEvent('compositionstart', { data: '', bubbles: true }));
+        window.quorveltComposing = { head, tail };
+      }
+      const base = window.quorveltComposing;
+      for (const text of steps) {
+        field.value = base.head + text + base.tail;
+        field.dispatchEvent(new CompositionEvent('compositionupdate', { data: text, bubbles: true }));
+        field.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: text, isComposing: true, bubbles: true }));
+      }
+      if (commit !== undefined) {
+        field.value = base.head + commit + base.tail;
+        field.dispatchEvent(new InputEvent('input', { inputType: 'insertCompositionText', data: commit, isComposing: true, bubbles: true }));
+        field.dispatchEvent(new CompositionEvent('compositionend', { data: commit, bubbles: true }));
+        window.quorveltComposing = null;
+      }
+    }, { steps, commit });
+  }
+
+  // The screen as the page shows it in its text element, and the field's
+  // line and cursor.
   async screen() {
-    return this.page.evaluate(() => {
+    return this.evaluate(() => {
       const element = document.getElementById('screen');
+      const field = document.getElementById('keyboard');
       return {
         rows: element.textContent.split('\n'),
         cursor: element.dataset.cursor.split(',').map(Number),
         shape: Number(element.dataset.shape),
+        field: { value: field.value, start: field.selectionStart, end: field.selectionEnd },
+        focus: document.activeElement && document.activeElement.id,
       };
     });
   }
 
   async ended() {
-    await this.page.waitForFunction(() => document.body.dataset.ended !== undefined, null, { timeout: 10000 });
+    await this.waitFor(() => document.body.dataset.ended !== undefined);
     return Number(await this.data('ended'));
   }
 
-  async status() { return this.page.textContent('#status'); }
+  async status() { return this.evaluate(() => document.getElementById('status').textContent); }
 
+  // What a screen reader has been told, in order, with each part's language.
+  async announcements() {
+    return this.evaluate(() => [...document.querySelectorAll('#announce > *')].map((p) => {
+      const lang = (node) => (node.closest('[lang]') || document.documentElement).lang;
+      return { text: p.textContent, lang: p.lang, german: [...p.querySelectorAll('[lang=de]')].map((e) => e.textContent) };
+    }));
+  }
+
+  // The saved image: the engine's real download where its driver catches
+  // one; else (WebKit through classic WebDriver) the same bytes as the blob
+  // that the click hands to the link, under the link's name.
   async download() {
-    const [download] = await Promise.all([this.page.waitForEvent('download'), this.page.click('#download')]);
-    const stream = await download.createReadStream();
-    const chunks = [];
-    for await (const chunk of stream) chunks.push(chunk);
-    return { name: download.suggestedFilename(), bytes: Buffer.concat(chunks) };
+    if (this.tab.download) return this.tab.download('#download');
+    await this.evaluate(() => {
+      const create = URL.createObjectURL;
+      URL.createObjectURL = (blob) => { window.quorveltBlob = blob; return create.call(URL, blob); };
+      HTMLAnchorElement.prototype.click = function () { window.quorveltSaved = this.download; };
+    });
+    await this.tab.click('#download');
+    const saved = await this.evaluate(async () => {
+      const bytes = new Uint8Array(await window.quorveltBlob.arrayBuffer());
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return { name: window.quorveltSaved, base64: btoa(text) };
+    });
+    return { name: saved.name, bytes: Buffer.from(saved.base64, 'base64') };
+  }
+
+  // Errors in the page, and loads its policy refused.
+  async troubles() {
+    const seen = await this.evaluate(() => window.quorveltWatched || { errors: [], refused: [] });
+    return { errors: [...new Set([...this.tab.errors, ...seen.errors])], refused: seen.refused };
   }
 }
 
-// The pixels of a PNG (8-bit RGB or RGBA, as chromium's screenshots are).
-function decodePng(png) {
-  let at = 8, width = 0, height = 0, channels = 0;
-  const idat = [];
-  while (at < png.length) {
-    const length = png.readUInt32BE(at);
-    const type = png.toString('ascii', at + 4, at + 8);
-    const body = png.subarray(at + 8, at + 8 + length);
-    if (type === 'IHDR') {
-      width = body.readUInt32BE(0);
-      height = body.readUInt32BE(4);
-      if (body[8] !== 8) throw new Error('not an 8-bit PNG');
-      channels = { 2: 3, 6: 4 }[body[9]];
-    } else if (type === 'IDAT') {
-      idat.push(body);
-    }
-    at += 12 + length;
-  }
-  const raw = zlib.inflateSync(Buffer.concat(idat));
-  const stride = width * channels;
-  const out = Buffer.alloc(height * stride);
-  for (let y = 0; y < height; y++) {
-    const filter = raw[y * (stride + 1)];
-    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; x++) {
-      const a = x >= channels ? out[y * stride + x - channels] : 0;
-      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
-      let v = line[x];
-      if (filter === 1) v += a;
-      else if (filter === 2) v += b;
-      else if (filter === 3) v += (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      out[y * stride + x] = v & 0xff;
-    }
-  }
-  return { width, height, channels, pixels: out };
+// The rectangle of an element in the viewport.
+async function rectOf(s, selector) {
+  return s.evaluate((sel) => {
+    const r = document.querySelector(sel).getBoundingClientRect();
+    return { x: r.x, y: r.y, width: r.width, height: r.height };
+  }, selector);
 }
 
-module.exports = { launch, simulated, sampleImage, PageSession, decodePng, pageUrl, pagePath };
+module.exports = {
+  test, useBrowser, simulated, visibleAsNative, sampleImage, PageSession, rectOf, pageUrl, pagePath, engineName,
+};

@@ -3,12 +3,14 @@
 // the page must show for the same keys.
 //
 //   quorvelt_sim_screen KEY...
+//   quorvelt_sim_screen --visible NAME
 //
 // A key is named as playwright names it ("a", "Home", "Control+ArrowLeft",
 // "Shift+Tab", "F3"); the image is C:\U4C-BRIT.D64 of 174848 bytes, as the
 // page holds a picked image.  Prints one JSON object: the rows (UTF-8,
 // without trailing blanks), the cursor, its shape, the beeps and the exit
-// status (null while the program still waits).
+// status (null while the program still waits).  With --visible, prints
+// NAME as the native tool's notes show a file name, and nothing else.
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "base/cp437.h"
+#include "base/visible_text.h"
 #include "patch/procedure.h"
 #include "platform/sim/sim_machine.h"
 #include "run/run.h"
@@ -81,6 +84,10 @@ std::string json_string(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--visible") {
+    std::fputs(quorvelt::visible_text(argv[2]).c_str(), stdout);
+    return 0;
+  }
   quorvelt::SimMachine machine;
   machine.add_file("C:\\U4C-BRIT.D64", std::vector<std::uint8_t>(174848, 0xAA));
   for (int i = 1; i < argc; ++i) {

@@ -21,6 +21,12 @@ const namedKeys = {
   Pause: WebKey.Break, Cancel: WebKey.Break,
 };
 
+// Keys without a character, by their place on the keyboard.
+const namedCodes = Object.fromEntries([
+  ...Object.keys(namedKeys), 'Tab', 'Enter', 'Backspace', 'Escape',
+  ...Array.from({ length: 12 }, (_, i) => `F${i + 1}`),
+].map((name) => [name, name]).concat([['NumpadEnter', 'Enter']]));
+
 // The key's letter, digit, '-' or '=' by its place on the keyboard.
 function symbolOf(code) {
   let m = /^Key([A-Z])$/.exec(code) || /^Digit([0-9])$/.exec(code);
@@ -34,7 +40,11 @@ function keyOfEvent(event) {
   const shift = event.shiftKey, ctrl = event.ctrlKey, alt = event.altKey;
   const altGraph = event.getModifierState && event.getModifierState('AltGraph');
   const modifiers = (shift ? 1 : 0) | (ctrl ? 2 : 0) | (alt ? 4 : 0);
-  const key = event.key;
+  // Some engines leave a key unidentified with a modifier held (WebKitGTK
+  // sends Shift+Tab so): the key's place names it then, where it is a key
+  // without a character.  A phone's keyboard names neither: its text comes
+  // through the field's input.
+  const key = event.key === 'Unidentified' ? (namedCodes[event.code] || 'Unidentified') : event.key;
   if (key in namedKeys) {
     if (key === 'Cancel' || key === 'Pause') return webKey(WebKey.Break, 0, 0);
     return webKey(namedKeys[key], 0, modifiers);

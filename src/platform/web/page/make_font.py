@@ -2,13 +2,19 @@
 """Makes font.js, the page's screen font: the 256 glyphs of code page 437 in
 8x16 cells, and the Unicode character each byte shows.
 
-The glyphs come from the VGA console font of Debian's console-setup-linux
-(Uni2-VGA16, from u_vga16.bdf by Dmitry Bolkhovityanov, under an MIT-style
-licence, quoted in font.js).  That font lacks the control glyphs and a few
-block elements of code page 437: the blocks are drawn here from their
-definition, the controls from the pictures below.
+The glyphs come from the VGA console fonts of Debian's console-setup-linux,
+both made from u_vga16.bdf by Dmitry Bolkhovityanov, under an MIT-style
+licence, quoted in font.js: Uni2-VGA16, and FullGreek-VGA16 for the
+characters that Uni2-VGA16 draws with another one's glyph (the double and
+mixed box-drawing lines, which it draws single, and the triangles 1Eh and
+1Fh, which it draws as the arrows of 18h and 19h).  Neither has the
+control glyphs and a few block elements of code page 437: the blocks are
+drawn here from their definition, the controls from the pictures below.
 
-    python3 make_font.py [/usr/share/consolefonts/Uni2-VGA16.psf.gz] > font.js
+    python3 make_font.py [folder of the console fonts] > font.js
+
+(the folder is /usr/share/consolefonts where console-setup-linux is
+installed, or that folder taken out of the package with dpkg-deb -x).
 """
 import base64
 import gzip
@@ -90,21 +96,29 @@ DRAWN = {
 
 
 def main():
-    source = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/consolefonts/Uni2-VGA16.psf.gz"
-    font = load_psf(source)
-    glyphs = bytearray()
+    folder = sys.argv[1] if len(sys.argv) > 1 else "/usr/share/consolefonts"
+    font = load_psf(folder + "/Uni2-VGA16.psf.gz")
+    fuller = load_psf(folder + "/FullGreek-VGA16.psf.gz")
+    table = []
     for byte in range(256):
         c = unicode_of(byte)
         glyph = bytes(16) if byte == 0 else DRAWN.get(c, font.get(c))
         if glyph is None:
             sys.exit("make_font.py: no glyph for %02Xh (U+%04X)" % (byte, ord(c)))
-        glyphs += glyph
+        table.append(glyph)
+    # A glyph that serves several characters stands in for all but one of
+    # them: each takes the fuller font's glyph where that one is its own.
+    for byte in range(1, 256):
+        c = unicode_of(byte)
+        if any(table[byte]) and table.count(table[byte]) > 1 and c not in DRAWN:
+            table[byte] = fuller.get(c, table[byte])
+    glyphs = b"".join(table)
     codes = ",".join(str(ord(unicode_of(b)) if b else 0x20) for b in range(256))
     print("""// The screen's font: code page 437 in 8x16 cells, a byte per row of a
 // glyph, most significant bit leftmost; made by make_font.py.  The glyphs
-// are those of Debian's console font Uni2-VGA16 (console-setup), from
-// u_vga16.bdf, with the control glyphs and a few block elements drawn by
-// this project:
+// are those of Debian's console fonts Uni2-VGA16 and FullGreek-VGA16
+// (console-setup), from u_vga16.bdf, with the control glyphs and a few
+// block elements drawn by this project:
 //
 //   Copyright (c) 2000, 2001 by Dmitry Bolkhovityanov.  All Rights Reserved.
 //
