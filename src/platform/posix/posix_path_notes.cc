@@ -98,9 +98,15 @@ std::string refused_name_note(std::string_view name, NameRefusal why,
   const std::string path = host_form_of_name(name);
   // The advice is a command for the shell only where the name shows as it
   // is, so that what the user copies is the name on disk.
+  const std::string source = shell_word(path);
+  const std::string link = shell_word(default_name);
+  // A name that begins with a dash, quoted or not, would be taken for ln's
+  // options.
+  const std::string end_of_options =
+      path.starts_with('-') || default_name.starts_with('-') ? "-- " : "";
   const std::string way_on =
-      shows_as_is(path) ? "link a short name to it (ln -s " + shell_word(path) + " " +
-                              shell_word(default_name) + ") and press Enter at the question"
+      shows_as_is(path) ? "link a short name to it (ln -s " + end_of_options + source + " " +
+                              link + ") and press Enter at the question"
                         : "rename it to a short name without control characters";
   std::string text = broken_rule_of(name, why);
   if (breaks_a_name(why)) {
