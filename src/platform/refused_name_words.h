@@ -12,7 +12,8 @@ namespace quorvelt {
 
 // The rule that name (as typed) broke; empty for kTooLong, whose words
 // depend on the machine's current directory.  The refused characters are
-// all ASCII or controls.
+// all ASCII or controls.  For kDevice, which device of the run time the
+// name is.
 std::string broken_rule_of(std::string_view name, NameRefusal why);
 
 }  // namespace quorvelt
