@@ -17,7 +17,8 @@ std::string NoteSlot::line(std::string_view path, std::string_view why) {
 namespace {
 
 // The English name of each report the run ends with, as the BASIC run times
-// of the PC called them.
+// of the PC called them; "Unprintable error" for a code without a text of
+// its own, as there.
 std::string_view report_in_english(std::uint8_t code) {
   switch (code) {
     case 5: return "Illegal function call";
@@ -42,7 +43,7 @@ std::string_view report_in_english(std::uint8_t code) {
     case 72: return "Disk media error";
     case 75: return "Path/File access error";
     case 76: return "Path not found";
-    default: return {};
+    default: return "Unprintable error";
   }
 }
 
@@ -51,9 +52,9 @@ std::string_view report_in_english(std::uint8_t code) {
 std::optional<std::string_view> NoteSlot::at_end(std::uint8_t status) {
   if (status == 0) return std::nullopt;
   if (note_.empty()) {
-    const std::string_view report = report_in_english(status);
-    if (report.empty()) return std::nullopt;
-    note_ = line("error " + std::to_string(status), report);
+    // A break (130) and a system too old to run on (1) are no errors.
+    if (status == 130 || status == 1) return std::nullopt;
+    note_ = line("error " + std::to_string(status), report_in_english(status));
   }
   return std::string_view(note_);
 }

@@ -51,8 +51,10 @@ class NoteSlot {
   void set(std::string note) { note_ = std::move(note); }
   void clear() { note_.clear(); }
   bool empty() const { return note_.empty(); }
-  // The note for a run that ends with status; none after a success or a
-  // break (130).
+  // The note for a run that ends with status: the note set, or else the
+  // report's English name ("quorvelt: error 61: Disk full"); none after a
+  // success, and none but a note set after a break (130) or on a system
+  // too old (1).
   std::optional<std::string_view> at_end(std::uint8_t status);
 
   // The file the run takes when given no name, for the advice of a note.
