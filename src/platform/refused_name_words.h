@@ -16,4 +16,10 @@ namespace quorvelt {
 // name is.
 std::string broken_rule_of(std::string_view name, NameRefusal why);
 
+// What a note says on every host of standard input, read as a file or a
+// pipe, that ended before the answer did.
+inline constexpr const char* kInputEndedEarly =
+    "It ended before a carriage return ended the answer (a line feed alone does not end "
+    "it)";
+
 }  // namespace quorvelt

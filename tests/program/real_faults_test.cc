@@ -533,7 +533,7 @@ TEST(RealFaults, FailedReadOfTheAnswerOrOfTheWorkingDirectorySaysWhy) {
 TEST(RealFaults, InputThatEndsBeforeTheAnswerEndsWith62AndSaysWhy) {
   const std::string ended =
       "quorvelt: standard input: It ended before a carriage return ended the answer (a line "
-      "feed does not end it: printf 'u4c-brit.d64\\r' | quorvelt)\n";
+      "feed alone does not end it)\n";
   struct Case {
     const char* what;
     std::string input;

@@ -143,10 +143,9 @@ std::string stream_name(std::uint16_t handle) {
 std::string input_ended_note(bool terminal) {
   // The words are the tool's own: nothing in them is escaped.
   return NoteSlot::line(
-      stream_name(0),
-      terminal ? "The end-of-file key or a hang-up ended it before Enter ended the answer"
-               : "It ended before a carriage return ended the answer (a line feed does not "
-                 "end it: printf 'u4c-brit.d64\\r' | quorvelt)");
+      stream_name(0), terminal ? "The end-of-file key or a hang-up ended it before Enter "
+                                 "ended the answer"
+                               : kInputEndedEarly);
 }
 
 std::string missing_drive_note(std::uint8_t drive) {
