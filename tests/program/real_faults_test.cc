@@ -500,26 +500,35 @@ TEST(RealFaults, EveryFailedCallOnTheImageEndsWithALineThatNamesTheReason) {
     EXPECT_EQ(codes.count(code), 1U) << "no run ended with " << code;
 }
 
-// Failures of the run's other host calls: its standard input and its
-// working directory.
+// Failures of the run's other host calls: the read of its answer (from a
+// file, so that only that file's reads fail) and its working directory.
 TEST(RealFaults, FailedReadOfTheAnswerOrOfTheWorkingDirectorySaysWhy) {
+  const TempDir answers;
+  const std::string answer = (answers.path() / "answer").string();
+  std::ofstream(answer) << "\r";
   struct Case {
-    const char* inject;
+    std::vector<std::string> strace_options;
     int status;
     std::string err;
   };
   const Case cases[] = {
-      {"read:error=EIO:when=1", 62, "quorvelt: standard input: Input/output error"},
-      {"getcwd:error=EACCES:when=1", 68, "quorvelt: .: Permission denied\n"},
+      {{"-P", answer, "-e", "inject=read:error=EIO:when=1"},
+       62,
+       "quorvelt: standard input: Input/output error"},
+      {{"-e", "inject=getcwd:error=EACCES:when=1"}, 68, "quorvelt: .: Permission denied\n"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.inject);
+    SCOPED_TRACE(c.strace_options.back());
     TempDir dir;
     const auto before = sample_image();
     dir.write(kImage, before);
     BinaryOptions options;
-    options.exec_prefix = {"-e", std::string("inject=") + c.inject};
-    const testing::TracedRun run = testing::run_traced(dir.path(), "\r", "read,getcwd", options);
+    options.exec_prefix = c.strace_options;
+    options.in_child = [&answer] {
+      const int fd = ::open(answer.c_str(), O_RDONLY);
+      if (fd < 0 || ::dup2(fd, 0) != 0) ::_exit(kSetUpRefused);
+    };
+    const testing::TracedRun run = testing::run_traced(dir.path(), "", "read,getcwd", options);
     if (!run.traced) GTEST_SKIP() << run.why;
     EXPECT_EQ(run.result.status, c.status) << run.result.out;
     const std::string err = program_lines(run.result.err);
