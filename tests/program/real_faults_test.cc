@@ -590,6 +590,9 @@ TEST(RealFaults, TooFewDescriptorsEndWith53AndSayWhy) {
     if (::setrlimit(RLIMIT_NOFILE, &three) != 0) ::_exit(kSetUpRefused);
   };
   const BinaryResult r = run_binary_with(dir.path(), "\r", options);
+  if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos)
+    GTEST_SKIP() << "a build linked dynamically (as with the sanitizers) cannot even load "
+                    "with three descriptors";
   EXPECT_EQ(r.status, 53) << r.out;
   EXPECT_EQ(r.err,
             "quorvelt: u4c-brit.d64: Too many open files (the limit of open files, ulimit "

@@ -152,11 +152,7 @@ class PosixFiles final : public FileService {
 
   DeviceInfoResult device_info(std::uint16_t handle) override {
     struct stat st {};
-    if (::fstat(handle, &st) != 0) {
-      const int err = errno;
-      note_failed_call(handle, err);
-      return {0, refuse(err)};
-    }
+    if (::fstat(handle, &st) != 0) return {0, refuse(errno)};
     // A pipe or a socket has no positions and takes bytes as they come: a
     // character device, never the console.
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {kDevInfoDevice, kDosOk};
