@@ -8,7 +8,9 @@ console's type and more must read right: UTF-16 LE with its byte order mark
 and CR LF line ends.  The Linux page is set here from man/quorvelt.1 the
 same way.  Each must read as a manual: no
 markup left in the text (a table set without tbl shows "T{" and "tab(|)"),
-and a row in the table of error codes for every code the program reports.
+a row in the table of error codes for every code the program reports, and
+every such code in the list of those after which a line on standard error
+says why.
 The Windows manual names no Linux command, and the texts both share (the
 dialogue, the device names, the editing keys, each code's German report)
 are the same in both."""
@@ -83,6 +85,15 @@ def error_rows(text):
     return set(re.findall(r"^ {5,}(\d{1,3})  (\S+)", text, re.M))
 
 
+def codes_with_a_line(text):
+    """The codes that the manual lists as followed by a line on standard
+    error: "After every error report (5, 7, ... and 255)"."""
+    found = re.search(r"After every error report \(([^)]*)\)", " ".join(text.split()))
+    if found is None:
+        return None
+    return {int(n) for n in re.findall(r"\d+", found.group(1))}
+
+
 def check(name, text):
     for marker in ("T{", "T}", "tab(", ".TS", ".TE", "\\f", "\\(", "\\[", "\\-"):
         if marker in text:
@@ -94,6 +105,13 @@ def check(name, text):
     for code, report in codes_reported():
         if not any(c == str(code) and report.startswith(first) for c, first in rows):
             fail(f"{name}: no row for error {code} ({report})")
+    listed = codes_with_a_line(text)
+    if listed is None:
+        fail(f"{name}: no list of the codes after which standard error says why")
+    elif listed != {code for code, _ in codes_reported()}:
+        fail(f"{name}: the codes after which standard error says why are listed as "
+             f"{sorted(listed)}, not as the program reports them: "
+             f"{sorted(code for code, _ in codes_reported())}")
 
 
 windows = pathlib.Path(sys.argv[1]).read_bytes()

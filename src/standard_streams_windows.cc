@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_io.h"
 
 namespace quorvelt {

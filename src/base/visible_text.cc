@@ -8,9 +8,29 @@
 namespace quorvelt {
 namespace {
 
+// The characters written out, as ranges from first to last: the C1
+// controls, the line and paragraph separators, and every format character
+// of Unicode 15.1 (General_Category Cf), which a terminal shows as nothing
+// (the soft hyphen, the zero-width characters, the word joiner, the byte
+// order mark, the tags) or which reorder what it shows (the bidirectional
+// controls).
+struct Range {
+  char32_t first;
+  char32_t last;
+};
+constexpr Range kEscaped[] = {
+    {0x0080, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+    {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+    {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},
+    {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+    {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+    {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+};
+
 bool escaped_character(char32_t c) {
-  return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
-         (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
+  for (const Range& range : kEscaped)
+    if (c >= range.first && c <= range.last) return true;
+  return false;
 }
 
 void append_hex(std::string& out, std::uint32_t value, int digits) {
@@ -39,8 +59,8 @@ std::string visible_text(std::string_view bytes) {
       continue;
     }
     if (escaped_character(*c)) {
-      out += "\\u";
-      append_hex(out, *c, 4);
+      out += *c > 0xFFFF ? "\\U" : "\\u";
+      append_hex(out, *c, *c > 0xFFFF ? 8 : 4);
     } else {
       out.append(bytes.substr(i, next - i));
     }

@@ -3,9 +3,12 @@
 // terminal.  Everything is kept as UTF-8 but for what is written in an
 // escaped form:
 //   - control bytes (C0 and DEL) and bytes that are no UTF-8: \xHH;
-//   - the C1 controls and the bidirectional controls (U+061C, U+200E,
-//     U+200F, U+202A to U+202E, U+2066 to U+2069), which could reorder what
-//     the terminal shows: \uHHHH;
+//   - the C1 controls, the line and paragraph separators (U+2028, U+2029)
+//     and Unicode's format characters, which a terminal shows as nothing
+//     (U+00AD, U+200B to U+200D, U+2060 to U+2064, U+FEFF, the tags ...)
+//     or which reorder what it shows (the bidirectional controls U+061C,
+//     U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069): \uHHHH, or
+//     \UHHHHHHHH above U+FFFF;
 //   - a backslash: doubled, so that an escaped form reads one way only.
 // Hexadecimal digits are upper case.
 #pragma once

@@ -50,12 +50,15 @@ std::int8_t device_of_name(std::string_view text) {
   return 0;
 }
 
+ErrorCode device_refusal(std::int8_t device, OpenMode mode) {
+  const DeviceKind& kind = kind_of(device);
+  return mode == OpenMode::kInput ? kind.input : kind.binary;
+}
+
 void open_device(FileTable& table, std::int8_t device, FileNumber number,
                  OpenMode mode) {
-  const DeviceKind& kind = kind_of(device);
-  const ErrorCode refusal =
-      mode == OpenMode::kInput ? kind.input : kind.binary;
-  if (refusal != 0) raise_error(refusal);
+  if (const ErrorCode refusal = device_refusal(device, mode); refusal != 0)
+    raise_error(refusal);
   if (table.full()) raise_error(kErrOutOfMemory);
   FileEntry entry;
   entry.number = number;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/error.h"
 #include "files/file_table.h"
 
 namespace quorvelt {
@@ -21,6 +22,9 @@ inline constexpr std::int8_t kDevicePipe = -9;
 
 // The device code of a text that names a device ("kybd:" ...), else 0.
 std::int8_t device_of_name(std::string_view text);
+
+// The code that an open of device in mode raises; 0 where it opens.
+ErrorCode device_refusal(std::int8_t device, OpenMode mode);
 
 // Opens device under number in mode, an entry of table, or raises.
 void open_device(FileTable& table, std::int8_t device, FileNumber number,

@@ -42,6 +42,10 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   if (record_length != -1 && record_length <= 0) raise_error(kErrIllegalCall);
 
   if (canonical.device != 0) {
+    // A device that refuses the open is no file that the user may reach
+    // otherwise; the platform hears of it, as of a name the rules refused.
+    if (device_refusal(canonical.device, mode) != 0)
+      platform_.files().name_refused(name, NameRefusal{NameRefusal::Rule::kDevice, 0});
     open_device(table_, canonical.device, file_number, mode);
     return;
   }

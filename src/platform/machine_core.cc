@@ -1,5 +1,6 @@
 #include "platform/machine_core.h"
 
+#include <string>
 #include <utility>
 
 namespace quorvelt {
@@ -13,8 +14,48 @@ std::string NoteSlot::line(std::string_view path, std::string_view why) {
   return text;
 }
 
-std::optional<std::string_view> NoteSlot::at_end(std::uint8_t status) const {
-  if (status == 0 || note_.empty()) return std::nullopt;
+namespace {
+
+// The English name of each report the run ends with, as the BASIC run times
+// of the PC called them; "Unprintable error" for a code without a text of
+// its own, as there.
+std::string_view report_in_english(std::uint8_t code) {
+  switch (code) {
+    case 5: return "Illegal function call";
+    case 7: return "Out of memory";
+    case 14: return "Out of string space";
+    case 24: return "Device timeout";
+    case 25: return "Device fault";
+    case 27: return "Out of paper";
+    case 52: return "Bad file name or number";
+    case 53: return "File not found";
+    case 54: return "Bad file mode";
+    case 55: return "File already open";
+    case 57: return "Device I/O error";
+    case 61: return "Disk full";
+    case 62: return "Input past end";
+    case 63: return "Bad record number";
+    case 64: return "Bad file name";
+    case 67: return "Too many files";
+    case 68: return "Device unavailable";
+    case 70: return "Permission denied";
+    case 71: return "Disk not ready";
+    case 72: return "Disk media error";
+    case 75: return "Path/File access error";
+    case 76: return "Path not found";
+    default: return "Unprintable error";
+  }
+}
+
+}  // namespace
+
+std::optional<std::string_view> NoteSlot::at_end(std::uint8_t status) {
+  if (status == 0) return std::nullopt;
+  if (note_.empty()) {
+    // A break (130) and a system too old to run on (1) are no errors.
+    if (status == 130 || status == 1) return std::nullopt;
+    note_ = line("error " + std::to_string(status), report_in_english(status));
+  }
   return std::string_view(note_);
 }
 

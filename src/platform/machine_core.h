@@ -38,8 +38,10 @@ class OutputBuffer {
   std::string bytes_;
 };
 
-// The line for standard error about the last path that could not be used,
-// written when the run ends with a failure, after the host is given back.
+// The line for standard error about the last path, stream or device that
+// could not be used, written when the run ends with a failure, after the
+// host is given back.  A failure that no host call and no rule explained
+// (none has been seen) still gets a line: the English name of its report.
 class NoteSlot {
  public:
   // "quorvelt: PATH: WHY" and a line end; path and why as the host shows
@@ -49,8 +51,11 @@ class NoteSlot {
   void set(std::string note) { note_ = std::move(note); }
   void clear() { note_.clear(); }
   bool empty() const { return note_.empty(); }
-  // The note for a run that ends with status; none after a success.
-  std::optional<std::string_view> at_end(std::uint8_t status) const;
+  // The note for a run that ends with status: the note set, or else the
+  // report's English name ("quorvelt: error 61: Disk full"); none after a
+  // success, and none but a note set after a break (130) or on a system
+  // too old (1).
+  std::optional<std::string_view> at_end(std::uint8_t status);
 
   // The file the run takes when given no name, for the advice of a note.
   void set_default_file_name(std::string_view name) { default_file_name_ = name; }

@@ -173,10 +173,11 @@ class FileService {
   // A new empty file at path (an existing one is emptied), open for reading
   // and writing; 3, 4 and 5 as for open.
   virtual HandleResult create(const std::string& path, const TypedPath& typed) = 0;
-  // The path rules refused name, as typed, with error 64.  Nothing is asked
-  // of the platform and nothing comes back: one whose host names need not
-  // follow the rules may tell the user at the end of the run how to reach
-  // such a file anyway.
+  // The path rules refused name, as typed, with error 64, or it names a
+  // device of the run time that refuses the open.  Nothing is asked of the
+  // platform and nothing comes back: one that leaves a note for the end of
+  // the run says why, and where its host names need not follow the rules,
+  // how to reach such a file anyway.
   virtual void name_refused(std::string_view /*name*/, NameRefusal /*why*/) {}
   // The name of the file that the run takes when it is given none, for the
   // advice of such a note (a short name to link to the file); a machine

@@ -1,6 +1,34 @@
 #include "platform/refused_name_words.h"
 
 namespace quorvelt {
+namespace {
+
+// What the run time's device that name begins with is, and why it is no
+// image: every one but PIPE: stands for a device of the PC.
+std::string device_words(std::string_view name) {
+  std::string device;
+  for (const char c : name.substr(0, 4))
+    device.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+  const char* what = nullptr;
+  if (device == "KYBD") {
+    what = "the keyboard";
+  } else if (device == "SCRN") {
+    what = "the screen";
+  } else if (device == "CONS") {
+    what = "the console's output";
+  } else if (device.starts_with("COM")) {
+    what = "a serial port";
+  } else if (device.starts_with("LPT")) {
+    what = "a printer port";
+  }
+  if (what == nullptr)
+    return "A device name of DOS with no device behind it here, not a file; type the "
+           "path of the image";
+  return std::string("A device of DOS (") + what +
+         "), not a file: no device can be patched; type the path of the image";
+}
+
+}  // namespace
 
 std::string broken_rule_of(std::string_view name, NameRefusal why) {
   using Rule = NameRefusal::Rule;
@@ -22,6 +50,8 @@ std::string broken_rule_of(std::string_view name, NameRefusal why) {
       return ".. would rise above the root";
     case Rule::kTooLong:
       break;
+    case Rule::kDevice:
+      return device_words(name);
   }
   return {};
 }

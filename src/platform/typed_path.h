@@ -28,7 +28,8 @@ struct TypedPath {
   std::vector<std::string> components;
 };
 
-// Why the path rules refused a name with error 64.
+// Why the run time refused a name: the path rules with error 64, a device
+// of the run time that does not open so with 54 or 68.
 struct NameRefusal {
   enum class Rule : std::uint8_t {
     kLongName,    // a dot behind the ninth character, which began the
@@ -39,6 +40,8 @@ struct NameRefusal {
     kWildcard,    // "*" or "?" in the last component
     kAboveRoot,   // a ".." that would rise above the root
     kTooLong,     // more than 129 characters
+    kDevice,      // a device name of the run time ("LPT1:"), which does
+                  // not open in the mode asked for
   };
   Rule rule = Rule::kCharacter;
   // Where in the typed name the rule broke: the index of the character

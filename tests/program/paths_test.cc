@@ -220,8 +220,9 @@ TEST(PathsInTheBinary, UnusualWorkingDirectoryDoesNotGetInTheWay) {
   EXPECT_EQ(tree.dir.read(odd + "/u4c-brit.d64"), patched());
 }
 
-// Each refusal about the image's path leaves one line on standard error
-// that names the Linux path tried and why; the others leave nothing there.
+// Each refusal of the answer leaves one line on standard error that names
+// the Linux path tried, or the name as typed, and why; a run that patches
+// leaves nothing there.
 TEST(PathsInTheBinary, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
   struct Case {
     std::string answer;
@@ -241,9 +242,14 @@ TEST(PathsInTheBinary, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
        "Ultima IV - Britannia.d64: Not a DOS name (8 characters, a dot and 3 more at "
        "most)" + rename_or_link + "'Ultima IV - Britannia.d64'" + at_the_question},
       {"/dev/null", 0, ""},
-      {"kybd:", 54, ""},
-      {"PIPE:", 68, ""},
-      {"q:x", 68, ""},
+      {"kybd:", 54, "kybd:: A device of DOS (the keyboard), not a file: no device can be "
+                    "patched; type the path of the image\n"},
+      {"LPT3:x\\y", 54, "LPT3:x\\\\y: A device of DOS (a printer port), not a file: no device "
+                       "can be patched; type the path of the image\n"},
+      {"PIPE:", 68, "PIPE:: A device name of DOS with no device behind it here, not a file; "
+                    "type the path of the image\n"},
+      {"q:x", 68, "Q:: No such drive (C: is the only one, and it is /)\n"},
+      {"a\xE2\x80\x8B" "b.d64", 53, "a\\u200Bb.d64: No such file\n"},
       {"q:\\x", 76, "Q:\\X: No such drive (C: is the only one, and it is /)\n"},
       {"emulation", 75, "Emulation: Is a directory\n"},
       {"missing\\x.d64", 76, "missing: No such directory\n"},

@@ -477,30 +477,36 @@ TEST(ProvedFile, AmbiguousHostNamesShowEscaped) {
 }
 
 // The advice for a long name is a command that works pasted into sh, an
-// apostrophe and all; a name that shows escaped gets the advice to rename.
+// apostrophe, a dash in front and all; a name that shows escaped gets the
+// advice to rename.
 TEST(ProvedFile, LinkAdviceWorksInTheShellOrSaysRename) {
-  TempDir dir;
-  const std::string name = "Britannia's disk image.d64";
-  dir.write(name, image());
-  const BinaryResult run = testing::run_binary(dir.path(), name + "\r");
-  ASSERT_EQ(run.status, 64);
-  const std::size_t from = run.err.find("(ln -s ");
-  const std::size_t to = run.err.find(") and press Enter");
-  ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << run.err;
-  const std::string command = run.err.substr(from + 1, to - from - 1);
-  // sh (dash on Debian) runs what the note advises: the link leads to the
-  // long name.
-  const TempDir scripts;
-  std::ofstream(scripts.path() / "advice.sh") << "cd \"$1\" && " << command << "\n";
-  ASSERT_EQ(std::system(("sh '" + (scripts.path() / "advice.sh").string() + "' '" +
-                         dir.path().string() + "'")
-                            .c_str()),
-            0)
-      << command;
-  ASSERT_TRUE(fs::is_symlink(dir.path() / kImage)) << command;
-  EXPECT_EQ(testing::run_binary(dir.path(), "\r").status, 0);
-  EXPECT_EQ(dir.read(name), testing::patched(image()));
+  for (const std::string name : {"Britannia's disk image.d64", "-sfffffff.d64",
+                                 "--help-me.d64", "-n $(date) `id` [x].d64"}) {
+    SCOPED_TRACE(name);
+    TempDir dir;
+    dir.write(name, image());
+    const BinaryResult run = testing::run_binary(dir.path(), name + "\r");
+    ASSERT_EQ(run.status, 64);
+    const std::size_t from = run.err.find("(ln -s ");
+    const std::size_t to = run.err.find(") and press Enter");
+    ASSERT_TRUE(from != std::string::npos && to != std::string::npos) << run.err;
+    const std::string command = run.err.substr(from + 1, to - from - 1);
+    // sh (dash on Debian) runs what the note advises: the link leads to the
+    // long name.
+    const TempDir scripts;
+    std::ofstream(scripts.path() / "advice.sh") << "cd \"$1\" && " << command << "\n";
+    ASSERT_EQ(std::system(("sh '" + (scripts.path() / "advice.sh").string() + "' '" +
+                           dir.path().string() + "'")
+                              .c_str()),
+              0)
+        << command;
+    ASSERT_TRUE(fs::is_symlink(dir.path() / kImage)) << command;
+    EXPECT_EQ(fs::read_symlink(dir.path() / kImage), fs::path(name)) << command;
+    EXPECT_EQ(testing::run_binary(dir.path(), "\r").status, 0);
+    EXPECT_EQ(dir.read(name), testing::patched(image()));
+  }
 
+  TempDir dir;
   const BinaryResult odd = testing::run_binary(dir.path(), "Britannia\x7F disk image.d64\r");
   EXPECT_EQ(odd.status, 64);
   EXPECT_EQ(odd.err,

@@ -1,7 +1,8 @@
 // Real faults on the real binary: a disk that fills, an output pipe whose
 // reader is gone, closed standard handles, signals at the prompt, two runs
 // on one image, an image behind a symbolic link, an image the user may not
-// write, and the flush of the written image before its close.
+// write, every host call failing in turn, and the flush of the written
+// image before its close.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -16,14 +17,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -366,6 +373,10 @@ TEST(RealFaults, ImageTheUserMayNotWriteEndsWith75AndStaysAsItWas) {
   EXPECT_EQ(dir.read(kImage), before);
 }
 
+const std::string kReadOnlyNote =
+    "quorvelt: u4c-brit.d64: Read-only file system (mount it for writing, or copy the image "
+    "to a disk that may be written)\n";
+
 // A read-only file system is a write-protected medium: the Binary open
 // meets EROFS, which the platform reports as that drive-level failure, and
 // the run ends with 70 at the Binary open.  The image stays as it was.
@@ -389,6 +400,263 @@ TEST(RealFaults, ImageOnAReadOnlyMountIsAWriteProtectedMedium) {
   EXPECT_EQ(r.status, 70) << r.out;
   EXPECT_NE(r.out.find(report_line(70, CallSite::kOpenBinary)), std::string::npos)
       << r.out;
+  EXPECT_EQ(r.err, kReadOnlyNote);
+  EXPECT_EQ(dir.read(kImage), before);
+}
+
+// The same where the file system is made read-only between the proof and
+// the open that patches (this test's own mount namespace, which the
+// program shares).
+TEST(RealFaults, ImageWhoseMountTurnsReadOnlyAfterTheProofIsAWriteProtectedMedium) {
+  TempDir dir;
+  const auto before = sample_image();
+  dir.write(kImage, before);
+  const std::string where = dir.path().string();
+  if (::unshare(CLONE_NEWNS) != 0 ||
+      ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+      ::mount(where.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "needs a mount namespace of its own (unshare) for a bind mount";
+  bool remounted = false;
+  const BinaryResult r = testing::run_changed_before_patch(dir.path(), "\r", [&] {
+    remounted = ::mount(nullptr, where.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
+                        nullptr) == 0;
+  });
+  ::umount2(where.c_str(), MNT_DETACH);
+  if (!remounted) GTEST_SKIP() << "the bind mount could not be made read-only";
+  EXPECT_EQ(r.status, 70) << r.out;
+  EXPECT_EQ(r.err, kReadOnlyNote);
+  EXPECT_EQ(dir.read(kImage), before);
+}
+
+// ------------------------------------------------- every failure its line
+
+// Standard error without the lines strace writes there itself.
+std::string program_lines(const std::string& err) {
+  std::string lines;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    const std::size_t end = std::min(err.find('\n', at), err.size() - 1) + 1;
+    const std::string line = err.substr(at, end - at);
+    if (!line.starts_with("strace: ")) lines += line;
+    at = end;
+  }
+  return lines;
+}
+
+// Whether err is one line on standard error in the program's form,
+// "quorvelt: WHAT: WHY".
+bool one_note(const std::string& err) {
+  return err.starts_with("quorvelt: ") && err.ends_with("\n") &&
+         err.find('\n') + 1 == err.size();
+}
+
+// Each call that a run makes on the image fails in turn, once with each of
+// several host errors (strace's fault injection).  A run that ends with an
+// error code leaves one line on standard error, which names the host's
+// reason (as the C library words it) or the reason behind it: another
+// program's lock or lease, the file gone or replaced since the proof.  A
+// run that goes on patches the image.  Between them the runs end with every
+// code a failing host call can give.
+TEST(RealFaults, EveryFailedCallOnTheImageEndsWithALineThatNamesTheReason) {
+  std::map<std::string, int> calls;  // each call on the image, how often it is made
+  {
+    TempDir dir;
+    dir.write(kImage, sample_image());
+    BinaryOptions options;
+    options.exec_prefix = {"-P", kImage};
+    const testing::TracedRun learned = testing::run_traced(dir.path(), "\r", "all", options);
+    if (!learned.traced) GTEST_SKIP() << learned.why;
+    ASSERT_EQ(learned.result.status, 0) << learned.result.out;
+    std::istringstream lines(learned.trace);
+    for (std::string line; std::getline(lines, line);) {
+      const std::size_t paren = line.find('(');
+      if (paren != std::string::npos && paren > 0) ++calls[line.substr(0, paren)];
+    }
+  }
+  ASSERT_GE(calls["openat"], 2);
+  ASSERT_GE(calls["write"], 1);
+  ASSERT_GE(calls["fsync"], 1);
+
+  struct HostError {
+    int err;
+    const char* name;
+  };
+  const HostError errors[] = {{EIO, "EIO"},       {EROFS, "EROFS"},   {EMFILE, "EMFILE"},
+                              {EAGAIN, "EAGAIN"}, {ENOSPC, "ENOSPC"}, {ENXIO, "ENXIO"},
+                              {ENOMEDIUM, "ENOMEDIUM"}, {EOVERFLOW, "EOVERFLOW"}};
+  // Reasons behind the host's error, where the program knows one.
+  const std::vector<std::string> behind = {
+      "Another program holds a lock on it", "Another program holds a lease on it",
+      "since quorvelt checked it"};
+  std::set<int> codes;
+  for (const auto& [call, count] : calls) {
+    for (int nth = 1; nth <= count; ++nth) {
+      for (const HostError& e : errors) {
+        SCOPED_TRACE(call + " #" + std::to_string(nth) + " " + e.name);
+        TempDir dir;
+        const auto before = sample_image();
+        dir.write(kImage, before);
+        BinaryOptions options;
+        options.exec_prefix = {"-P", kImage, "-e",
+                               "inject=" + call + ":error=" + e.name + ":when=" +
+                                   std::to_string(nth)};
+        const testing::TracedRun run =
+            testing::run_traced(dir.path(), "\r", call, options);
+        ASSERT_TRUE(run.traced) << run.why;
+        const int status = run.result.status;
+        const std::string err = program_lines(run.result.err);
+        if (status == 0) {
+          EXPECT_EQ(err, "");
+          EXPECT_EQ(dir.read(kImage), patched(before));
+          continue;
+        }
+        codes.insert(status);
+        ASSERT_TRUE(one_note(err)) << "status " << status << ": " << err;
+        // A write cut short is the full disk's report, whose words are its own.
+        if (status == 61) continue;
+        bool named = err.find(::strerrordesc_np(e.err)) != std::string::npos;
+        for (const std::string& reason : behind)
+          named = named || err.find(reason) != std::string::npos;
+        EXPECT_TRUE(named) << "status " << status << ": " << err;
+      }
+    }
+  }
+  // 25 a device fault, 53 a file not found, 57 a device error, 61 a disk
+  // full, 63 a bad record number, 68 a device unavailable, 70 a
+  // write-protected disk or a lock, 71 a disk not ready, 75 an access
+  // refused.
+  for (const int code : {25, 53, 57, 61, 63, 68, 70, 71, 75})
+    EXPECT_EQ(codes.count(code), 1U) << "no run ended with " << code;
+}
+
+// Failures of the run's other host calls: the read of its answer (from a
+// file, so that only that file's reads fail) and its working directory.
+TEST(RealFaults, FailedReadOfTheAnswerOrOfTheWorkingDirectorySaysWhy) {
+  const TempDir answers;
+  const std::string answer = (answers.path() / "answer").string();
+  std::ofstream(answer) << "\r";
+  struct Case {
+    std::vector<std::string> strace_options;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"-P", answer, "-e", "inject=read:error=EIO:when=1"},
+       62,
+       "quorvelt: standard input: Input/output error"},
+      {{"-e", "inject=getcwd:error=EACCES:when=1"}, 68, "quorvelt: .: Permission denied\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strace_options.back());
+    TempDir dir;
+    const auto before = sample_image();
+    dir.write(kImage, before);
+    BinaryOptions options;
+    options.exec_prefix = c.strace_options;
+    options.in_child = [&answer] {
+      const int fd = ::open(answer.c_str(), O_RDONLY);
+      if (fd < 0 || ::dup2(fd, 0) != 0) ::_exit(kSetUpRefused);
+    };
+    const testing::TracedRun run = testing::run_traced(dir.path(), "", "read,getcwd", options);
+    if (!run.traced) GTEST_SKIP() << run.why;
+    EXPECT_EQ(run.result.status, c.status) << run.result.out;
+    const std::string err = program_lines(run.result.err);
+    EXPECT_TRUE(one_note(err) && err.starts_with(c.err)) << err;
+    EXPECT_EQ(dir.read(kImage), before);
+  }
+}
+
+// An answer that the input ends before its carriage return, from a pipe,
+// an empty file, a closed standard input or a directory.
+TEST(RealFaults, InputThatEndsBeforeTheAnswerEndsWith62AndSaysWhy) {
+  const std::string ended =
+      "quorvelt: standard input: It ended before a carriage return ended the answer (a line "
+      "feed alone does not end it)\n";
+  struct Case {
+    const char* what;
+    std::string input;
+    std::function<void()> in_child;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"no line end", "abc", nullptr, ended},
+      {"a line feed only", "u4c-brit.d64\n", nullptr, ended},
+      {"nothing", "", nullptr, ended},
+      {"a refused answer, then nothing", "a,b", nullptr, ended},
+      {"closed", "", [] { ::close(0); }, ended},
+      {"a directory",
+       "",
+       [] {
+         const int fd = ::open("/", O_RDONLY | O_DIRECTORY);
+         if (fd < 0 || ::dup2(fd, 0) != 0) ::_exit(kSetUpRefused);
+       },
+       "quorvelt: standard input: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const auto before = sample_image();
+    dir.write(kImage, before);
+    BinaryOptions options;
+    options.in_child = c.in_child;
+    const BinaryResult r = run_binary_with(dir.path(), c.input, options);
+    EXPECT_EQ(r.status, 62) << r.out;
+    EXPECT_NE(r.out.find(report_of("Eingabe nach Dateiende")), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.read(kImage), before);
+  }
+}
+
+// With no descriptor left for the image the file is reported as not found,
+// as the PC's open reported no handle left, and the line tells why.
+TEST(RealFaults, TooFewDescriptorsEndWith53AndSayWhy) {
+  TempDir dir;
+  const auto before = sample_image();
+  dir.write(kImage, before);
+  BinaryOptions options;
+  options.in_child = [] {
+    const rlimit three{3, 3};
+    if (::setrlimit(RLIMIT_NOFILE, &three) != 0) ::_exit(kSetUpRefused);
+  };
+  const BinaryResult r = run_binary_with(dir.path(), "\r", options);
+  if (r.status == 127 && r.err.find("error while loading shared libraries") != std::string::npos)
+    GTEST_SKIP() << "a build linked dynamically (as with the sanitizers) cannot even load "
+                    "with three descriptors";
+  EXPECT_EQ(r.status, 53) << r.out;
+  EXPECT_EQ(r.err,
+            "quorvelt: u4c-brit.d64: Too many open files (the limit of open files, ulimit "
+            "-n, left quorvelt none)\n");
+  EXPECT_EQ(dir.read(kImage), before);
+}
+
+// Another program's read lease (a file server's, say) keeps the image from
+// being opened for writing without breaking it: the open for reading that
+// follows cannot write, which ends with 75, and the line names the lease.
+TEST(RealFaults, ImageUnderAnotherProgramsLeaseEndsWith75AndSaysWhy) {
+  TempDir dir;
+  const auto before = sample_image();
+  dir.write(kImage, before);
+  // The lease holder is told of the break by SIGIO, whose default ends it.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  struct sigaction old {};
+  ::sigaction(SIGIO, &ignore, &old);
+  const int holder = ::open((dir.path() / kImage).c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  if (::fcntl(holder, F_SETLEASE, F_RDLCK) != 0) {
+    const int err = errno;
+    ::close(holder);
+    ::sigaction(SIGIO, &old, nullptr);
+    GTEST_SKIP() << "this file system gives no lease (" << std::strerror(err) << ")";
+  }
+  const BinaryResult r = run_binary(dir.path(), "\r");
+  ::fcntl(holder, F_SETLEASE, F_UNLCK);
+  ::close(holder);
+  ::sigaction(SIGIO, &old, nullptr);
+  EXPECT_EQ(r.status, 75) << r.out;
+  EXPECT_EQ(r.err,
+            "quorvelt: u4c-brit.d64: Another program holds a lease on it (a file server that "
+            "shares it, say); nothing was written\n");
   EXPECT_EQ(dir.read(kImage), before);
 }
 

@@ -77,11 +77,12 @@ struct PlainRun {
 // part once the one before has shown, then, where a key prompt follows,
 // one key.
 PlainRun run_plain(const std::string& term, const std::vector<std::string>& keys,
-                   bool key_prompt) {
+                   bool key_prompt, bool stderr_on_terminal = false) {
   TempDir dir;
   dir.write("u4c-brit.d64", testing::sample_image());
   PtyOptions options;
   options.term = term;
+  options.stderr_on_terminal = stderr_on_terminal;
   PtySession pty(options);
   const termios before = pty.modes();
   pty.start(dir.path());
@@ -142,6 +143,18 @@ TEST_F(TerminalKinds, TerminalWithoutAddressingGetsPlainLinesAndItsOwnLineEditin
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("nofile\r\n\r\nDatei nicht gefunden in Modul QUORVELT"),
               std::string::npos) << run.out;
+    EXPECT_TRUE(run.given_back);
+
+    // The terminal's end-of-file key on the empty line ends the input: a
+    // report, and after the key prompt the line that says why.
+    run = run_plain(term, {"\x04"}, true, true);
+    EXPECT_EQ(run.status, 62);
+    EXPECT_FALSE(run.patched);
+    EXPECT_NE(run.out.find("Eingabe nach Dateiende in Modul QUORVELT"), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with("quorvelt: standard input: The end-of-file key or a hang-up "
+                                  "ended it before Enter ended the answer\r\n"))
+        << run.out;
     EXPECT_TRUE(run.given_back);
   }
 }

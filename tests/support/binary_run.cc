@@ -300,7 +300,9 @@ TracedRun run_traced(const std::filesystem::path& dir, const std::string& input,
   // The log lies outside dir, which stays as the program left it.
   const TempDir log_dir;
   const std::filesystem::path log = log_dir.path() / "trace.log";
-  options.exec_prefix = {"strace", "-qq", "-o", log.string(), "-e", "trace=" + calls};
+  std::vector<std::string> prefix = {"strace", "-qq", "-o", log.string(), "-e", "trace=" + calls};
+  prefix.insert(prefix.end(), options.exec_prefix.begin(), options.exec_prefix.end());
+  options.exec_prefix = std::move(prefix);
   run.result = run_binary_with(dir, input, options);
   std::ifstream in(log);
   run.trace.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -110,7 +110,8 @@ struct TracedRun {
   std::string why;
 };
 
-// As run_binary_with, under "strace -qq -e trace=<calls>".
+// As run_binary_with, under "strace -qq -e trace=<calls>", with the options
+// in options.exec_prefix behind those (a path to trace, a fault to inject).
 TracedRun run_traced(const std::filesystem::path& dir, const std::string& input,
                      const std::string& calls, BinaryOptions options = {});
 

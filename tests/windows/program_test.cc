@@ -69,11 +69,16 @@ TEST(WindowsProgram, ShortFileGrowsTo73218Bytes) {
 TEST(WindowsProgram, EndsOfTheInputAsOnLinux) {
   TempDir dir;
   dir.write(kImage, sample_image());
-  const BinaryResult empty = run_binary(dir.path(), "");
-  EXPECT_EQ(empty.status, 62);
-  EXPECT_NE(empty.out.find(dialogue_head() + "\r\nEingabe nach Dateiende in Modul QUORVELT"),
-            std::string::npos)
-      << empty.out;
+  for (const std::string input : {"", "abc", "u4c-brit.d64\n"}) {
+    const BinaryResult ended = run_binary(dir.path(), input);
+    EXPECT_EQ(ended.status, 62) << input;
+    EXPECT_NE(ended.out.find("\r\nEingabe nach Dateiende in Modul QUORVELT"), std::string::npos)
+        << ended.out;
+    EXPECT_EQ(ended.err,
+              "quorvelt: standard input: It ended before a carriage return ended the answer "
+              "(a line feed alone does not end it)\r\n")
+        << input;
+  }
   const BinaryResult interrupted = run_binary(dir.path(), "abc\x03" "def\r");
   EXPECT_EQ(interrupted.status, 130);
   EXPECT_EQ(interrupted.out, dialogue_head() + "*Unterbrochen*");
@@ -270,9 +275,23 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
       {"Lpt9 .txt", 68,
        "LPT9: A device name of Windows (in any folder, with any extension), and this machine "
        "has no such device; name the image otherwise\n"},
-      {"kybd:", 54, ""},
-      {"PIPE:", 68, ""},
-      {"q:x", 68, ""},
+      // These two name the console in any folder, with any extension (as
+      // wine resolves them), yet no device above: without a console the
+      // open fails, which is a file not found.
+      {"CONIN$", 53,
+       "\\\\.\\CONIN$: The handle is invalid (a device name of Windows, in any folder and "
+       "with any extension; name the image otherwise)\n"},
+      {"conout$.d64", 53,
+       "\\\\.\\conout$: The handle is invalid (a device name of Windows, in any folder and "
+       "with any extension; name the image otherwise)\n"},
+      // The run time's device names.
+      {"kybd:", 54, "kybd:: A device of DOS (the keyboard), not a file: no device can be "
+                    "patched; type the path of the image\n"},
+      {"LPT1:", 54, "LPT1:: A device of DOS (a printer port), not a file: no device can be "
+                    "patched; type the path of the image\n"},
+      {"PIPE:", 68, "PIPE:: A device name of DOS with no device behind it here, not a file; "
+                    "type the path of the image\n"},
+      {"q:x", 68, "Q:: The system cannot find the drive specified\n"},
       {"q:\\x", 76, "Q:\\x: The system cannot find the drive specified\n"},
       {"emulation", 75, "@\\emulation: Access is denied\n"},
       {"missing\\x.d64", 76, "@\\missing\\x.d64: The system cannot find the path specified\n"},

@@ -1,6 +1,6 @@
 // The host's errno values as the platform's error numbers, and beside them
 // the host errors that mean a failing medium or device, and the words of
-// those that are about a path: one place for all three.
+// each for a note: one place for all three.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,13 @@ MappedError map_errno(int err);
 // error that is no drive-level failure.  writing: a write was under way.
 std::optional<DriveFailure> drive_failure_of(int err, bool writing);
 
-// Why a refused open of a host path failed, as the host's tools say it;
-// none where the refusal is not about the path (a failing medium, a lock:
-// their own codes tell all).
+// Why a host call failed with err, as the host's own tools say it (in
+// English, whatever the locale), with what to do where the tool knows it:
+// for the line on standard error.  Never empty.
+const char* host_error_words(int err);
+
+// Why a refused open of a host path failed: as host_error_words, but that
+// an open that would have to wait for another program (a lease) says so.
 const char* path_refusal_words(int err);
 
 }  // namespace quorvelt

@@ -176,13 +176,19 @@ class PosixFiles final : public FileService {
 
   CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override {
     streams_.before_wait();
-    if (handle == kStdinHandle && terminal_.keyboard_reads_lines())
-      return {terminal_.keyboard().read_line(buffer, count), kDosOk};
+    if (handle == kStdinHandle && terminal_.keyboard_reads_lines()) {
+      const std::uint32_t got = terminal_.keyboard().read_line(buffer, count);
+      if (got == 0) core_.note().set(input_ended_note(true));
+      return {got, kDosOk};
+    }
     for (;;) {
       const ssize_t r = ::read(handle, buffer, count);
+      if (r == 0 && handle == kStdinHandle) core_.note().set(input_ended_note(false));
       if (r >= 0) return {static_cast<std::uint32_t>(r), kDosOk};
       if (errno == EINTR) continue;
-      return {0, refuse(errno)};
+      const int err = errno;
+      note_failed_call(handle, err);
+      return {0, refuse(err)};
     }
   }
 
@@ -288,6 +294,7 @@ class PosixFiles final : public FileService {
     if (::fstat(fd, &st) != 0) {
       const int fstat_err = errno;
       ::close(fd);
+      note_refused_path(host, fstat_err);
       return {0, refuse_file_call(fstat_err, true, false)};
     }
     if (held && !book_.admits(opened_of(st))) {
@@ -368,6 +375,7 @@ class PosixFiles final : public FileService {
     if (it == files_.end()) return refuse(EBADF);
     const bool written = it->second.access != AccessCode::kRead;
     const bool disk = it->second.disk;
+    const std::string host = std::move(it->second.host);
     files_.erase(it);
     // A file that may have been written goes to stable storage before its
     // close counts as done, so that a reported success survives a crash.
@@ -378,7 +386,11 @@ class PosixFiles final : public FileService {
     if (::close(handle) != 0 && errno != EINTR && flush_error == 0)
       flush_error = errno;
     // The descriptor is gone either way: a failure is reported after the close.
-    return flush_error == 0 ? kDosOk : refuse_file_call(flush_error, disk, written);
+    if (flush_error == 0) return kDosOk;
+    core_.note().set(path_note(
+        host, std::string(host_error_words(flush_error)) +
+                  (written ? "; what was written to it may not have reached the disk" : "")));
+    return refuse_file_call(flush_error, disk, written);
   }
 
   PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) override {
@@ -386,6 +398,7 @@ class PosixFiles final : public FileService {
                              origin == SeekOrigin::kEnd ? SEEK_END : SEEK_SET);
     if (at < 0) {
       const int err = errno;
+      note_failed_call(handle, err);
       return {0, refuse_file_call(err, disk_handle(handle), false)};
     }
     return {static_cast<std::uint32_t>(std::min<off_t>(at, 0xFFFFFFFF)), kDosOk};
@@ -399,7 +412,10 @@ class PosixFiles final : public FileService {
 #ifdef QUORVELT_TEST_HOOKS
     if (book_.proved()) pause_for_test_before_writing();
 #endif
-    if (drive != 0 && drive != 3) return {"", kDosInvalidDrive};
+    if (drive != 0 && drive != 3) {
+      core_.note().set(missing_drive_note(drive));
+      return {"", kDosInvalidDrive};
+    }
     char buffer[kWorkingDirectoryRoom];
     if (::getcwd(buffer, sizeof buffer) == nullptr) {
       core_.note().set(working_directory_note(errno));
@@ -441,6 +457,10 @@ class PosixFiles final : public FileService {
 
   DosError refuse_write(int err, std::uint16_t handle) {
     const auto it = files_.find(handle);
+    // A file opened for reading only, after its opens for writing were
+    // refused, keeps the note that says why they were.
+    if (it == files_.end() || it->second.access != AccessCode::kRead || core_.note().empty())
+      note_failed_call(handle, err);
     return refuse_file_call(err, it != files_.end() ? it->second.disk : disk_handle(handle), true);
   }
 
@@ -456,6 +476,14 @@ class PosixFiles final : public FileService {
 
   void note_refused_path(const std::string& host_path, int err) {
     if (const char* why = path_refusal_words(err)) core_.note().set(path_note(host_path, why));
+  }
+
+  // A call on the open handle failed with err: the note names its file, or
+  // the standard stream, and the host's reason.
+  void note_failed_call(std::uint16_t handle, int err) {
+    const auto it = files_.find(handle);
+    core_.note().set(path_note(it != files_.end() ? it->second.host : stream_name(handle),
+                               host_error_words(err)));
   }
 
   // An open held to the proof that found nothing under the name.

@@ -6,6 +6,7 @@
 #include "base/dos_names.h"
 #include "base/visible_text.h"
 #include "platform/machine_core.h"
+#include "platform/posix/errno_map.h"
 #include "platform/refused_name_words.h"
 
 namespace quorvelt {
@@ -95,12 +96,22 @@ std::string why_ambiguous(const ComponentMatch& match, std::string_view canonica
 
 std::string refused_name_note(std::string_view name, NameRefusal why,
                               std::string_view default_name) {
+  // A device name is no host path: it shows as typed.
+  if (why.rule == Rule::kDevice)
+    return path_note(is_utf8(name) ? std::string(name) : cp437_to_utf8(name),
+                     broken_rule_of(name, why));
   const std::string path = host_form_of_name(name);
   // The advice is a command for the shell only where the name shows as it
   // is, so that what the user copies is the name on disk.
+  const std::string source = shell_word(path);
+  const std::string link = shell_word(default_name);
+  // A name that begins with a dash, quoted or not, would be taken for ln's
+  // options.
+  const std::string end_of_options =
+      path.starts_with('-') || default_name.starts_with('-') ? "-- " : "";
   const std::string way_on =
-      shows_as_is(path) ? "link a short name to it (ln -s " + shell_word(path) + " " +
-                              shell_word(default_name) + ") and press Enter at the question"
+      shows_as_is(path) ? "link a short name to it (ln -s " + end_of_options + source + " " +
+                              link + ") and press Enter at the question"
                         : "rename it to a short name without control characters";
   std::string text = broken_rule_of(name, why);
   if (breaks_a_name(why)) {
@@ -120,12 +131,39 @@ std::string refused_name_note(std::string_view name, NameRefusal why,
   return path_note(path, text);
 }
 
+std::string stream_name(std::uint16_t handle) {
+  switch (handle) {
+    case 0: return "standard input";
+    case 1: return "standard output";
+    case 2: return "standard error";
+    default: return "handle " + std::to_string(handle);
+  }
+}
+
+std::string input_ended_note(bool terminal) {
+  // The words are the tool's own: nothing in them is escaped.
+  return NoteSlot::line(
+      stream_name(0), terminal ? "The end-of-file key or a hang-up ended it before Enter "
+                                 "ended the answer"
+                               : kInputEndedEarly);
+}
+
+std::string missing_drive_note(std::uint8_t drive) {
+  std::string name = drive >= 1 && drive <= 26 ? std::string(1, static_cast<char>('A' + drive - 1))
+                                               : std::string("?");
+  name += ':';
+  return NoteSlot::line(name, "No such drive (C: is the only one, and it is /)");
+}
+
 std::string working_directory_note(int err) {
-  return path_note(".", err == ENOENT
-                            ? "The working directory has been removed; change to one "
-                              "that exists and run quorvelt there"
-                            : "The working directory lies deeper than a path can name "
-                              "(4096 bytes); run quorvelt from a directory nearer the root");
+  const char* why =
+      err == ENOENT ? "The working directory has been removed; change to one that exists "
+                      "and run quorvelt there"
+      : err == ENAMETOOLONG || err == ERANGE
+          ? "The working directory lies deeper than a path can name (4096 bytes); run "
+            "quorvelt from a directory nearer the root"
+          : host_error_words(err);
+  return path_note(".", why);
 }
 
 }  // namespace quorvelt

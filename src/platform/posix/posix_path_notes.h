@@ -8,6 +8,7 @@
 // on.  The report on standard output stays as it is.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,19 @@ std::string why_ambiguous(const ComponentMatch& match, std::string_view canonica
 // default_name: the file the run takes when given none, to link to.
 std::string refused_name_note(std::string_view name, NameRefusal why,
                               std::string_view default_name);
+
+// The name a note gives a standard handle (0 to 2) that names no file of
+// its own: "standard input" and so on.
+std::string stream_name(std::uint16_t handle);
+
+// The note for standard input that ended before the answer did: a pipe or
+// file without a carriage return, or a terminal's end-of-file key or
+// hang-up (terminal).
+std::string input_ended_note(bool terminal);
+
+// The note for drive (1 = A:, ...) that a relative path is on: no drive
+// but C: exists.
+std::string missing_drive_note(std::uint8_t drive);
 
 // The note for a working directory that has no name (errno err of getcwd:
 // removed, or deeper than the longest path).

@@ -19,6 +19,7 @@
 #include "platform/proof_book.h"
 #include "platform/proof_notes.h"
 #include "platform/short_write_words.h"
+#include "platform/refused_name_words.h"
 #include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_io.h"
 #include "platform/windows/windows_paths.h"
@@ -196,20 +197,17 @@ Opened opened_of(HANDLE handle) {
   return FileIdentity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow};
 }
 
-bool is_path_refusal(DWORD error) {
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_ACCESS_DENIED:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_DIRECTORY:
-    case ERROR_INVALID_DRIVE:
-    case ERROR_SHARING_VIOLATION: return true;
-    default: return false;
+// The name a note gives a standard handle (0 to 2) that names no file of
+// its own.
+std::wstring stream_name(std::uint16_t handle) {
+  switch (handle) {
+    case 0: return L"standard input";
+    case 1: return L"standard output";
+    case 2: return L"standard error";
+    default: return L"handle " + std::to_wstring(handle);
   }
 }
+
 
 class WindowsFiles final : public FileService {
  public:
@@ -222,10 +220,17 @@ class WindowsFiles final : public FileService {
       return {0, refuse(ERROR_ACCESS_DENIED)};
     streams_.before_wait();
     DWORD got = 0;
-    if (::ReadFile(h, buffer, count, &got, nullptr)) return {got, kDosOk};
+    if (::ReadFile(h, buffer, count, &got, nullptr)) {
+      if (got == 0) note_input_ended(handle);
+      return {got, kDosOk};
+    }
     const DWORD error = ::GetLastError();
     // The end of a pipe: Windows says its writer has gone, wine reads 0 bytes.
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return {0, kDosOk};
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+      note_input_ended(handle);
+      return {0, kDosOk};
+    }
+    note_failed_call(handle, error);
     return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, false)};
   }
 
@@ -455,7 +460,11 @@ class WindowsFiles final : public FileService {
     if (written && disk && !::FlushFileBuffers(file.handle)) error = ::GetLastError();
     if (!::CloseHandle(file.handle) && error == ERROR_SUCCESS) error = ::GetLastError();
     // The handle is gone either way: a failure is reported after the close.
-    return error == ERROR_SUCCESS ? kDosOk : refuse_file_call(error, disk, written);
+    if (error == ERROR_SUCCESS) return kDosOk;
+    core_.note().set(windows_path_note(
+        file.path, english_reason(error) +
+                       (written ? "; what was written to it may not have reached the disk" : "")));
+    return refuse_file_call(error, disk, written);
   }
 
   PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) override {
@@ -467,6 +476,7 @@ class WindowsFiles final : public FileService {
     LARGE_INTEGER at{};
     if (!::SetFilePointerEx(h, to, &at, origin == SeekOrigin::kEnd ? FILE_END : FILE_BEGIN)) {
       const DWORD error = ::GetLastError();
+      note_failed_call(handle, error);
       return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, false)};
     }
     return {static_cast<std::uint32_t>(std::min<LONGLONG>(at.QuadPart, 0xFFFFFFFF)), kDosOk};
@@ -495,7 +505,11 @@ class WindowsFiles final : public FileService {
 #endif
     const std::uint8_t number = drive == 0 ? current_drive() : static_cast<std::uint8_t>(drive - 1);
     const auto letter = static_cast<wchar_t>(L'A' + number);
-    if (number > 25 || !drive_exists(letter)) return {"", kDosInvalidDrive};
+    if (number > 25 || !drive_exists(letter)) {
+      core_.note().set(windows_path_note(number > 25 ? std::wstring(L"?:") : std::wstring{letter, L':'},
+                                         english_reason(ERROR_INVALID_DRIVE)));
+      return {"", kDosInvalidDrive};
+    }
     // The drive's current directory as the command shell keeps it.
     const std::wstring here = full_path(std::wstring{letter, L':', L'.'});
     if (here.size() < 3 || ::GetFileAttributesW(here.c_str()) == INVALID_FILE_ATTRIBUTES)
@@ -552,16 +566,38 @@ class WindowsFiles final : public FileService {
   }
 
   void note_refused_path(const std::wstring& path, DWORD error) {
-    if (is_path_refusal(error))
-      core_.note().set(windows_path_note(full_path(path), english_reason(error)));
+    const std::wstring full = full_path(path);
+    std::string why = english_reason(error);
+    // Windows took the name for one of its devices (CONIN$, say), as it
+    // does in any folder and with any extension.
+    if (full.starts_with(L"\\\\.\\"))
+      why += " (a device name of Windows, in any folder and with any extension; name the "
+             "image otherwise)";
+    core_.note().set(windows_path_note(full, why));
+  }
+
+  // A call on the open handle failed with error: the note names its file,
+  // or the standard stream, and Windows' reason.
+  void note_failed_call(std::uint16_t handle, DWORD error) {
+    const auto it = files_.find(handle);
+    core_.note().set(windows_path_note(it != files_.end() ? it->second.path : stream_name(handle),
+                                       english_reason(error)));
+  }
+
+  // Standard input has ended: read as the answer, it ended too soon.
+  void note_input_ended(std::uint16_t handle) {
+    if (handle == kStdinHandle) core_.note().set(windows_path_note(stream_name(0), kInputEndedEarly));
   }
 
   // A write to the file open at handle that another program's lock refused
-  // gets a note naming the reason.
+  // gets a note naming the reason; any other refusal, Windows' reason.
   void note_refused_write(std::uint16_t handle, DWORD error) {
     const auto it = files_.find(handle);
-    if (it != files_.end() && held_by_other(error))
+    if (it != files_.end() && held_by_other(error)) {
       core_.note().set(windows_path_note(it->second.path, kLockedByOther));
+    } else {
+      note_failed_call(handle, error);
+    }
   }
 
   HandleResult add_file(HANDLE handle, AccessCode access, std::wstring path) {

@@ -40,25 +40,4 @@ DWORD write_text(HANDLE handle, std::string_view utf8) {
   return ERROR_SUCCESS;
 }
 
-std::string english_reason(DWORD error) {
-  // Fixed texts, not FormatMessage: the line is English on every Windows.
-  switch (error) {
-    case ERROR_FILE_NOT_FOUND: return "The system cannot find the file specified";
-    case ERROR_PATH_NOT_FOUND: return "The system cannot find the path specified";
-    case ERROR_ACCESS_DENIED: return "Access is denied";
-    case ERROR_INVALID_DRIVE: return "The system cannot find the drive specified";
-    case ERROR_SHARING_VIOLATION:
-      return "The process cannot access the file because it is being used by another process";
-    case ERROR_INVALID_NAME:
-      return "The filename, directory name, or volume label syntax is incorrect";
-    case ERROR_FILENAME_EXCED_RANGE: return "The filename or extension is too long";
-    case ERROR_DIRECTORY: return "The directory name is invalid";
-    case ERROR_DISK_FULL: return "There is not enough space on the disk";
-    case ERROR_BROKEN_PIPE: return "The pipe has been ended";
-    case ERROR_NO_DATA: return "The pipe is being closed";
-    case ERROR_INVALID_HANDLE: return "The handle is invalid";
-    default: return "Windows error " + std::to_string(error);
-  }
-}
-
 }  // namespace quorvelt

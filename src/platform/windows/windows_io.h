@@ -1,4 +1,4 @@
-// Writing a whole buffer to a handle, and the English words for an error.
+// Writing a whole buffer to a handle.
 #pragma once
 
 #include <windows.h>
@@ -17,9 +17,5 @@ DWORD write_whole(HANDLE handle, std::string_view bytes);
 // 437 with CR LF (base/visible_text.h).  ERROR_SUCCESS, or the error that
 // stopped it.
 DWORD write_text(HANDLE handle, std::string_view utf8);
-
-// What Windows' own English messages say for error, without the full stop:
-// "The system cannot find the file specified".
-std::string english_reason(DWORD error);
 
 }  // namespace quorvelt

@@ -104,6 +104,40 @@ TEST(Win32Errors, DriveLevelFailuresAndTheCodesTheyEndWith) {
   }
 }
 
+// Every error that the machine tells apart (a refusal of its own mapping,
+// a drive-level failure) has Windows' own words for the note, without the
+// full stop; any other error is named by its number.
+TEST(Win32Errors, EveryErrorTheMachineTellsApartHasWindowsOwnWords) {
+  const Win32Refusal plain = map_win32_error(0xFFFF);
+  int known = 0;
+  for (std::uint32_t error = 1; error < 2000; ++error) {
+    const Win32Refusal mapped = map_win32_error(error);
+    const bool told_apart = drive_failure_of_win32(error) || mapped.error != plain.error ||
+                            mapped.extended != plain.extended;
+    if (!told_apart) continue;
+    ++known;
+    const std::string words = english_reason(error);
+    EXPECT_FALSE(words.starts_with("Windows error")) << "error " << error;
+    EXPECT_FALSE(words.empty() || words.ends_with(".")) << "error " << error << ": " << words;
+  }
+  EXPECT_GT(known, 30);
+  struct Row {
+    std::uint32_t error;
+    const char* words;
+  };
+  const Row rows[] = {
+      {2, "The system cannot find the file specified"},
+      {5, "Access is denied"},
+      {19, "The media is write protected"},
+      {21, "The device is not ready"},
+      {33, "The process cannot access the file because another process has locked a portion "
+           "of the file"},
+      {112, "There is not enough space on the disk"},
+      {1392, "Windows error 1392"},
+  };
+  for (const Row& row : rows) EXPECT_EQ(english_reason(row.error), row.words);
+}
+
 // The close of the written image flushes it first (FlushFileBuffers); a
 // flush refused for a full disk makes the close a refused one: reported,
 // and the entry released all the same.
