@@ -51,7 +51,7 @@ class WaylandDisplay:
             # without a border, as on a desktop that tiles nothing.
             f.write("output HEADLESS-1 resolution %dx%d position 0 0\n"
                     "default_border none\ndefault_floating_border none\n"
-                    "for_window [all] floating enable, move position 0 0\n"
+                    "for_window [app_id=\".*\"] floating enable, move position 0 0\n"
                     "focus_follows_mouse no\n" % (width, height))
         self.hand_over(self.home)
         self.hand_over(self.runtime)
@@ -137,22 +137,25 @@ class WaylandDisplay:
         self.run("swaymsg", "[pid=%d] focus" % pid, check=False)
 
     # -- what the user does (into the focused window)
+    # Each wtype is a virtual keyboard of its own, with a keymap of its
+    # own: keys sent at once after it may reach the client before the
+    # keymap does, and are lost.  So each call waits a little first.
     def keys(self, pid, *names):
         """Key presses by their names (Delete, Insert, Home, Left, ...,
         ctrl+c)."""
+        argv = ["wtype", "-s", "150"]
         for name in names:
             *mods, key = name.split("+")
-            argv = ["wtype"]
             for m in mods:
                 argv += ["-M", m]
             argv += ["-k", key]
             for m in mods:
                 argv += ["-m", m]
-            self.run(*argv)
-            time.sleep(0.03)
+            argv += ["-s", "30"]
+        self.run(*argv)
 
     def type(self, pid, text):
-        self.run("wtype", "-d", "30", text)
+        self.run("wtype", "-s", "150", "-d", "30", text)
 
     def screenshot(self, pid):
         """The window's pixels (an images.Image)."""

@@ -9,7 +9,7 @@ a virtual display and read back as far as it lets itself be read:
     st      nothing but what it was sent (its -o copy of the stream) and
             screenshots;
     screen  GNU screen in xterm: screen's own copy of its window
-            (hardcopy) and its cursor (info);
+            (hardcopy);
     the others (kitty, Alacritty, Konsole, mlterm, zutty, qterminal,
             pterm, xfce4-terminal, and foot on Wayland) by their
             screenshots (screen_image.py).
@@ -129,6 +129,15 @@ class Emulator:
                 raise RuntimeError("%s never showed the sample" % self.name)
             time.sleep(0.1)
         open(os.path.join(self.directory, "sampled"), "w").close()
+        # The size the emulator made its screen (not every one takes 80 x
+        # 24 cells exactly).
+        size = os.path.join(self.directory, "size")
+        while not os.path.exists(size):
+            if time.time() > deadline:
+                raise RuntimeError("%s: the shell never told the size" % self.name)
+            time.sleep(0.05)
+        with open(size) as f:
+            self.rows, self.columns = (int(n) for n in f.read().split())
 
     def screenshot(self):
         return self.display.screenshot(self.window)
@@ -337,12 +346,9 @@ class Screen(Xterm):
         time.sleep(0.05)
         with open(copy, encoding="utf-8", errors="replace") as f:
             rows = [r.rstrip() for r in f.read().split("\n")]
-        # "(column,row)/(width,height)+..." of the window, 1-based.
-        info = self.screen("-Q", "info").strip()
-        position, size = info.split("+")[0].split("/")[:2]
-        column, row = (int(n) for n in position.strip("()").split(","))
-        width, height = (int(n) for n in size.strip("()").split(","))
-        return (width, height), (row - 1, column - 1), rows[:height]
+        # (Its cursor is not asked for: a query of screen's, -Q info, holds
+        # back the output of the window's next program.)
+        return None, None, rows[:self.rows]
 
 
 # -- the emulators read from their screenshots
@@ -410,6 +416,7 @@ Name=quorvelt
 TerminalColumns=80
 TerminalRows=24
 TerminalMargin=1
+Environment=TERM=xterm-256color
 [Appearance]
 ColorScheme=WhiteOnBlack
 Font=DejaVu Sans Mono,10,-1,5,50,0,0,0,0,0
