@@ -344,8 +344,15 @@ class Screen(Xterm):
                 raise OSError("screen wrote no hardcopy")
             time.sleep(0.05)
         time.sleep(0.05)
-        with open(copy, encoding="utf-8", errors="replace") as f:
-            rows = [r.rstrip() for r in f.read().split("\n")]
+        with open(copy, "rb") as f:
+            data = f.read()
+        # screen writes the letters of Latin-1 as Latin-1, the rest as UTF-8.
+        rows = []
+        for line in data.split(b"\n"):
+            try:
+                rows.append(line.decode("utf-8").rstrip())
+            except UnicodeDecodeError:
+                rows.append(line.decode("latin-1").rstrip())
         # (Its cursor is not asked for: a query of screen's, -Q info, holds
         # back the output of the window's next program.)
         return None, None, rows[:self.rows]

@@ -61,6 +61,7 @@ KNOWN = {
     ("kitty", "shapes"): "issue 26, item 4: no cursor shapes for TERM=xterm-kitty",
     ("mlterm", "shapes"): "issue 26, item 4: no cursor shapes for TERM=mlterm",
     ("foot", "resize"): "issue 26, item 5: the dialogue's empty row dropped on a re-wrap",
+    ("tmux+fish", "job"): "issue 26, item 6: fish's job message behind the answer",
     # Found by these tests, not yet an item of the issue: terminals that
     # wrap their rows anew but are not known to by their TERM or DA2, so
     # that the prompt is drawn again a row below its old one.
@@ -398,17 +399,28 @@ def stop(display, family, program):
         ok, rows = f.wait_shown("[0] $")
         if not check("job", ok, "the shell's prompt never showed", rows):
             return
+        # The cursor's own shape, counted in the whole window (where its
+        # colour is its own): the same while stopped and after the end.
+        shapes = e.shows_shapes and e.cursor_colour == emulators.RED
+        if shapes:
+            own = e.cursor_pixels(shots=2)[0]
         e.type("sh q")
         e.keys("Return")
         if not check("job", f.wait_shown(PROMPT.rstrip())[0], "the prompt never showed"):
             return
         e.type("u4c-")
-        check("job", f.wait_shown(PROMPT + "u4c-")[0], "the typed text never showed")
+        # (st's stream has the cursor's shape between the prompt and the text.)
+        typed = PROMPT + "u4c-" if e.can_read else "u4c-"
+        check("job", f.wait_shown(typed)[0], "the typed text never showed")
         with open(os.path.join(f.directory, "pid")) as p:
             pid = int(p.read())
         os.kill(pid, signal.SIGTSTP)
         ok, rows = f.wait_shown("Stopped")
         check("job", ok, "no 'Stopped' from the shell", rows)
+        if shapes:
+            stopped = e.cursor_pixels(shots=2)[0]
+            check("state", abs(stopped - own) <= own * 0.25, "stopped: the cursor's own shape "
+                  "not given back (%d pixels, own %d)" % (stopped, own))
         e.type("fg")
         e.keys("Return")
         if e.can_read:
@@ -422,8 +434,13 @@ def stop(display, family, program):
         else:
             check("job", f.wait_stream("fg"), "fg never shown")
         e.type("brit")
-        check("job", f.wait_shown(PROMPT + "u4c-brit")[0], "the line does not go on after fg")
+        check("job", f.wait_shown(typed + "brit")[0], "the line does not go on after fg")
         e.keys("ctrl+c")
+        ok, rows = f.wait_shown("brit*Unterbrochen*")
+        check("break", ok, "Ctrl+C did not break the line off", rows)
+        ok, rows = f.wait_shown(KEY_PROMPT)
+        check("break", ok, "no key prompt after the break", rows)
+        e.keys("space")
         ok, rows = f.wait_shown("[130] $")
         check("break", ok, "Ctrl+C did not end the run with 130", rows)
         if e.can_read:
@@ -432,6 +449,10 @@ def stop(display, family, program):
             check("break", ok, "the shell's prompt is not on a row of its own after the "
                   "break", seen[2])
         check("break", not f.patched(), "the image was patched after the break")
+        if shapes:
+            after = e.cursor_pixels(shots=2)[0]
+            check("state", abs(after - own) <= own * 0.25, "after the break the cursor's own "
+                  "shape not given back (%d pixels, own %d)" % (after, own))
         e.type("sh k")
         e.keys("Return")
         time.sleep(0.3)
