@@ -18,7 +18,9 @@ families:
           nothing foreign on the screen;
   resize  an answer of two rows, the window made narrower and wider
           again: it shows once, behind its one prompt, and the dialogue's
-          empty row stays above it; then the report and the key prompt;
+          empty row stays above it; Esc, with a pause behind it, empties
+          the line; then a name that is not there: the report and the key
+          prompt;
   stop    job control under an interactive bash in the emulator: the
           program stopped from outside (SIGTSTP) gives the shell its
           terminal, fg draws the prompt and the line again below the
@@ -65,8 +67,9 @@ KNOWN = {
     # Found by these tests, not yet an item of the issue: terminals that
     # wrap their rows anew but are not known to by their TERM or DA2, so
     # that the prompt is drawn again a row below its old one.
-    ("konsole", "resize"): "issue 26 (new): Konsole, TERM=xterm-256color, re-wraps its rows",
-    ("screen", "resize"): "issue 26 (new): GNU screen, TERM=screen, DA2 83, re-wraps its rows",
+    ("konsole", "resize"): "issue 26 (new): Konsole (TERM=xterm-256color, DA2 1;115) "
+                           "re-wraps its rows",
+    ("screen", "resize"): "issue 26 (new): GNU screen (TERM=screen, DA2 83) re-wraps its rows",
 }
 
 failures = []
@@ -375,6 +378,18 @@ def resize(display, family, program):
             time.sleep(1)
             tail = f.stream()[-400:]
             check("resize", answer[-20:] in tail, "st: the answer was not drawn again", tail)
+        # Esc with a pause behind it empties the line in every terminal (a
+        # key that follows an Esc at once may be taken with it for Alt+key,
+        # under screen and tmux within their time for it).
+        e.keys("Escape")
+        time.sleep(0.5)
+        if e.can_read:
+            def emptied(rows, cursor):
+                written = [r for r in rows if r.strip()]
+                return written and written[-1] == PROMPT.rstrip()
+            ok, seen = e.wait_screen(emptied, timeout=3)
+            check("keys", ok, "Esc did not empty the line", seen[2])
+        e.type("nofile")
         e.keys("Return")
         check("resize", f.wait_shown("Beliebige Taste")[0], "no key prompt after the report")
         e.keys("space")
