@@ -114,9 +114,9 @@ class WaylandDisplay:
         walk(json.loads(self.run("swaymsg", "-t", "get_tree")))
         return found
 
-    def window_of(self, pid, timeout=20):
+    def window_of(self, pid, timeout=10, alive=lambda: True):
         deadline = time.time() + timeout
-        while time.time() < deadline:
+        while time.time() < deadline and alive():
             for node in self.windows():
                 if node["pid"] == pid and node["rect"]["width"] > 0:
                     return node["pid"]

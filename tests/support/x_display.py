@@ -45,10 +45,11 @@ class XDisplay:
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               text=True).stdout
 
-    def window_of(self, pid, timeout=20):
-        """The visible window of process pid, once it has one."""
+    def window_of(self, pid, timeout=10, alive=lambda: True):
+        """The visible window of process pid, once it has one (while alive()
+        says the process runs)."""
         deadline = time.time() + timeout
-        while time.time() < deadline:
+        while time.time() < deadline and alive():
             out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid),
                            check=False).split()
             if out:
@@ -56,9 +57,9 @@ class XDisplay:
             time.sleep(0.05)
         raise RuntimeError("no window for process %d" % pid)
 
-    def window_named(self, name, timeout=10):
+    def window_named(self, name, timeout=10, alive=lambda: True):
         deadline = time.time() + timeout
-        while time.time() < deadline:
+        while time.time() < deadline and alive():
             out = self.run("xdotool", "search", "--onlyvisible", "--name", name,
                            check=False).split()
             if out:

@@ -75,16 +75,28 @@ class Emulator:
             self.window = self.find_window()
             if self.by_image:
                 self.learn()
-        except RuntimeError:
+        except RuntimeError as error:
             self.close()
-            raise
+            raise RuntimeError("%s (%s)" % (error, self.log())) from None
+
+    def log(self):
+        """What the emulator wrote on its standard error (the last lines)."""
+        try:
+            with open(os.path.join(self.directory, "emulator.log"), errors="replace") as f:
+                return " | ".join(f.read().splitlines()[-5:])
+        except OSError:
+            return ""
 
     def start(self, argv):
-        return subprocess.Popen(argv, cwd=self.directory, env=self.environment(),
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(self.directory, "emulator.log"), "w") as log:
+            return subprocess.Popen(argv, cwd=self.directory, env=self.environment(),
+                                    stdout=log, stderr=log)
 
     def find_window(self):
-        return self.display.window_of(self.process.pid)
+        return self.display.window_of(self.process.pid, alive=self.alive)
+
+    def alive(self):
+        return self.process.poll() is None
 
     def environment(self):
         env = dict(self.display.env)
@@ -301,7 +313,7 @@ class Vte(Emulator):
                 self.control, self.directory] + command
 
     def find_window(self):
-        return self.display.window_named("quorvelt-vte")
+        return self.display.window_named("quorvelt-vte", alive=self.alive)
 
     def resize(self, columns, rows):
         with open(self.control + ".part", "w") as f:
@@ -555,8 +567,9 @@ background=000000
         return ["foot", "--config", conf, "--window-size-chars=80x24"] + command
 
     def start(self, argv):
-        return self.display.spawn(argv, env=self.environment(), cwd=self.directory,
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(self.directory, "emulator.log"), "w") as log:
+            return self.display.spawn(argv, env=self.environment(), cwd=self.directory,
+                                      stdout=log, stderr=log)
 
     def environment(self):
         env = super().environment()

@@ -53,35 +53,40 @@ KEY_PROMPT = "Beliebige Taste zum Fortsetzen dr\u00fccken"
 IMAGE_SIZE = 174848
 OFFSET = 73215
 
-# What today's program does not do yet on a family, with the item of issue
-# 26 that it waits for.  Such a check is still made: its failure is shown
-# as known, and its passing fails the run, so that the entry is lifted.
+# What today's program does not do yet on a family, by session and kind of
+# check, with the item of issue 26 that it waits for.  Such a check is
+# still made: its failure is shown as known, and its passing fails the
+# run, so that the entry is lifted.
 KNOWN = {
-    ("pterm", "drawing"): "issue 26, item 2: the DCS question printed as $q q",
-    ("qterminal", "drawing"): "issue 26, item 2: the DCS question printed as $q q",
-    ("pterm", "keys"): "issue 26, item 3: PuTTY's Ctrl+Left read as Left",
-    ("kitty", "shapes"): "issue 26, item 4: no cursor shapes for TERM=xterm-kitty",
-    ("mlterm", "shapes"): "issue 26, item 4: no cursor shapes for TERM=mlterm",
-    ("foot", "resize"): "issue 26, item 5: the dialogue's empty row dropped on a re-wrap",
-    ("tmux+fish", "job"): "issue 26, item 6: fish's job message behind the answer",
+    ("pterm", "keys", "drawing"): "issue 26, item 2: the DCS question printed as $q q",
+    ("qterminal", "keys", "drawing"): "issue 26, item 2: the DCS question printed as $q q",
+    ("pterm", "keys", "keys"): "issue 26, item 3: PuTTY's Ctrl+Left read as Left",
+    ("kitty", "keys", "shapes"): "issue 26, item 4: no cursor shapes for TERM=xterm-kitty",
+    ("mlterm", "keys", "shapes"): "issue 26, item 4: no cursor shapes for TERM=mlterm",
+    ("foot", "resize", "resize"): "issue 26, item 5: the dialogue's empty row dropped on a "
+                                  "re-wrap",
+    ("tmux", "stop-fish", "job"): "issue 26, item 6: fish's job message behind the answer",
     # Found by these tests, not yet an item of the issue: terminals that
     # wrap their rows anew but are not known to by their TERM or DA2, so
     # that the prompt is drawn again a row below its old one.
-    ("konsole", "resize"): "issue 26 (new): Konsole (TERM=xterm-256color, DA2 1;115) "
-                           "re-wraps its rows",
-    ("screen", "resize"): "issue 26 (new): GNU screen (TERM=screen, DA2 83) re-wraps its rows",
+    ("konsole", "resize", "resize"): "issue 26 (new): Konsole (TERM=xterm-256color, "
+                                     "DA2 1;115) re-wraps its rows",
+    ("screen", "resize", "resize"): "issue 26 (new): GNU screen (TERM=screen, DA2 83) "
+                                    "re-wraps its rows",
 }
 
 failures = []
-results = {}  # what was checked: True where every check of it held
+results = {}  # (session, what) checked: True where every check of it held
+session = [""]  # the session that runs now
 
 
 def check(what, condition, text, seen=None):
     """One check of the kind what (drawing, keys, shapes, state, resize,
     break, job)."""
-    results[what] = results.get(what, True) and bool(condition)
+    key = (session[0], what)
+    results[key] = results.get(key, True) and bool(condition)
     if not condition:
-        failures.append((what, text + ("\n    seen: %r" % (seen,) if seen is not None else "")))
+        failures.append((key, text + ("\n    seen: %r" % (seen,) if seen is not None else "")))
     return condition
 
 
@@ -89,21 +94,21 @@ def report(family):
     """Prints what failed, the known failures apart; 1 where anything
     failed that is not known, or a known failure held."""
     status = 0
-    for what, text in failures:
-        known = KNOWN.get((family, what))
+    for key, text in failures:
+        known = KNOWN.get((family,) + key)
         if known:
             print("known failure (%s): %s" % (known, text))
         else:
-            print("FAILED (%s): %s" % (what, text))
+            print("FAILED (%s %s): %s" % (key + (text,)))
             status = 1
-    for (name, what), known in sorted(KNOWN.items()):
-        if name == family and results.get(what) is True:
-            print("FAILED (%s): a known failure holds now; lift it from KNOWN: %s"
-                  % (what, known))
+    for (name, session_name, what), known in sorted(KNOWN.items()):
+        if name == family and results.get((session_name, what)) is True:
+            print("FAILED (%s %s): a known failure holds now; lift it from KNOWN: %s"
+                  % (session_name, what, known))
             status = 1
     print("%s: %s" % (family, ", ".join(
-        "%s %s" % (what, "ok" if ok else "known failure" if (family, what) in KNOWN
-                   else "FAILED") for what, ok in results.items())))
+        "%s %s %s" % (key + ("ok" if ok else "known failure" if (family,) + key in KNOWN
+                             else "FAILED",)) for key, ok in results.items())))
     return status
 
 
@@ -194,7 +199,8 @@ class Family:
             try:
                 self.emulator = kind(display, self.directory, command)
                 break
-            except RuntimeError:
+            except RuntimeError as error:
+                print("%s: started once more: %s" % (family, error))
                 if attempt == 1:
                     raise
 
@@ -501,7 +507,7 @@ def needs(family):
 def main():
     program, family = os.path.abspath(sys.argv[1]), sys.argv[2]
     sessions = {"keys": keys_and_shapes, "resize": resize, "stop": stop}
-    chosen = [sessions[n] for n in sys.argv[3:]] or list(sessions.values())
+    chosen = sys.argv[3:] or list(sessions)
     missing = needs(family)
     if missing:
         print("needs " + ", ".join(missing))
@@ -516,10 +522,11 @@ def main():
         print("needs a display that starts: %s" % error)
         return 77
     try:
-        for session in chosen:
+        for name in chosen:
             started = time.time()
-            session(display, family, program)
-            print("%s %s: %.1f s" % (family, session.__name__, time.time() - started))
+            session[0] = name
+            sessions[name](display, family, program)
+            print("%s %s: %.1f s" % (family, name, time.time() - started))
     finally:
         display.close()
     return report(family)

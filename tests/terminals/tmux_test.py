@@ -29,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
 from families_test import (KEY_PROMPT, PROMPT, check, image, patched,  # noqa: E402
-                           prompt_and_answer, report)
+                           prompt_and_answer, report, session as current)
 
 # How each shell is started with no settings of the user's and "$ " as its
 # prompt; what it says of a job it stopped, and how that message starts.
@@ -213,14 +213,14 @@ def main():
     for name in chosen:
         started = time.time()
         session, shell = sessions[name]
+        current[0] = name
         t = Tmux(program, shell)
         try:
             session(t)
         finally:
             t.close()
         print("tmux %s: %.1f s" % (name, time.time() - started))
-    # The known failures of a shell are those of tmux with that shell.
-    return report("tmux" if shells == ["bash"] else "tmux+" + "+".join(shells))
+    return report("tmux")
 
 
 if __name__ == "__main__":
