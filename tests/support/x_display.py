@@ -35,6 +35,15 @@ class XDisplay:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.name)
+        # The number is told a moment before every client is let in: until a
+        # client gets in, the display is not taken for ready.
+        deadline = time.time() + 10
+        while subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
+            if time.time() > deadline:
+                self.close()
+                raise RuntimeError("Xvfb lets no client in")
+            time.sleep(0.05)
 
     def close(self):
         self.server.terminate()

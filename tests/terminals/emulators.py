@@ -36,6 +36,11 @@ ST_CURSOR = (204, 204, 204)
 COLUMNS, ROWS = 80, 24
 
 
+class CannotStart(RuntimeError):
+    """The emulator ended before it showed its window: it cannot be brought
+    up on this machine (no GL, no font, no display it can use)."""
+
+
 def parse_dump(text):
     lines = text.split("\n")
     size = cursor = None
@@ -76,7 +81,10 @@ class Emulator:
             if self.by_image:
                 self.learn()
         except RuntimeError as error:
+            ended = not self.alive()
             self.close()
+            if ended:
+                raise CannotStart("%s ended at once: %s" % (self.name, self.log())) from None
             raise RuntimeError("%s (%s)" % (error, self.log())) from None
 
     def log(self):

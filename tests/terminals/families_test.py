@@ -32,6 +32,7 @@ something it needs is missing or cannot be brought up ("needs ...");
 else the checks that failed are printed.
 """
 import os
+import shutil
 import signal
 import sys
 import tempfile
@@ -134,14 +135,19 @@ echo "[key$key]"
 """
 
 
-def wrapper(directory, program, by_image):
-    """What the emulator runs: the sample where the screen is read from its
-    screenshots, a shell's two lines, the program once the test says go,
-    its exit status, then what the Left key sends."""
+def write_sample(directory, by_image):
+    """The sample, where the screen is read from its screenshots."""
     if by_image:
         import screen_image
         with open(os.path.join(directory, "sample"), "w") as f:
             f.write(screen_image.sample())
+
+
+def wrapper(directory, program, by_image):
+    """What the emulator runs: the sample where the screen is read from its
+    screenshots, a shell's two lines, the program once the test says go,
+    its exit status, then what the Left key sends."""
+    write_sample(directory, by_image)
     script = os.path.join(directory, "run.sh")
     with open(script, "w") as f:
         f.write(SAMPLE + """printf '$ line 0\\r\\n$ line 1\\r\\n$ '
@@ -156,10 +162,7 @@ def shell(directory, program, by_image):
     """An interactive bash with job control, its prompt the last status;
     beside it q (the program, its process number in pid) and k (what the
     next key sends)."""
-    if by_image:
-        import screen_image
-        with open(os.path.join(directory, "sample"), "w") as f:
-            f.write(screen_image.sample())
+    write_sample(directory, by_image)
     with open(os.path.join(directory, "q"), "w") as f:
         f.write('echo $$ > pid\nexec "%s"\n' % program)
     with open(os.path.join(directory, "k"), "w") as f:
@@ -185,16 +188,16 @@ def prompt_and_answer(rows, columns):
 
 
 class Family:
-    def __init__(self, display, family, program, session="run"):
+    def __init__(self, display, family, program, interactive=False):
         self.directory = tempfile.mkdtemp(prefix="quorvelt-" + family + "-")
         os.chmod(self.directory, 0o755)
         with open(os.path.join(self.directory, "u4c-brit.d64"), "wb") as f:
             f.write(image())
         kind = emulators.FAMILIES[family]
-        command = (shell if session == "shell" else wrapper)(self.directory, program,
-                                                             kind.by_image)
+        command = (shell if interactive else wrapper)(self.directory, program, kind.by_image)
         # An emulator that shows no window in time (a loaded machine) is
-        # started once more before the run counts as failed.
+        # started once more before the run counts as failed, or, where it
+        # ended at once both times, as one that cannot be brought up here.
         for attempt in range(2):
             try:
                 self.emulator = kind(display, self.directory, command)
@@ -213,6 +216,7 @@ class Family:
 
     def close(self):
         self.emulator.close()
+        shutil.rmtree(self.directory, ignore_errors=True)
 
     # st's stream, as text
     def stream(self):
@@ -414,7 +418,7 @@ def cursor_row(e, rows, cursor):
 
 
 def stop(display, family, program):
-    f = Family(display, family, program, "shell")
+    f = Family(display, family, program, interactive=True)
     e = f.emulator
     try:
         ok, rows = f.wait_shown("[0] $")
@@ -527,6 +531,9 @@ def main():
             session[0] = name
             sessions[name](display, family, program)
             print("%s %s: %.1f s" % (family, name, time.time() - started))
+    except emulators.CannotStart as error:
+        print("needs an emulator that can be brought up here: %s" % error)
+        return 77
     finally:
         display.close()
     return report(family)

@@ -67,6 +67,7 @@ class Tmux:
     def close(self):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.env,
                        stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.directory, ignore_errors=True)
 
     def rows(self):
         return [r.rstrip() for r in self.tmux("capture-pane", "-p", "-t", "qv").split("\n")]
