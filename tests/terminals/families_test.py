@@ -34,6 +34,7 @@ else the checks that failed are printed.
 import os
 import shutil
 import signal
+import subprocess
 import sys
 import tempfile
 import time
@@ -372,7 +373,9 @@ def resize(display, family, program):
             def settled(rows, cursor, columns=columns):
                 text, count = prompt_and_answer(rows, columns)
                 return count == 1 and text == PROMPT + answer
-            ok, seen = e.wait_screen(settled, timeout=4)
+            # (Once a width has failed, the next are given less time.)
+            patience = 4 if results.get((session[0], "resize"), True) else 1.5
+            ok, seen = e.wait_screen(settled, timeout=patience)
             check("resize", ok, "at %d columns the answer is not shown once behind its one "
                   "prompt" % columns, seen[2])
             # The rows above the prompt as they were: the empty one above
@@ -490,7 +493,6 @@ def stop(display, family, program):
 
 
 def needs(family):
-    import subprocess
     kind = emulators.FAMILIES[family]
     wanted = emulators.COMMANDS[family]
     if family in emulators.WAYLAND:
@@ -522,7 +524,7 @@ def main():
             display = wayland_display.WaylandDisplay()
         else:
             display = x_display.XDisplay()
-    except (RuntimeError, OSError) as error:
+    except (RuntimeError, OSError, subprocess.CalledProcessError) as error:
         print("needs a display that starts: %s" % error)
         return 77
     try:
