@@ -339,7 +339,8 @@ class Screen(Xterm):
         self.session = "quorvelt-test"
         self.screendir = os.path.join(self.directory, ".screen")
         os.makedirs(self.screendir, mode=0o700, exist_ok=True)
-        conf = self.config_file("screenrc", "startup_message off\nvbell off\n")
+        # (Without autodetach off, screen outlives its xterm, detached.)
+        conf = self.config_file("screenrc", "startup_message off\nvbell off\nautodetach off\n")
         return super().argv(["screen", "-S", self.session, "-c", conf] + command)
 
     def environment(self):
@@ -347,6 +348,13 @@ class Screen(Xterm):
         env["SCREENDIR"] = self.screendir
         env["TERM"] = "xterm"
         return env
+
+    def close(self):
+        try:
+            self.screen("-X", "quit")
+        except (subprocess.SubprocessError, OSError):
+            pass
+        super().close()
 
     def screen(self, *command):
         return subprocess.run(["screen", "-S", self.session, "-p", "0"] + list(command),
