@@ -1,9 +1,9 @@
-#include "platform/posix/terminal_caps.h"
+#include "platform/posix/terminal/terminal_caps.h"
 
 #include <optional>
 #include <string_view>
 
-#include "platform/posix/terminfo.h"
+#include "platform/posix/terminal/terminfo.h"
 
 namespace quorvelt {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/posix_line_screen.h"
-#include "platform/posix/posix_screen.h"
+#include "platform/posix/terminal/key_decoder.h"
+#include "platform/posix/terminal/line_screen.h"
+#include "platform/posix/terminal/cell_screen.h"
 
 namespace quorvelt {
 

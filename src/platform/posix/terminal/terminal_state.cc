@@ -1,11 +1,11 @@
-#include "platform/posix/posix_terminal_state.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/posix_io.h"
+#include "platform/posix/terminal/posix_io.h"
 
 namespace quorvelt {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/posix/posix_signals.h"
+#include "platform/posix/terminal/posix_signals.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
 
-#include "platform/posix/posix_terminal_state.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 namespace quorvelt::posix_signals {
 namespace {

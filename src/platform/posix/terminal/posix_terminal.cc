@@ -1,6 +1,6 @@
 // Finding, taking and giving back the terminal; the start-up cursor; a new
 // size.
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/terminal/posix_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,9 +15,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix/posix_signals.h"
-#include "platform/posix/posix_terminal_state.h"
-#include "platform/posix/terminal_charset.h"
+#include "platform/posix/terminal/posix_signals.h"
+#include "platform/posix/terminal/terminal_state.h"
+#include "platform/posix/terminal/terminal_charset.h"
 
 namespace quorvelt {
 namespace {

@@ -3,7 +3,7 @@
 // The screen is the terminal behind standard output, or behind standard
 // input when only the output is redirected; the keyboard is standard input
 // when that is a terminal.  While the run lasts the terminal is "taken":
-// its modes and set-up are those of TerminalState (posix_terminal_state.h),
+// its modes and set-up are those of TerminalState (terminal_state.h),
 // and the fatal and stop signals give it back.  What the terminal can do
 // comes from TerminalCaps (terminal_caps.h): a screen of cells (CellScreen)
 // or a terminal of lines (LineScreen).  The keys are TerminalKeyboard's.  A new size (SIGWINCH) is taken when the run waits
@@ -13,10 +13,10 @@
 #include <optional>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_keyboard.h"
-#include "platform/posix/posix_line_screen.h"
-#include "platform/posix/posix_screen.h"
-#include "platform/posix/terminal_caps.h"
+#include "platform/posix/terminal/terminal_keyboard.h"
+#include "platform/posix/terminal/line_screen.h"
+#include "platform/posix/terminal/cell_screen.h"
+#include "platform/posix/terminal/terminal_caps.h"
 
 namespace quorvelt {
 

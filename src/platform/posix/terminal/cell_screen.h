@@ -10,7 +10,7 @@
 // input or ends (prepare_wait); a hidden cursor is not moved at all.
 //
 // A terminal of lines has no cells: it gets a LineScreen instead
-// (posix_line_screen.h), where the screen calls do nothing.
+// (line_screen.h), where the screen calls do nothing.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/terminal_caps.h"
-#include "platform/posix/terminal_charset.h"
+#include "platform/posix/terminal/terminal_caps.h"
+#include "platform/posix/terminal/terminal_charset.h"
 
 namespace quorvelt {
 

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_keyboard.h"
+#include "platform/posix/terminal/terminal_keyboard.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/posix/posix_signals.h"
-#include "platform/posix/posix_terminal_state.h"
+#include "platform/posix/terminal/posix_signals.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 namespace quorvelt {
 namespace {

@@ -1,12 +1,12 @@
-#include "platform/posix/posix_screen.h"
+#include "platform/posix/terminal/cell_screen.h"
 
 #include <algorithm>
 
 #include "platform/direct_cursor.h"
 
-#include "platform/posix/posix_io.h"
-#include "platform/posix/posix_signals.h"
-#include "platform/posix/posix_terminal_state.h"
+#include "platform/posix/terminal/posix_io.h"
+#include "platform/posix/terminal/posix_signals.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 namespace quorvelt {
 

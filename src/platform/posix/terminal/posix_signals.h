@@ -2,7 +2,7 @@
 //
 // Whatever kills or stops the process from outside (SIGTERM, SIGHUP,
 // SIGQUIT, SIGTSTP) or crashes it (SIGSEGV, SIGABRT, ...) first gives the
-// terminal back by its owner (posix_terminal_state.h), as the ends of the
+// terminal back by its owner (terminal_state.h), as the ends of the
 // run do; a stop enters it again on SIGCONT.
 //
 // SIGINT stands for the PC's break key: while it is held, it is blocked and
