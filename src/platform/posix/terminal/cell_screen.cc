@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "platform/direct_cursor.h"
-
-#include "platform/posix/terminal/posix_io.h"
 #include "platform/posix/terminal/posix_signals.h"
 #include "platform/posix/terminal/terminal_state.h"
 
@@ -38,21 +36,9 @@ void CellScreen::resize(ScreenGeometry geometry, std::uint16_t real_columns) {
   display_wrap_ = false;
 }
 
-void TerminalScreen::emit(std::string_view bytes) {
-  if (fd_ < 0) return;
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBufferLimit) flush();
-}
-
 void CellScreen::emit_untracked(std::string_view bytes) {
   emit(bytes);
   lose_track();
-}
-
-void TerminalScreen::flush() {
-  if (buffer_.empty()) return;
-  write_all_to_terminal(fd_, buffer_.data(), buffer_.size());
-  buffer_.clear();
 }
 
 std::uint16_t& CellScreen::shown_cell(std::uint16_t row, std::uint16_t column) {

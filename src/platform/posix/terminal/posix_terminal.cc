@@ -16,8 +16,8 @@
 #include <string>
 
 #include "platform/posix/terminal/posix_signals.h"
-#include "platform/posix/terminal/terminal_state.h"
 #include "platform/posix/terminal/terminal_charset.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 namespace quorvelt {
 namespace {

@@ -6,17 +6,18 @@
 // its modes and set-up are those of TerminalState (terminal_state.h),
 // and the fatal and stop signals give it back.  What the terminal can do
 // comes from TerminalCaps (terminal_caps.h): a screen of cells (CellScreen)
-// or a terminal of lines (LineScreen).  The keys are TerminalKeyboard's.  A new size (SIGWINCH) is taken when the run waits
-// for a key or asks for the geometry.
+// or a terminal of lines (LineScreen).  The keys are TerminalKeyboard's.  A
+// new size (SIGWINCH) is taken when the run waits for a key or asks for the
+// geometry.
 #pragma once
 
 #include <optional>
 
 #include "platform/platform.h"
-#include "platform/posix/terminal/terminal_keyboard.h"
-#include "platform/posix/terminal/line_screen.h"
 #include "platform/posix/terminal/cell_screen.h"
+#include "platform/posix/terminal/line_screen.h"
 #include "platform/posix/terminal/terminal_caps.h"
+#include "platform/posix/terminal/terminal_keyboard.h"
 
 namespace quorvelt {
 

@@ -13,7 +13,7 @@
 #include "platform/platform.h"
 #include "platform/posix/terminal/key_decoder.h"
 #include "platform/posix/terminal/line_screen.h"
-#include "platform/posix/terminal/cell_screen.h"
+#include "platform/posix/terminal/terminal_screen.h"
 
 namespace quorvelt {
 
