@@ -4,7 +4,6 @@
 
 #include "platform/direct_cursor.h"
 #include "platform/posix/terminal/posix_signals.h"
-#include "platform/posix/terminal/terminal_state.h"
 
 namespace quorvelt {
 
@@ -210,7 +209,7 @@ void CellScreen::sync_cursor_state(bool final) {
     // Without a saved cursor, the end of the run places it here again once
     // the region is reset.
     if (caps_.save_cursor().empty())
-      TerminalState::instance().keep_cursor_return(
+      state_.keep_cursor_return(
           caps_.cursor_to(terminal_.row, terminal_.column));
   }
   if (visible) {
@@ -222,10 +221,10 @@ void CellScreen::sync_cursor_state(bool final) {
       const std::string& reset = caps_.own_shape();
       if (style == 0) {
         if (shown_known_ ? shown_style_ != 0 : shape_changed_) emit(reset);
-        TerminalState::instance().keep_shape_undo("");
+        state_.keep_shape_undo("");
       } else {
         emit(caps_.cursor_style(style));
-        TerminalState::instance().keep_shape_undo(reset);
+        state_.keep_shape_undo(reset);
         shape_changed_ = true;
       }
       shown_style_ = style;

@@ -23,12 +23,15 @@
 #include "platform/posix/terminal/terminal_caps.h"
 #include "platform/posix/terminal/terminal_charset.h"
 #include "platform/posix/terminal/terminal_screen.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 namespace quorvelt {
 
 class CellScreen final : public TerminalScreen {
  public:
-  explicit CellScreen(int fd) : TerminalScreen(fd) {}
+  // state: what gives the terminal back, told how to put the cursor and
+  // its shape back too.
+  CellScreen(int fd, TerminalState& state) : TerminalScreen(fd), state_(state) {}
 
   // The run has the terminal from start to finish: its size (real_columns:
   // the terminal's own width, which geometry may hold below), how glyphs
@@ -84,6 +87,7 @@ class CellScreen final : public TerminalScreen {
   // them again, when that is shorter than a cursor move.
   bool rewrite_to(std::uint16_t column);
 
+  TerminalState& state_;
   TerminalCaps caps_;
   std::uint16_t real_columns_ = 80;
   Cursor terminal_;      // where the terminal's cursor stands

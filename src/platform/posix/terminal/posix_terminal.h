@@ -18,6 +18,7 @@
 #include "platform/posix/terminal/line_screen.h"
 #include "platform/posix/terminal/terminal_caps.h"
 #include "platform/posix/terminal/terminal_keyboard.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 namespace quorvelt {
 
@@ -77,6 +78,9 @@ class PosixTerminal {
   std::optional<CellPos> query_cursor(bool first);
 
   Devices devices_;
+  // What the run changed on the terminal and gives back: the screen, the
+  // keyboard and the signal handlers share it.
+  TerminalState state_;
   bool taken_ = false;
   bool lines_ = false;
   bool answers_query_ = false;  // the terminal answered the start-up's question

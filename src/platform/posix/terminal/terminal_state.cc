@@ -32,11 +32,6 @@ void keep_bytes(char* room, std::size_t size, volatile std::size_t& length,
 
 }  // namespace
 
-TerminalState& TerminalState::instance() {
-  constinit static TerminalState state;
-  return state;
-}
-
 TerminalState::Device* TerminalState::keep(int fd, bool lines) {
   if (device_count_ == kMaxDevices) return nullptr;
   Device& d = devices_[device_count_];
