@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/posix_io.h"
+#include "platform/posix/terminal/posix_io.h"
 
 namespace quorvelt {
 

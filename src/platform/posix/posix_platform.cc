@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "platform/posix/errno_map.h"
-#include "platform/posix/posix_io.h"
 #include "platform/posix/posix_machine.h"
-#include "platform/posix/posix_signals.h"
 #include "platform/posix/posix_standard_handles.h"
+#include "platform/posix/terminal/posix_io.h"
+#include "platform/posix/terminal/posix_signals.h"
 
 namespace quorvelt {
 

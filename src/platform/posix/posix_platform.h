@@ -10,7 +10,7 @@
 
 #include "platform/machine_core.h"
 #include "platform/platform.h"
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/terminal/posix_terminal.h"
 
 namespace quorvelt {
 

@@ -10,7 +10,7 @@
 // input or ends (prepare_wait); a hidden cursor is not moved at all.
 //
 // A terminal of lines has no cells: it gets a LineScreen instead
-// (posix_line_screen.h), where the screen calls do nothing.
+// (line_screen.h), where the screen calls do nothing.
 #pragma once
 
 #include <cstddef>
@@ -20,69 +20,18 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/posix/terminal_caps.h"
-#include "platform/posix/terminal_charset.h"
+#include "platform/posix/terminal/terminal_caps.h"
+#include "platform/posix/terminal/terminal_charset.h"
+#include "platform/posix/terminal/terminal_screen.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 namespace quorvelt {
 
-// What the terminal shows of the PC's screen, and the bytes on their way to
-// it.  Two kinds: a screen of cells (CellScreen) and a terminal of lines
-// (LineScreen).
-class TerminalScreen {
- public:
-  TerminalScreen(const TerminalScreen&) = delete;
-  TerminalScreen& operator=(const TerminalScreen&) = delete;
-  virtual ~TerminalScreen() = default;
-
-  // The display cursor to its place, even when it is hidden, and every
-  // byte written.
-  virtual void finish() = 0;
-  // A plain write to a standard output that is the terminal: on a screen of
-  // cells bytes whose effect on the cursor is not followed, on a terminal
-  // of lines the console's text.
-  virtual void emit_untracked(std::string_view bytes) = 0;
-  // The display cursor to the terminal, then everything written: before
-  // every wait for input.
-  virtual void prepare_wait() = 0;
-  virtual void put_cell(CellPos pos, std::uint8_t byte) = 0;
-  virtual void scroll_up(std::uint16_t top, std::uint16_t bottom) = 0;
-  virtual void clear_row(std::uint16_t row) = 0;
-  // The console device's own output at the display cursor
-  // (direct_cursor.h).
-  virtual void direct_output(std::uint8_t byte) = 0;
-
-  // Bytes for the screen, in order, written at the next flush.
-  void emit(std::string_view bytes);
-  void flush();
-
-  ScreenGeometry geometry() const { return geometry_; }
-  CellPos display_cursor() const { return display_; }
-  void set_display_cursor(CellPos pos) {
-    display_ = pos;
-    display_wrap_ = false;
-  }
-  CursorShape shape() const { return shape_; }
-  void set_shape(CursorShape shape) { shape_ = shape; }
-
- protected:
-  // fd: the terminal's descriptor; -1 for none, and then nothing is written.
-  explicit TerminalScreen(int fd) : fd_(fd) {}
-  // The buffer is written out once it holds this many bytes.
-  static constexpr std::size_t kBufferLimit = 4096;
-
-  int fd_;
-  bool started_ = false;
-  TerminalCharset charset_ = TerminalCharset::kUtf8;
-  std::string buffer_;
-  ScreenGeometry geometry_{80, 25};
-  CellPos display_{};    // the PC's display cursor
-  bool display_wrap_ = false;  // direct output filled the row's last cell
-  CursorShape shape_ = CursorShape::kStartUp;
-};
-
 class CellScreen final : public TerminalScreen {
  public:
-  explicit CellScreen(int fd) : TerminalScreen(fd) {}
+  // state: what gives the terminal back, told how to put the cursor and
+  // its shape back too.
+  CellScreen(int fd, TerminalState& state) : TerminalScreen(fd), state_(state) {}
 
   // The run has the terminal from start to finish: its size (real_columns:
   // the terminal's own width, which geometry may hold below), how glyphs
@@ -138,6 +87,7 @@ class CellScreen final : public TerminalScreen {
   // them again, when that is shorter than a cursor move.
   bool rewrite_to(std::uint16_t column);
 
+  TerminalState& state_;
   TerminalCaps caps_;
   std::uint16_t real_columns_ = 80;
   Cursor terminal_;      // where the terminal's cursor stands

@@ -1,5 +1,6 @@
 // What a run changes on the terminal and must give back, in the hands of
-// one owner.
+// one owner: the terminal (posix_terminal.h), which hands it to its screen,
+// its keyboard and the signal handlers (posix_signals.h).
 //
 // While the run has a screen of cells, the keyboard is raw (no echo, no
 // line editing, no signals from keys, CR and LF as typed), a screen that
@@ -11,8 +12,9 @@
 // terminal echoed; the break and suspend keys stay signals.  Only the key
 // prompt reads single keys there.  Entering sets all of
 // it, leaving gives every part back as it was found.  Both use
-// async-signal-safe calls only, and all they need lives in static storage:
-// the ends of the run and the signal handlers call the same functions.
+// async-signal-safe calls only, and all they need lives in the state's own
+// rooms of fixed size: the ends of the run and the signal handlers call
+// the same functions.
 //
 // Leaving never stops the process: SIGTTOU is blocked around it, and the
 // modes of a terminal whose foreground the process no longer is (a shell
@@ -32,9 +34,7 @@ namespace quorvelt {
 
 class TerminalState {
  public:
-  // The one owner, in static storage.
-  static TerminalState& instance();
-
+  constexpr TerminalState() = default;
   TerminalState(const TerminalState&) = delete;
   TerminalState& operator=(const TerminalState&) = delete;
 
@@ -84,8 +84,6 @@ class TerminalState {
   void release(int when);
 
  private:
-  constexpr TerminalState() = default;
-
   struct Device {
     int fd = -1;
     termios found{};

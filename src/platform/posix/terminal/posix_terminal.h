@@ -3,20 +3,22 @@
 // The screen is the terminal behind standard output, or behind standard
 // input when only the output is redirected; the keyboard is standard input
 // when that is a terminal.  While the run lasts the terminal is "taken":
-// its modes and set-up are those of TerminalState (posix_terminal_state.h),
+// its modes and set-up are those of TerminalState (terminal_state.h),
 // and the fatal and stop signals give it back.  What the terminal can do
 // comes from TerminalCaps (terminal_caps.h): a screen of cells (CellScreen)
-// or a terminal of lines (LineScreen).  The keys are TerminalKeyboard's.  A new size (SIGWINCH) is taken when the run waits
-// for a key or asks for the geometry.
+// or a terminal of lines (LineScreen).  The keys are TerminalKeyboard's.  A
+// new size (SIGWINCH) is taken when the run waits for a key or asks for the
+// geometry.
 #pragma once
 
 #include <optional>
 
 #include "platform/platform.h"
-#include "platform/posix/posix_keyboard.h"
-#include "platform/posix/posix_line_screen.h"
-#include "platform/posix/posix_screen.h"
-#include "platform/posix/terminal_caps.h"
+#include "platform/posix/terminal/cell_screen.h"
+#include "platform/posix/terminal/line_screen.h"
+#include "platform/posix/terminal/terminal_caps.h"
+#include "platform/posix/terminal/terminal_keyboard.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 namespace quorvelt {
 
@@ -76,6 +78,9 @@ class PosixTerminal {
   std::optional<CellPos> query_cursor(bool first);
 
   Devices devices_;
+  // What the run changed on the terminal and gives back: the screen, the
+  // keyboard and the signal handlers share it.
+  TerminalState state_;
   bool taken_ = false;
   bool lines_ = false;
   bool answers_query_ = false;  // the terminal answered the start-up's question

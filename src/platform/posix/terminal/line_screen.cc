@@ -1,4 +1,4 @@
-#include "platform/posix/posix_line_screen.h"
+#include "platform/posix/terminal/line_screen.h"
 
 namespace quorvelt {
 

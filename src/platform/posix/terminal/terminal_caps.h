@@ -47,6 +47,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace quorvelt {
 
@@ -126,6 +127,15 @@ class TerminalCaps {
   static constexpr int kTmuxKind = 84;
 
  private:
+  // The terminal's entry, once it is loaded: a screen of cells where it has
+  // cup and csr, with the strings below; else a terminal of lines.
+  static TerminalCaps from_entry(std::string_view name, bool linux_console);
+  // The entry's strings for moving, wrapping, erasing and asking, and its
+  // margins.
+  void take_entry_strings();
+  // How the cursor is hidden, shown and shaped, and its own shape given
+  // back: the entry's strings, or the family's where it knows better.
+  void take_cursor_strings(std::string_view name);
   std::string expand(const std::string& capability, int p1, int p2 = 0) const;
 
   Path path_ = Path::kCells;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/posix_screen.h"
+#include "platform/posix/terminal/terminal_screen.h"
 
 namespace quorvelt {
 

@@ -11,18 +11,21 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/posix/key_decoder.h"
-#include "platform/posix/posix_line_screen.h"
-#include "platform/posix/posix_screen.h"
+#include "platform/posix/terminal/key_decoder.h"
+#include "platform/posix/terminal/line_screen.h"
+#include "platform/posix/terminal/terminal_screen.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 namespace quorvelt {
 
 class TerminalKeyboard {
  public:
   // present: standard input is a terminal.  Before every wait the screen
-  // shows the display cursor and everything written.
-  TerminalKeyboard(bool present, TerminalScreen& screen)
-      : present_(present), screen_(&screen) {}
+  // shows the display cursor and everything written.  state: the
+  // keyboard's modes as found (its echo, its control keys), and the switch
+  // to single keys.
+  TerminalKeyboard(bool present, TerminalScreen& screen, TerminalState& state)
+      : present_(present), screen_(&screen), state_(state) {}
   TerminalKeyboard(const TerminalKeyboard&) = delete;
   TerminalKeyboard& operator=(const TerminalKeyboard&) = delete;
 
@@ -58,6 +61,7 @@ class TerminalKeyboard {
 
   bool present_;
   TerminalScreen* screen_;
+  TerminalState& state_;
   LineScreen* line_screen_ = nullptr;
   bool lines_ = false;
   KeyDecoder decoder_;

@@ -2,8 +2,9 @@
 //
 // Whatever kills or stops the process from outside (SIGTERM, SIGHUP,
 // SIGQUIT, SIGTSTP) or crashes it (SIGSEGV, SIGABRT, ...) first gives the
-// terminal back by its owner (posix_terminal_state.h), as the ends of the
-// run do; a stop enters it again on SIGCONT.
+// terminal back by the state that the handlers were installed for
+// (terminal_state.h), as the ends of the run do; a stop enters it again on
+// SIGCONT.
 //
 // SIGINT stands for the PC's break key: while it is held, it is blocked and
 // lets in only during a keyboard wait (wait_mask), where it counts as
@@ -16,9 +17,12 @@
 
 #include <signal.h>
 
+#include "platform/posix/terminal/terminal_state.h"
+
 namespace quorvelt::posix_signals {
 
-void install_fatal_handlers();
+// The handlers give state back: it must live until they are uninstalled.
+void install_fatal_handlers(TerminalState& state);
 void uninstall_fatal_handlers();
 
 // From now on (the run is ending), writing to the terminal or setting its

@@ -111,6 +111,11 @@ class KeyDecoder {
   // Ends a CSI or SS3 sequence at its final byte.
   void finish_csi(std::uint8_t final_byte);
   void finish_ss3(std::uint8_t final_byte);
+  // A CSI sequence that answers a question asked: taken, and true.
+  bool take_answer(std::uint8_t final_byte);
+  // A CSI sequence of the "n ~" family, its key (with the modifiers that
+  // its number gives) known.
+  void finish_tilde(std::uint8_t final_byte, Key key, std::uint8_t mods);
   // A byte that cannot continue what was begun: the part so far is one
   // unknown key, and the byte starts afresh.
   void abandon(std::uint8_t byte);

@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_charset.h"
+#include "platform/posix/terminal/terminal_charset.h"
 
 #include <langinfo.h>
 

@@ -1,5 +1,5 @@
 // The terminfo seam on the terminfo library.
-#include "platform/posix/terminfo.h"
+#include "platform/posix/terminal/terminfo.h"
 
 // Last: term.h defines macros named after every capability (columns,
 // lines, bell...).

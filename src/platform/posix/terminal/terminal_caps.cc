@@ -1,9 +1,9 @@
-#include "platform/posix/terminal_caps.h"
+#include "platform/posix/terminal/terminal_caps.h"
 
 #include <optional>
 #include <string_view>
 
-#include "platform/posix/terminfo.h"
+#include "platform/posix/terminal/terminfo.h"
 
 namespace quorvelt {
 namespace {
@@ -33,6 +33,18 @@ bool name_rewraps(std::string_view name) {
 
 std::string entry_string(const char* capability) {
   return terminfo::string_of(capability).value_or(std::string());
+}
+
+// Two strings that work only together (save and restore, off and on): both
+// of them, or neither.
+void entry_pair(const char* first_name, const char* second_name, std::string& first,
+                std::string& second) {
+  first = entry_string(first_name);
+  second = entry_string(second_name);
+  if (first.empty() || second.empty()) {
+    first.clear();
+    second.clear();
+  }
 }
 
 }  // namespace
@@ -92,20 +104,21 @@ TerminalCaps TerminalCaps::built_in(bool linux_console) {
 
 TerminalCaps TerminalCaps::for_terminal(const char* term) {
   const std::string_view name = term != nullptr ? term : "";
-  TerminalCaps caps;
   if (names_lines(name)) {
+    TerminalCaps caps;
     caps.path_ = Path::kLines;
     caps.source_ = Source::kName;
     return caps;
   }
   const bool linux_console = name.starts_with("linux");
-  if (!terminfo::load(term)) {
-    caps = built_in(linux_console);
-    caps.rewraps_ = name_rewraps(name);
-    return caps;
-  }
+  TerminalCaps caps =
+      terminfo::load(term) ? from_entry(name, linux_console) : built_in(linux_console);
   caps.rewraps_ = name_rewraps(name);
+  return caps;
+}
 
+TerminalCaps TerminalCaps::from_entry(std::string_view name, bool linux_console) {
+  TerminalCaps caps;
   caps.source_ = Source::kEntry;
   caps.entry_strings_ = true;
   caps.linux_console_ = linux_console;
@@ -115,56 +128,49 @@ TerminalCaps TerminalCaps::for_terminal(const char* term) {
     caps.path_ = Path::kLines;
     return caps;
   }
-  caps.hpa_ = entry_string("hpa");
-  caps.save_cursor_ = entry_string("sc");
-  caps.restore_cursor_ = entry_string("rc");
-  if (caps.save_cursor_.empty() || caps.restore_cursor_.empty()) {
-    caps.save_cursor_.clear();
-    caps.restore_cursor_.clear();
-  }
-  caps.autowrap_off_ = entry_string("rmam");
-  caps.autowrap_on_ = entry_string("smam");
-  if (caps.autowrap_off_.empty() || caps.autowrap_on_.empty()) {
-    caps.autowrap_off_.clear();
-    caps.autowrap_on_.clear();
-  }
-  caps.auto_margins_ = terminfo::flag("am");
-  caps.wrap_pending_ = terminfo::flag("xenl");
-  caps.clear_to_end_ = entry_string("el");
-  caps.cursor_query_ = entry_string("u7");
-  caps.backspace_ = entry_string("cub1") == "\b";
-  caps.keypad_on_ = entry_string("smkx");
-  caps.keypad_off_ = entry_string("rmkx");
-  if (caps.keypad_on_.empty() || caps.keypad_off_.empty()) {
-    caps.keypad_on_.clear();
-    caps.keypad_off_.clear();
-  }
-  if (linux_console) {
-    caps.hide_cursor_ = kHideCursor;
-    caps.show_cursor_ = kShowCursor;
-    caps.styles_ = kLinuxStyles;
-    caps.styles_built_in_ = true;
-    caps.own_shape_ = "\x1b[?0c";
-    return caps;
-  }
-  caps.hide_cursor_ = entry_string("civis");
-  caps.show_cursor_ = caps.hide_cursor_ == kHideCursor ? std::string(kShowCursor)
-                                                       : entry_string("cnorm");
-  if (caps.show_cursor_.empty()) caps.hide_cursor_.clear();
-  caps.styles_ = entry_string("Ss");
-  caps.own_shape_ = entry_string("Se");
-  caps.rxvt_unicode_ = name.starts_with("rxvt-unicode");
-  if (caps.styles_.empty() && caps.rxvt_unicode_) {
-    caps.styles_ = kDecStyles;
-    caps.styles_built_in_ = true;
-    caps.own_shape_ = kSteadyBlock;
-  }
-  if (caps.styles_.empty()) {
-    caps.own_shape_.clear();
-  } else if (caps.own_shape_.empty()) {
-    caps.own_shape_ = caps.cursor_style(2);  // the steady block of most
-  }
+  caps.take_entry_strings();
+  caps.take_cursor_strings(name);
   return caps;
+}
+
+void TerminalCaps::take_entry_strings() {
+  hpa_ = entry_string("hpa");
+  entry_pair("sc", "rc", save_cursor_, restore_cursor_);
+  entry_pair("rmam", "smam", autowrap_off_, autowrap_on_);
+  auto_margins_ = terminfo::flag("am");
+  wrap_pending_ = terminfo::flag("xenl");
+  clear_to_end_ = entry_string("el");
+  cursor_query_ = entry_string("u7");
+  backspace_ = entry_string("cub1") == "\b";
+  entry_pair("smkx", "rmkx", keypad_on_, keypad_off_);
+}
+
+void TerminalCaps::take_cursor_strings(std::string_view name) {
+  if (linux_console_) {
+    hide_cursor_ = kHideCursor;
+    show_cursor_ = kShowCursor;
+    styles_ = kLinuxStyles;
+    styles_built_in_ = true;
+    own_shape_ = "\x1b[?0c";
+    return;
+  }
+  hide_cursor_ = entry_string("civis");
+  show_cursor_ =
+      hide_cursor_ == kHideCursor ? std::string(kShowCursor) : entry_string("cnorm");
+  if (show_cursor_.empty()) hide_cursor_.clear();
+  styles_ = entry_string("Ss");
+  own_shape_ = entry_string("Se");
+  rxvt_unicode_ = name.starts_with("rxvt-unicode");
+  if (styles_.empty() && rxvt_unicode_) {
+    styles_ = kDecStyles;
+    styles_built_in_ = true;
+    own_shape_ = kSteadyBlock;
+  }
+  if (styles_.empty()) {
+    own_shape_.clear();
+  } else if (own_shape_.empty()) {
+    own_shape_ = cursor_style(2);  // the steady block of most
+  }
 }
 
 std::string TerminalCaps::expand(const std::string& capability, int p1, int p2) const {

@@ -1,6 +1,6 @@
 // Finding, taking and giving back the terminal; the start-up cursor; a new
 // size.
-#include "platform/posix/posix_terminal.h"
+#include "platform/posix/terminal/posix_terminal.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,9 +15,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/posix/posix_signals.h"
-#include "platform/posix/posix_terminal_state.h"
-#include "platform/posix/terminal_charset.h"
+#include "platform/posix/terminal/posix_signals.h"
+#include "platform/posix/terminal/terminal_charset.h"
 
 namespace quorvelt {
 namespace {
@@ -35,9 +34,9 @@ bool same_device(int a, int b) {
 
 PosixTerminal::PosixTerminal()
     : devices_(find_devices()),
-      cells_(devices_.screen_fd),
+      cells_(devices_.screen_fd, state_),
       lines_screen_(devices_.screen_fd),
-      keyboard_(devices_.keyboard, cells_) {}
+      keyboard_(devices_.keyboard, cells_, state_) {}
 
 PosixTerminal::~PosixTerminal() {
   give_back();
@@ -103,7 +102,7 @@ void PosixTerminal::keep_set_up(ScreenGeometry geometry) {
   undo += caps_.autowrap_on();
   undo += caps_.keypad_off();
   undo += caps_.show_cursor();
-  TerminalState::instance().keep_set_up(devices_.screen_fd, set_up, undo);
+  state_.keep_set_up(devices_.screen_fd, set_up, undo);
 }
 
 void PosixTerminal::take() {
@@ -120,17 +119,16 @@ void PosixTerminal::take() {
   const ScreenGeometry geometry = read_geometry(real_columns);
   cells_.start(geometry, real_columns, charset, caps_);
 
-  posix_signals::install_fatal_handlers();
+  posix_signals::install_fatal_handlers(state_);
   posix_signals::hold_resize();
-  TerminalState& state = TerminalState::instance();
-  if (devices_.keyboard) state.keep_keyboard(0);
-  if (!devices_.keyboard_is_screen) state.keep_screen(devices_.screen_fd);
-  keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1, cells_, nullptr);
+  if (devices_.keyboard) state_.keep_keyboard(0);
+  if (!devices_.keyboard_is_screen) state_.keep_screen(devices_.screen_fd);
+  keyboard_.start(state_.erase_character(), charset == TerminalCharset::kLatin1, cells_, nullptr);
   keyboard_.on_resume([this] { show_key_prompt_again(); });
   keep_set_up(geometry);
   // TCSADRAIN: output already written is shown first, typed-ahead input is
   // kept for the line input.
-  state.enter_modes(TCSADRAIN);
+  state_.enter_modes(TCSADRAIN);
   // A terminal that does not answer costs the wait once, and the cursor is
   // then taken to stand at the start of the bottom row.
   const std::optional<CellPos> at = query_cursor(true);
@@ -140,7 +138,7 @@ void PosixTerminal::take() {
   cells_.start(geometry, real_columns, charset, caps_);
   cells_.set_display_cursor(at.value_or(CellPos{static_cast<std::uint16_t>(geometry.rows - 1), 0}));
   cells_.flush();
-  state.enter_screen();
+  state_.enter_screen();
   if (caps_.save_cursor().empty()) cells_.cursor_unknown();
 }
 
@@ -149,10 +147,9 @@ void PosixTerminal::take() {
 // keyboard keeps its modes.
 void PosixTerminal::take_lines(TerminalCharset charset) {
   lines_ = true;
-  posix_signals::install_fatal_handlers();
-  TerminalState& state = TerminalState::instance();
-  if (devices_.keyboard) state.keep_keyboard(0, true);
-  keyboard_.start(state.erase_character(), charset == TerminalCharset::kLatin1, lines_screen_,
+  posix_signals::install_fatal_handlers(state_);
+  if (devices_.keyboard) state_.keep_keyboard(0, true);
+  keyboard_.start(state_.erase_character(), charset == TerminalCharset::kLatin1, lines_screen_,
                   &lines_screen_);
   std::uint16_t real_columns = 80;
   ScreenGeometry geometry = read_geometry(real_columns);
@@ -166,7 +163,7 @@ void PosixTerminal::take_lines(TerminalCharset charset) {
   // Bytes of the screen from before it was taken go out first.
   cells_.flush();
   screen_ = &lines_screen_;
-  state.enter_modes(TCSADRAIN);
+  state_.enter_modes(TCSADRAIN);
 }
 
 // Asks the terminal where its cursor stands.  The key decoder reads the
@@ -247,7 +244,7 @@ bool PosixTerminal::take_resize(bool resume_too) {
     cells_.resize(geometry, real_columns);
     keep_set_up(geometry);
     cells_.flush();
-    TerminalState::instance().enter_screen();
+    state_.enter_screen();
   }
   const std::optional<CellPos> at =
       answers_query_ ? query_cursor(false) : std::optional<CellPos>();
@@ -296,7 +293,7 @@ void PosixTerminal::show_key_prompt_again() {
 void PosixTerminal::give_back() {
   if (!taken_) return;
   screen_->finish();
-  TerminalState::instance().release(TCSADRAIN);
+  state_.release(TCSADRAIN);
   posix_signals::release_resize();
   posix_signals::uninstall_fatal_handlers();
   taken_ = false;

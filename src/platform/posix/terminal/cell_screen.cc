@@ -1,12 +1,9 @@
-#include "platform/posix/posix_screen.h"
+#include "platform/posix/terminal/cell_screen.h"
 
 #include <algorithm>
 
 #include "platform/direct_cursor.h"
-
-#include "platform/posix/posix_io.h"
-#include "platform/posix/posix_signals.h"
-#include "platform/posix/posix_terminal_state.h"
+#include "platform/posix/terminal/posix_signals.h"
 
 namespace quorvelt {
 
@@ -38,21 +35,9 @@ void CellScreen::resize(ScreenGeometry geometry, std::uint16_t real_columns) {
   display_wrap_ = false;
 }
 
-void TerminalScreen::emit(std::string_view bytes) {
-  if (fd_ < 0) return;
-  buffer_.append(bytes);
-  if (buffer_.size() >= kBufferLimit) flush();
-}
-
 void CellScreen::emit_untracked(std::string_view bytes) {
   emit(bytes);
   lose_track();
-}
-
-void TerminalScreen::flush() {
-  if (buffer_.empty()) return;
-  write_all_to_terminal(fd_, buffer_.data(), buffer_.size());
-  buffer_.clear();
 }
 
 std::uint16_t& CellScreen::shown_cell(std::uint16_t row, std::uint16_t column) {
@@ -224,7 +209,7 @@ void CellScreen::sync_cursor_state(bool final) {
     // Without a saved cursor, the end of the run places it here again once
     // the region is reset.
     if (caps_.save_cursor().empty())
-      TerminalState::instance().keep_cursor_return(
+      state_.keep_cursor_return(
           caps_.cursor_to(terminal_.row, terminal_.column));
   }
   if (visible) {
@@ -236,10 +221,10 @@ void CellScreen::sync_cursor_state(bool final) {
       const std::string& reset = caps_.own_shape();
       if (style == 0) {
         if (shown_known_ ? shown_style_ != 0 : shape_changed_) emit(reset);
-        TerminalState::instance().keep_shape_undo("");
+        state_.keep_shape_undo("");
       } else {
         emit(caps_.cursor_style(style));
-        TerminalState::instance().keep_shape_undo(reset);
+        state_.keep_shape_undo(reset);
         shape_changed_ = true;
       }
       shown_style_ = style;

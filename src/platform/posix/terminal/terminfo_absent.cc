@@ -1,6 +1,6 @@
 // The terminfo seam of a program built without the terminfo library: no
 // entry is ever found, and the built-in set stands in.
-#include "platform/posix/terminfo.h"
+#include "platform/posix/terminal/terminfo.h"
 
 namespace quorvelt::terminfo {
 

@@ -1,11 +1,11 @@
-#include "platform/posix/posix_terminal_state.h"
+#include "platform/posix/terminal/terminal_state.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/posix_io.h"
+#include "platform/posix/terminal/posix_io.h"
 
 namespace quorvelt {
 namespace {
@@ -31,11 +31,6 @@ void keep_bytes(char* room, std::size_t size, volatile std::size_t& length,
 }
 
 }  // namespace
-
-TerminalState& TerminalState::instance() {
-  constinit static TerminalState state;
-  return state;
-}
 
 TerminalState::Device* TerminalState::keep(int fd, bool lines) {
   if (device_count_ == kMaxDevices) return nullptr;

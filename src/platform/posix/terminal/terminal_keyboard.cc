@@ -1,4 +1,4 @@
-#include "platform/posix/posix_keyboard.h"
+#include "platform/posix/terminal/terminal_keyboard.h"
 
 #include <poll.h>
 #include <termios.h>
@@ -8,8 +8,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "platform/posix/posix_signals.h"
-#include "platform/posix/posix_terminal_state.h"
+#include "platform/posix/terminal/posix_signals.h"
 
 namespace quorvelt {
 namespace {
@@ -127,7 +126,7 @@ void TerminalKeyboard::flush() {
 // 8859-1) becomes code page 437; what is no character of code page 437 is
 // no part of the line.
 void TerminalKeyboard::take_typed_keys() {
-  const bool echoes = TerminalState::instance().keyboard_echoes();
+  const bool echoes = state_.keyboard_echoes();
   while (decoder_.has_key()) {
     const KeyEvent key = decoder_.next();
     if (key.key != Key::kCharacter || key.character < 0x20 || key.character == 0x7F)
@@ -138,9 +137,8 @@ void TerminalKeyboard::take_typed_keys() {
 }
 
 bool TerminalKeyboard::edit(std::uint8_t byte) {
-  TerminalState& state = TerminalState::instance();
-  const bool echoes = state.keyboard_echoes();
-  auto is = [&](int which) { return state.keyboard_key(which) == byte; };
+  const bool echoes = state_.keyboard_echoes();
+  auto is = [&](int which) { return state_.keyboard_key(which) == byte; };
   const bool control = byte == '\n' || byte == erase_ || is(VKILL) || is(VEOF);
   if (!control) {
     decoder_.feed(byte);
@@ -187,7 +185,7 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
     // in the wait): the shell wrote its lines meanwhile.
     if (posix_signals::take_resume()) {
       line_screen_->show_open_line_again();
-      if (TerminalState::instance().keyboard_echoes()) line_screen_->echo(typed_);
+      if (state_.keyboard_echoes()) line_screen_->echo(typed_);
     }
     screen_->flush();
     if (ended_) return 0;
@@ -203,7 +201,7 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
     if (ready < 0) {
       if (errno != EINTR) return 0;
       if (posix_signals::take_interrupt()) {
-        if (TerminalState::instance().keyboard_echoes()) screen_->emit("^C");
+        if (state_.keyboard_echoes()) screen_->emit("^C");
         typed_.clear();
         line_.push_back(0x03);
         break;
@@ -235,14 +233,15 @@ std::uint32_t TerminalKeyboard::read_line(std::uint8_t* buffer, std::uint32_t co
 std::uint8_t TerminalKeyboard::flush_and_read_char() {
   // A keyboard of lines reads this one key as a single key.
   struct SingleKeys {
-    explicit SingleKeys(bool on) : on_(on) {
-      if (on_) TerminalState::instance().read_single_keys(true);
+    SingleKeys(TerminalState& s, bool o) : state(s), on(o) {
+      if (on) state.read_single_keys(true);
     }
     ~SingleKeys() {
-      if (on_) TerminalState::instance().read_single_keys(false);
+      if (on) state.read_single_keys(false);
     }
-    bool on_;
-  } single_keys(lines_ && present_);
+    TerminalState& state;
+    bool on;
+  } single_keys(state_, lines_ && present_);
   // The keyboard is emptied before the waiting text is shown, so that a
   // key pressed once it shows is never thrown away.
   flush();

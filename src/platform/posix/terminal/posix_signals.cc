@@ -1,11 +1,9 @@
-#include "platform/posix/posix_signals.h"
+#include "platform/posix/terminal/posix_signals.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <ctime>
-
-#include "platform/posix/posix_terminal_state.h"
 
 namespace quorvelt::posix_signals {
 namespace {
@@ -14,6 +12,9 @@ volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_resumed = 0;
 volatile sig_atomic_t g_interrupt = 0;
 volatile sig_atomic_t g_resized = 0;
+// What the fatal and stop handlers give back: the one place outside the
+// terminal that reaches its state, because a handler has no other way.
+TerminalState* volatile g_state = nullptr;
 
 // Killed from outside, and crashes: give back, then die by the signal.
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,
@@ -53,7 +54,7 @@ void set_default_and_raise(int sig) {
 
 void on_fatal(int sig) {
   const int saved_errno = errno;
-  TerminalState::instance().release(TCSANOW);
+  if (TerminalState* state = g_state) state->release(TCSANOW);
   set_default_and_raise(sig);
   errno = saved_errno;  // a crash signal comes back here and strikes again
 }
@@ -74,12 +75,13 @@ void install_handler(int sig, void (*handler)(int), struct sigaction* saved,
 
 void on_stop(int) {
   const int saved_errno = errno;
-  TerminalState::instance().leave(TCSANOW);
+  TerminalState* state = g_state;
+  if (state != nullptr) state->leave(TCSANOW);
   set_default_and_raise(SIGTSTP);
   // Stopped until SIGCONT.  In an orphaned process group the stop is not
   // made at all and the run simply goes on: take the terminal again either
   // way (after a real stop SIGCONT's handler has done so already).
-  TerminalState::instance().enter();
+  if (state != nullptr) state->enter();
   g_continued = 1;
   g_resumed = 1;
   struct sigaction ours {};
@@ -91,7 +93,7 @@ void on_stop(int) {
 
 void on_continue(int) {
   const int saved_errno = errno;
-  TerminalState::instance().enter();
+  if (TerminalState* state = g_state) state->enter();
   g_continued = 1;
   g_resumed = 1;
   errno = saved_errno;
@@ -166,7 +168,8 @@ void release(Held& h) {
 
 }  // namespace
 
-void install_fatal_handlers() {
+void install_fatal_handlers(TerminalState& state) {
+  g_state = &state;
   if (g_handlers) return;
   for (int i = 0; i < kFatalCount; ++i)
     install_handler(kFatalSignals[i], on_fatal, &g_saved_fatal[i],
@@ -185,6 +188,7 @@ void uninstall_fatal_handlers() {
   if (g_stop_installed) ::sigaction(SIGTSTP, &g_saved_stop, nullptr);
   if (g_continue_installed) ::sigaction(SIGCONT, &g_saved_continue, nullptr);
   g_handlers = false;
+  g_state = nullptr;
 }
 
 void never_stop_for_output() {

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_io.h"
+#include "platform/posix/terminal/posix_io.h"
 
 #include <signal.h>
 #include <unistd.h>

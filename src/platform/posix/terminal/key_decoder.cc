@@ -1,4 +1,4 @@
-#include "platform/posix/key_decoder.h"
+#include "platform/posix/terminal/key_decoder.h"
 
 #include <algorithm>
 
@@ -334,26 +334,33 @@ std::uint8_t KeyDecoder::modifiers(std::uint16_t parameter) const {
   return mods;
 }
 
-void KeyDecoder::finish_csi(std::uint8_t final_byte) {
-  if (expect_report_ && marker_ == '>' && final_byte == 'c' && !intermediate_) {
+// The answers to the start-up's questions, while they are expected: the
+// terminal's version (DA2) and where its cursor stands.  They are no keys.
+bool KeyDecoder::take_answer(std::uint8_t final_byte) {
+  if (!expect_report_) return false;
+  if (marker_ == '>' && final_byte == 'c' && !intermediate_) {
     version_report_ = std::make_pair(static_cast<int>(param(0, 0)),
                                      static_cast<int>(param(1, 0)));
     state_ = State::kGround;
     alt_ = false;
-    return;
+    return true;
   }
+  if (private_ || intermediate_ || malformed_ || final_byte != 'R' || param_count_ < 2 ||
+      (digit_params_ & 3u) != 3u)
+    return false;
+  // An ESC typed just before the report is the Esc key.
+  if (alt_) keys_.push_back(KeyEvent::Char(kEsc));
+  report_ = CursorReport{params_[0], params_[1]};
+  expect_report_ = false;
+  state_ = State::kGround;
+  alt_ = false;
+  return true;
+}
+
+void KeyDecoder::finish_csi(std::uint8_t final_byte) {
+  if (take_answer(final_byte)) return;
   if (private_ || intermediate_ || malformed_) {
     emit(unknown());
-    return;
-  }
-  if (expect_report_ && final_byte == 'R' && param_count_ >= 2 &&
-      (digit_params_ & 3u) == 3u) {
-    // An ESC typed just before the report is the Esc key.
-    if (alt_) keys_.push_back(KeyEvent::Char(kEsc));
-    report_ = CursorReport{params_[0], params_[1]};
-    expect_report_ = false;
-    state_ = State::kGround;
-    alt_ = false;
     return;
   }
   Key key;
@@ -382,24 +389,29 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
   }
   TildeKey tilde{};
   if (param_count_ >= 1 && param_count_ <= 2 && tilde_key(param(0, 0), tilde)) {
-    std::uint8_t mods = tilde.modifiers;
-    switch (final_byte) {
-      case '~':
-        if (param(1, 1) > 16) {
-          emit(unknown());
-          return;
-        }
-        mods |= modifiers(param(1, 1));
-        break;
-      case '$': mods |= modifiers(1) | kModShift; break;             // rxvt
-      case '^': mods |= modifiers(1) | kModCtrl; break;              // rxvt
-      case '@': mods |= modifiers(1) | kModCtrl | kModShift; break;  // rxvt
-      default: emit(unknown()); return;
-    }
-    emit(KeyEvent::Named(tilde.key, mods));
+    finish_tilde(final_byte, tilde.key, tilde.modifiers);
     return;
   }
   emit(unknown());
+}
+
+// "CSI n ~" with the modifiers as its second parameter; rxvt ends the same
+// numbers with $, ^ or @ for Shift, Ctrl or both.
+void KeyDecoder::finish_tilde(std::uint8_t final_byte, Key key, std::uint8_t mods) {
+  switch (final_byte) {
+    case '~':
+      if (param(1, 1) > 16) {
+        emit(unknown());
+        return;
+      }
+      mods |= modifiers(param(1, 1));
+      break;
+    case '$': mods |= modifiers(1) | kModShift; break;             // rxvt
+    case '^': mods |= modifiers(1) | kModCtrl; break;              // rxvt
+    case '@': mods |= modifiers(1) | kModCtrl | kModShift; break;  // rxvt
+    default: emit(unknown()); return;
+  }
+  emit(KeyEvent::Named(key, mods));
 }
 
 void KeyDecoder::finish_ss3(std::uint8_t final_byte) {

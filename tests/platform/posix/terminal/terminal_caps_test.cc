@@ -1,4 +1,4 @@
-#include "platform/posix/terminal_caps.h"
+#include "platform/posix/terminal/terminal_caps.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/posix/terminfo.h"
+#include "platform/posix/terminal/terminfo.h"
 #include "support/binary_run.h"
 
 namespace quorvelt {
