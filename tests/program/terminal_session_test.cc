@@ -359,11 +359,20 @@ TEST_F(TerminalSession, SilentTerminalStartsOnTheBottomRowAfterOneShortWait) {
   Scene scene = shell_at(24);
   Session s{scene, {"\r"}, {}, false, true};
   const auto begin = std::chrono::steady_clock::now();
-  const Outcome real = run(s, options);
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - begin);
-  std::printf("a run on a terminal that never answers: %lld ms\n",
+  std::printf("the prompt on a terminal that never answers: %lld ms\n",
               static_cast<long long>(took.count()));
+  // While an answer that tells the cursor's own shape may still come, the
+  // cursor keeps it; then it gets the run's shape, here without a key.
+  pty_->pump(100);
+  EXPECT_EQ(pty_->props(), props_before_);
+  EXPECT_TRUE(pty_->wait_until(
+      [&] { return pty_->props().cursor_shape == VTERM_PROP_CURSORSHAPE_UNDERLINE; }, 2000));
+  pty_->type("\r");
+  const Outcome real = finish();
   expect_same_screen(real, on_sim(s));
   // A terminal that does not tell its cursor's style gets the shape its
   // entry calls its own: xterm's steady block, not DECSCUSR 0's blinking
@@ -372,6 +381,81 @@ TEST_F(TerminalSession, SilentTerminalStartsOnTheBottomRowAfterOneShortWait) {
   props_before_.cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
   expect_given_back();
   EXPECT_EQ(pty_->output().find("\x1b[0 q"), std::string::npos);
+}
+
+// Over a slow link the terminal's answers come after the start's short
+// wait, or byte by byte, or both: they are read as answers whenever they
+// come, never as keys, so Enter alone patches the default image and
+// nothing shows behind the prompt.  The cursor keeps its own shape until
+// the answers have told what that is (a second round trip: the style
+// question goes out once the terminal's kind says it takes it), and gets
+// it back at the end.
+TEST_F(TerminalSession, AnswersOverASlowLinkAreNoKeys) {
+  struct Link {
+    const char* name;
+    int delay_ms;
+    bool byte_by_byte;
+  };
+  const Link links[] = {
+      {"0.4 s late", 400, false},
+      {"byte by byte", 0, true},
+      {"0.4 s late, byte by byte", 400, true},
+  };
+  for (const Link& link : links) {
+    SCOPED_TRACE(link.name);
+    PtyOptions options;
+    options.answer_delay_ms = link.delay_ms;
+    options.answer_byte_by_byte = link.byte_by_byte;
+    Session s{shell_at(2), {}, {}, false, true};
+    dir_.write("u4c-brit.d64", testing::sample_image());
+    const auto begin = std::chrono::steady_clock::now();
+    start(s, options);
+    ASSERT_TRUE(pty_->wait_for(kPrompt));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - begin);
+    std::printf("%s: the prompt after %lld ms\n", link.name, static_cast<long long>(took.count()));
+    ASSERT_TRUE(pty_->wait_until([&] { return !pty_->answers_on_their_way(); }, 3000));
+    ASSERT_TRUE(pty_->wait_until(
+        [&] { return pty_->props().cursor_shape == VTERM_PROP_CURSORSHAPE_UNDERLINE; }, 3000))
+        << "the cursor never got the run's shape";
+    pty_->pump(100);
+    // On the row after the shell's where the cursor report came in time,
+    // else at the window's end.
+    EXPECT_EQ(pty_->row(pty_->cursor_row()), kPrompt + std::string(80 - kPrompt.size(), ' '));
+    EXPECT_EQ(pty_->cursor_row(), link.delay_ms == 0 ? 6 : 23);
+    EXPECT_EQ(pty_->cursor_column(), static_cast<int>(kPrompt.size()));
+    pty_->type("\r");
+    EXPECT_EQ(finish().status, 0);
+    EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+    expect_given_back();
+    EXPECT_EQ(pty_->unread_input(), 0);
+  }
+}
+
+// A run that ends before the answers come (Enter typed ahead) reads them
+// before it gives the terminal back, and drops them: none reaches the
+// shell.  A key typed meanwhile is the shell's again.
+TEST_F(TerminalSession, AnswersStillOnTheirWayAtTheEndNeverReachTheShell) {
+  PtyOptions options;
+  options.answer_delay_ms = 400;
+  options.typed_before_answer = "\r";
+  Session s{shell_at(2), {}, {}, false, true};
+  const auto begin = std::chrono::steady_clock::now();
+  start(s, options);
+  pty_->pump(250);
+  pty_->type("ls");
+  const Outcome real = finish();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - begin);
+  std::printf("a run that ends before the answers come: %lld ms\n",
+              static_cast<long long>(took.count()));
+  EXPECT_EQ(real.status, 0);
+  EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+  EXPECT_FALSE(pty_->answers_on_their_way()) << "the run did not wait for its answers";
+  ASSERT_TRUE(pty_->wait_until([&] { return !pty_->answers_on_their_way(); }));
+  pty_->pump(50);
+  EXPECT_EQ(pty_->unread_input(), 2) << "answers left for the shell, or the keys lost";
+  expect_given_back();
 }
 
 TEST_F(TerminalSession, KilledFromOutsideGivesTheTerminalBackAndDiesByTheSignal) {

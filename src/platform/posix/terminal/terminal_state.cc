@@ -149,7 +149,7 @@ void TerminalState::keep_cursor_return(std::string_view bytes) {
   keep_bytes(cursor_return_, kCursorReturnRoom, cursor_return_length_, bytes);
 }
 
-void TerminalState::leave(int when) {
+void TerminalState::leave(int when, bool new_row) {
   if (!active_) return;
   // A process that is no longer in the terminal's foreground would be
   // stopped by SIGTTOU for changing the modes (and for writing, under
@@ -163,6 +163,7 @@ void TerminalState::leave(int when) {
     write_all(screen_fd_, undo_, undo_length_);
     write_all(screen_fd_, cursor_return_, cursor_return_length_);
     write_all(screen_fd_, shape_undo_, shape_undo_length_);
+    if (new_row) write_all(screen_fd_, "\r\n", 2);
   }
   // (A terminal that is not the process's controlling terminal has no
   // foreground to ask for and stops nobody.)

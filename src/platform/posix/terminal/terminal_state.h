@@ -77,8 +77,10 @@ class TerminalState {
 
   // Leaving: the screen's undo and the cursor's shape given back, then the
   // devices' modes as found.  when: TCSADRAIN on the normal ways, TCSANOW
-  // in a signal handler.
-  void leave(int when);
+  // in a signal handler.  new_row (a stop): the cursor then goes to the
+  // start of a new row, where a shell that does not start one itself (fish)
+  // writes its job's news.
+  void leave(int when, bool new_row = false);
   // Leaving for good: nothing is given back twice, by an end or a handler,
   // and a later take keeps the devices afresh.
   void release(int when);
