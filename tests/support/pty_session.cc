@@ -211,10 +211,16 @@ void PtySession::type(std::string_view bytes) {
   }
 }
 
-void PtySession::on_output(const char* bytes, std::size_t n) {
+void PtySession::on_output(const char* raw, std::size_t raw_size) {
   if (!options_.answer_cursor_query) return;
+  std::string answer(raw, raw_size);
+  static const std::string kOwnVersion = "\x1b[>0;100;0c";
+  if (!options_.version_answer.empty() && answer.find(kOwnVersion) != std::string::npos)
+    answer.replace(answer.find(kOwnVersion), kOwnVersion.size(), options_.version_answer);
+  const char* bytes = answer.data();
+  const std::size_t n = answer.size();
   if (options_.answer_delay_ms == 0 && !options_.answer_byte_by_byte) {
-    type(std::string_view(bytes, n));
+    type(answer);
     return;
   }
   constexpr auto kByteGap = std::chrono::milliseconds(4);

@@ -39,6 +39,9 @@ struct PtyOptions {
   // and (byte_by_byte) each byte in a write of its own, a few ms apart.
   int answer_delay_ms = 0;
   bool answer_byte_by_byte = false;
+  // The emulator answers DA2 with this instead of its own (libvterm's
+  // "CSI > 0 ; 100 ; 0 c"), as another terminal would; empty: its own.
+  std::string version_answer;
   // Typed the moment the program asks for the cursor position, before the
   // terminal answers.
   std::string typed_before_answer;

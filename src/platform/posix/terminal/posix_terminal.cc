@@ -183,7 +183,7 @@ void PosixTerminal::take_lines(TerminalCharset charset) {
   cells_.flush();
   screen_ = &lines_screen_;
   // Nothing to set up, but the screen to end a row on at a stop.
-  state_.keep_set_up(devices_.screen_fd, "", "");
+  state_.keep_set_up(devices_.screen_fd, "", "", lf_returns ? "\n" : "\r\n");
   state_.enter_modes(TCSADRAIN);
 }
 
@@ -265,7 +265,7 @@ void PosixTerminal::take_answers() {
         if (answer.number == cursor_question_) cursor_answer_ = answer.cursor;
         break;
       case Question::kVersion:
-        caps_.take_terminal_version(answer.kind, answer.version);
+        caps_.take_terminal_version(answer.kind, answer.version, cells_.shaped());
         learnt = true;
         break;
       case Question::kName:

@@ -312,14 +312,14 @@ void TerminalCaps::take_cursor_style(int style) {
   own_shape_ = cursor_style(style);
 }
 
-void TerminalCaps::take_terminal_version(int kind, int version) {
+void TerminalCaps::take_terminal_version(int kind, int version, bool shapes_shown) {
   if (linux_console_) return;
   const int family = family_of_version(kind, version);
   if (family >= 0 && named_family_ >= 0 && family != named_family_ &&
       kFamilies[named_family_].kind >= 0) {
     // TERM names one family, the terminal says it is another: what the
     // name gave goes.
-    if (shapes_by_name_) {
+    if (shapes_by_name_ && !shapes_shown) {
       styles_.clear();
       styles_built_in_ = false;
       shapes_by_name_ = false;

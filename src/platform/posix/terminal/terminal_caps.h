@@ -128,8 +128,10 @@ class TerminalCaps {
   std::string identity_questions() const;
   std::string style_question() const;
   // Their answers, where they came: DA2's first two numbers, the name, and
-  // the style the cursor had (DECSCUSR's number).
-  void take_terminal_version(int kind, int version);
+  // the style the cursor had (DECSCUSR's number).  shapes_shown: the run
+  // has shaped the cursor already, so the shapes it has stay, whatever
+  // the answer says (the cursor is given back by them).
+  void take_terminal_version(int kind, int version, bool shapes_shown = false);
   void take_terminal_name(std::string_view name);
   void take_cursor_style(int style);
 

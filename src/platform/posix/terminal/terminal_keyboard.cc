@@ -283,13 +283,15 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
     if (resumed_ && !lines_ && posix_signals::resume_came()) resumed_();
     screen_->prepare_wait();
     const Fill got = fill(-1, false);
-    if (got == Fill::kBytes) break;
     if (got == Fill::kEnded) return 0;
+    if (got != Fill::kBytes) continue;
+    // A key that sends a sequence is one key: its other bytes go too.
+    while (decoder_.pending() && fill(kSequenceWaitMs, false) == Fill::kBytes) {
+    }
+    decoder_.timeout();
+    // Bytes that were only the terminal's answers are no key.
+    if (decoder_.has_key()) break;
   }
-  // A key that sends a sequence is one key: its other bytes go too.
-  while (decoder_.pending() && fill(kSequenceWaitMs, false) == Fill::kBytes) {
-  }
-  decoder_.timeout();
   std::uint8_t character = 0;
   if (decoder_.has_key()) character = decoder_.next().character;
   decoder_.reset();

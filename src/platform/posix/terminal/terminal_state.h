@@ -53,8 +53,10 @@ class TerminalState {
   // The keyboard echoed what was typed when the run found it.
   bool keyboard_echoes() const;
   // The screen's descriptor, the bytes that set it up for the run and
-  // those that give it back.
-  void keep_set_up(int screen_fd, std::string_view set_up, std::string_view undo);
+  // those that give it back; new_row: those that start a new row, as the
+  // screen's output processing takes them.
+  void keep_set_up(int screen_fd, std::string_view set_up, std::string_view undo,
+                   std::string_view new_row = "\r\n");
 
   // Entering: the devices to the run's modes (from now on leaving gives
   // them back), then the screen's set-up.  The first entry makes the two
@@ -116,6 +118,8 @@ class TerminalState {
   char shape_undo_[kShapeUndoRoom] = {};
   volatile std::size_t shape_undo_length_ = 0;
   char cursor_return_[kCursorReturnRoom] = {};
+  char new_row_[2] = {'\r', '\n'};
+  std::size_t new_row_length_ = 2;
   volatile std::size_t cursor_return_length_ = 0;
   volatile sig_atomic_t single_keys_ = 0;
   volatile sig_atomic_t active_ = 0;

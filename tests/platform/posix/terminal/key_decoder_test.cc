@@ -323,6 +323,7 @@ TEST(KeyDecoder, AnswersAreReadWhileTheirQuestionsAreAwaited) {
       {"DA1 is no DA2", {kV, kC}, "\x1B[?62;22c\x1B[1;1R", {"version passed", "cursor 1;1"},
        {kUnknown}},
       {"DA2 unasked is a key", {kC}, "\x1B[>41;379;0c", {}, {kUnknown}, true},
+      {"an ESC typed before the kind", {kV}, "\x1B\x1B[>84;0;0c", {"version 84;0"}, {ch(0x1B)}},
       {"Alt+P while a style is awaited", {kS}, "\x1BPx", {}, {KeyEvent::Symbol('P', A), ch('x')},
        true},
       {"Alt+P, then the start of a name's form", {kN}, "\x1BP>a", {},

@@ -151,6 +151,7 @@ TEST_F(TerminfoCaps, FamiliesByTheirNamesAndTheirAnswers) {
     bool asks_style;
     bool rewraps = false;
     bool putty = false;
+    bool shaped = false;  // the run had shaped the cursor when DA2 came
   };
   const Case cases[] = {
       {"xterm reports a bar", "xterm", 41, 379, "XTerm(379)", 6, "\x1b[6 q", true, true},
@@ -182,6 +183,8 @@ TEST_F(TerminfoCaps, FamiliesByTheirNamesAndTheirAnswers) {
       {"mlterm by TERM", "mlterm", -1, 0, nullptr, -1, "\x1b[2 q", true, true},
       {"mlterm reports an underline", "mlterm", 24, 279, nullptr, 4, "\x1b[4 q", true, true},
       {"mlterm's TERM, xterm's DA2", "mlterm", 41, 379, nullptr, -1, "", false, false},
+      {"mlterm's TERM, xterm's DA2 after the cursor was shaped", "mlterm", 41, 379, nullptr, -1,
+       "\x1b[2 q", true, true, false, false, true},
       {"foot by TERM", "foot", 1, 11301, "foot(1.13.1)", 2, "\x1b[2 q", true, true, true},
       {"libvterm under xterm's name", "xterm", 0, 100, nullptr, 1, "\x1b[1 q", true, true},
       {"tmux by DA2 alone, as screen-256color", "screen-256color", 84, 0, nullptr, -1, "", false,
@@ -204,7 +207,7 @@ TEST_F(TerminfoCaps, FamiliesByTheirNamesAndTheirAnswers) {
       continue;
     }
     if (c.version_name != nullptr) caps.take_terminal_name(c.version_name);
-    if (c.kind >= 0) caps.take_terminal_version(c.kind, c.version);
+    if (c.kind >= 0) caps.take_terminal_version(c.kind, c.version, c.shaped);
     EXPECT_EQ(!caps.style_question().empty(), c.asks_style);
     if (c.reported_style >= 0) caps.take_cursor_style(c.reported_style);
     EXPECT_EQ(caps.own_shape(), c.own);
@@ -232,7 +235,15 @@ TEST_F(TerminfoCaps, CompiledEntriesWithoutTheLessNeededCapabilities) {
          "qv-region|a region of its own form,\n"
          "\tam, cr=\\r, ind=\\n, cup=\\E[%i%p1%d;%p2%dH, csr=\\E[%i%p1%d;%p2%d;r,\n"
          "qv-nocup|a region but no addressing,\n"
-         "\tam, cr=\\r, ind=\\n, csr=\\E[%i%p1%d;%p2%dr,\n";
+         "\tam, cr=\\r, ind=\\n, csr=\\E[%i%p1%d;%p2%dr,\n"
+         "qv-smkx|the keypad into transmit mode but not out of it,\n"
+         "\trmkx@, use=xterm,\n"
+         "qv-rmkx|the keypad out of transmit mode only,\n"
+         "\tsmkx@, use=xterm,\n"
+         "qv-sc|a cursor saved but not restored,\n"
+         "\trc@, use=xterm,\n"
+         "qv-smam|auto-wrap on but not off,\n"
+         "\trmam@, use=xterm,\n";
   const std::string db = (dir.path() / "db").string();
   if (std::system(("tic -x -o '" + db + "' '" + source + "' >/dev/null 2>&1").c_str()) != 0)
     GTEST_SKIP() << "needs tic (ncurses-bin)";
@@ -246,6 +257,32 @@ TEST_F(TerminfoCaps, CompiledEntriesWithoutTheLessNeededCapabilities) {
   EXPECT_EQ(region.save_cursor(), "");
   EXPECT_EQ(region.cursor_query(), "");
   EXPECT_EQ(TerminalCaps::for_terminal("qv-nocup").path(), Path::kLines);
+
+  // Strings that work only in pairs, where the entry has one of the two:
+  // neither is used (a keypad put into transmit mode would stay so after
+  // the run).
+  struct Pair {
+    const char* term;
+    std::string (*first)(const TerminalCaps&);
+    std::string (*second)(const TerminalCaps&);
+  };
+  const Pair pairs[] = {
+      {"qv-smkx", [](const TerminalCaps& c) { return c.keypad_on(); },
+       [](const TerminalCaps& c) { return c.keypad_off(); }},
+      {"qv-rmkx", [](const TerminalCaps& c) { return c.keypad_on(); },
+       [](const TerminalCaps& c) { return c.keypad_off(); }},
+      {"qv-sc", [](const TerminalCaps& c) { return c.save_cursor(); },
+       [](const TerminalCaps& c) { return c.restore_cursor(); }},
+      {"qv-smam", [](const TerminalCaps& c) { return c.autowrap_off(); },
+       [](const TerminalCaps& c) { return c.autowrap_on(); }},
+  };
+  for (const Pair& p : pairs) {
+    const TerminalCaps caps = TerminalCaps::for_terminal(p.term);
+    EXPECT_EQ(caps.source(), Source::kEntry) << p.term;
+    EXPECT_EQ(p.first(caps), "") << p.term;
+    EXPECT_EQ(p.second(caps), "") << p.term;
+  }
+  EXPECT_FALSE(TerminalCaps::for_terminal("qv-smkx").application_cursor());
   ::unsetenv("TERMINFO");
 }
 
