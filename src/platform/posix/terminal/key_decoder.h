@@ -21,9 +21,13 @@
 // The decoder also reads the terminal's answers to the questions that the
 // run asks it (see Question), whenever they come: before the first key or
 // between keys, whole or split over several reads.  An answer is read as
-// one only while its question is awaited, and it is never a key.  The
-// terminal answers in the order it was asked; a question passed over by a
-// later one's answer was not answered and is awaited no more.
+// one only while its question is awaited, and it is never a key: while a
+// cursor report is awaited, "CSI row ; column R" is that report, though
+// Ctrl+F3 and Shift+F3 send the same for row 1.  A device control string
+// whose start is an answer's waits for its end as long as it takes; ESC P
+// followed by anything else is Alt+P and the keys after it.  The terminal
+// answers in the order it was asked; a question passed over by a later
+// one's answer was not answered and is awaited no more.
 //
 // PuTTY sends its arrows by a convention of its own: with the cursor keys
 // in application mode ESC O is the plain arrow and ESC [ the one with
@@ -35,7 +39,6 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "base/utf8.h"
 #include "platform/platform.h"

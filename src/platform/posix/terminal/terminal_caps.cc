@@ -75,8 +75,11 @@ constexpr Family kFamilies[] = {
     // screen* (its default-terminal).
     {"tmux", "tmux ", 84, -1, kRewraps},
     // Konsole 22.12: 1;115;0, "Konsole 22.12.3", no DECRQSS answer;
-    // TERM=xterm-256color by default.
-    {"konsole", "Konsole", -1, -1, kRewraps},
+    // TERM=xterm-256color by default.  Not known by its answers: taken for
+    // one that wraps its rows anew, it had the row above the prompt drawn
+    // over; taken for one that keeps them, it shows the line rightly for
+    // all but the narrowest widths.
+    {"konsole", nullptr, -1, -1, kRewraps},
     // PuTTY 0.78 (pterm): 0;136;0 in every version, no XTVERSION; it shows a
     // DECRQSS's text.  TERM=xterm by default.
     {"putty", nullptr, 0, 136, kPuttyArrows},

@@ -36,8 +36,8 @@
 //     tells its own;
 //   - DECSCUSR 0 as the user's own shape (VTE: GNOME Terminal,
 //     xfce4-terminal, ...);
-//   - rows wrapped anew when the width changes (VTE, tmux, kitty, Konsole,
-//     foot, Alacritty, WezTerm); the others cut or keep them;
+//   - rows wrapped anew when the width changes (VTE, tmux, kitty, foot, and
+//     by TERM Konsole, Alacritty, WezTerm); the others cut or keep them;
 //   - PuTTY's arrows (key_decoder.h);
 //   - the question for the cursor's style (DECRQSS, a device control
 //     string): only a family known to parse such strings and to answer it
@@ -46,7 +46,8 @@
 // The Linux console is known by TERM=linux*: its cursor types
 // (ESC [ ? n c) and plain hiding, and no questions but the cursor's.
 // A family that TERM names and the terminal's DA2 answer says is another
-// one known loses what the name gave.
+// one known loses what the name gave, but for shapes already shown.
+//
 // Keys are read with the keypad in transmit mode (smkx) where the entry
 // has it: st, for one, sends Del and Ins as the entry's kdch1 and kich1
 // only then.
@@ -140,11 +141,6 @@ class TerminalCaps {
   // The keypad's transmit mode also puts the cursor keys in application
   // mode (DECCKM).
   bool application_cursor() const;
-
-  // DA2's numbers for the terminal families that the tests name.
-  static constexpr int kVteKind = 65;
-  static constexpr int kRxvtUnicodeKind = 85;
-  static constexpr int kTmuxKind = 84;
 
  private:
   // The terminal's entry, once it is loaded: a screen of cells where it has
