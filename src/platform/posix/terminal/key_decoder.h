@@ -65,11 +65,11 @@ struct Answer {
   std::uint32_t number = 0;  // the question's, as KeyDecoder::ask gave it
   // False: the answer to a later question came first, so none will come.
   bool answered = false;
-  CursorReport cursor;         // kCursor
-  int style = -1;              // kStyle: DECSCUSR's number; -1: refused
-  int kind = 0;                // kVersion: DA2's first two numbers
+  CursorReport cursor;  // kCursor
+  int style = -1;       // kStyle: DECSCUSR's number; -1: refused
+  int kind = 0;         // kVersion: DA2's first two numbers
   int version = 0;
-  std::string name;            // kName
+  std::string name;  // kName
 };
 
 class KeyDecoder {
@@ -212,8 +212,8 @@ class KeyDecoder {
   std::deque<Asked> asked_;
   std::uint32_t next_number_ = 0;
   std::deque<Answer> answers_;
-  std::string string_;  // the control string being read
-  bool string_whole_ = false;  // ... is an answer of a known form
+  std::string string_;          // the control string being read
+  bool string_whole_ = false;   // ... is an answer of a known form
   bool string_escape_ = false;  // ... and an ESC came, which ends it
 
   bool putty_ = false;

@@ -27,11 +27,11 @@ bool names_lines(std::string_view name) { return name.empty() || name == "dumb";
 
 // What a family of terminals can do beyond its entry.
 enum Trait : unsigned {
-  kAnswersStyle = 1u,   // parses a device control string and answers DECRQSS
-  kShapes = 2u,         // DECSCUSR's shapes, where the entry has none
-  kRewraps = 4u,        // wraps its rows anew for a new width
-  kOwnShapeZero = 8u,   // DECSCUSR 0 is the user's own shape
-  kPuttyArrows = 16u,   // PuTTY's arrows
+  kAnswersStyle = 1u,  // parses a device control string and answers DECRQSS
+  kShapes = 2u,        // DECSCUSR's shapes, where the entry has none
+  kRewraps = 4u,       // wraps its rows anew for a new width
+  kOwnShapeZero = 8u,  // DECSCUSR 0 is the user's own shape
+  kPuttyArrows = 16u,  // PuTTY's arrows
 };
 
 struct Family {
@@ -49,6 +49,7 @@ struct Family {
 // DECRQSS), GNU screen 4.9 (83;40900;0: it sends a DECRQSS's text on to its
 // own terminal) and st 0.9 (no DA2 answer).  All of them, and all below,
 // parse XTVERSION and DA2 quietly.
+// clang-format off
 constexpr Family kFamilies[] = {
     // xterm 379: 41;379;0, "XTerm(379)", DECRQSS answered.
     {nullptr, "XTerm(", 41, -1, kAnswersStyle},
@@ -87,6 +88,7 @@ constexpr Family kFamilies[] = {
     {"alacritty", nullptr, -1, -1, kRewraps},
     {"wezterm", "WezTerm", -1, -1, kRewraps},
 };
+// clang-format on
 constexpr int kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
 
 int family_named(std::string_view term) {
@@ -159,8 +161,12 @@ TerminalCaps TerminalCaps::built_in(bool linux_console) {
   TerminalCaps caps;
   caps.source_ = Source::kBuiltIn;
   caps.linux_console_ = linux_console;
-  caps.save_cursor_ = "\x1b" "7";
-  caps.restore_cursor_ = "\x1b" "8";
+  caps.save_cursor_ =
+      "\x1b"
+      "7";
+  caps.restore_cursor_ =
+      "\x1b"
+      "8";
   caps.hide_cursor_ = kHideCursor;
   caps.show_cursor_ = kShowCursor;
   caps.autowrap_off_ = "\x1b[?7l";
@@ -188,8 +194,7 @@ TerminalCaps TerminalCaps::for_terminal(const char* term) {
     return caps;
   }
   const bool linux_console = name.starts_with("linux");
-  TerminalCaps caps =
-      terminfo::load(term) ? from_entry(linux_console) : built_in(linux_console);
+  TerminalCaps caps = terminfo::load(term) ? from_entry(linux_console) : built_in(linux_console);
   caps.named_family_ = family_named(name);
   if (caps.named_family_ >= 0) caps.take_family(kFamilies[caps.named_family_].traits, true);
   return caps;
@@ -233,8 +238,7 @@ void TerminalCaps::take_cursor_strings() {
     return;
   }
   hide_cursor_ = entry_string("civis");
-  show_cursor_ =
-      hide_cursor_ == kHideCursor ? std::string(kShowCursor) : entry_string("cnorm");
+  show_cursor_ = hide_cursor_ == kHideCursor ? std::string(kShowCursor) : entry_string("cnorm");
   if (show_cursor_.empty()) hide_cursor_.clear();
   styles_ = entry_string("Ss");
   own_shape_ = entry_string("Se");
@@ -266,17 +270,13 @@ std::string TerminalCaps::expand(const std::string& capability, int p1, int p2) 
                         : expand_built_in(capability, p1, p2);
 }
 
-std::string TerminalCaps::cursor_to(int row, int column) const {
-  return expand(cup_, row, column);
-}
+std::string TerminalCaps::cursor_to(int row, int column) const { return expand(cup_, row, column); }
 
 std::string TerminalCaps::column_to(int column) const {
   return hpa_.empty() ? std::string() : expand(hpa_, column);
 }
 
-std::string TerminalCaps::region(int top, int bottom) const {
-  return expand(csr_, top, bottom);
-}
+std::string TerminalCaps::region(int top, int bottom) const { return expand(csr_, top, bottom); }
 
 std::string TerminalCaps::region_reset(int rows) const {
   // DEC's region without parameters is the whole screen, whatever its size
@@ -300,8 +300,7 @@ std::string TerminalCaps::identity_questions() const {
 }
 
 std::string TerminalCaps::style_question() const {
-  if (!has_cursor_styles() || !answers_style_ || cursor_query_.empty() || linux_console_)
-    return {};
+  if (!has_cursor_styles() || !answers_style_ || cursor_query_.empty() || linux_console_) return {};
   return std::string(kStyleQuestion);
 }
 

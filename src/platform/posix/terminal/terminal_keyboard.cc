@@ -125,8 +125,7 @@ KeyEvent TerminalKeyboard::read_key() {
           return KeyEvent::Named(Key::kResized);
         screen_->prepare_wait();
         break;
-      case Fill::kEnded:
-        return KeyEvent::Named(Key::kBreak);
+      case Fill::kEnded: return KeyEvent::Named(Key::kBreak);
     }
   }
 }
@@ -154,8 +153,7 @@ void TerminalKeyboard::take_typed_keys() {
   const bool echoes = state_.keyboard_echoes();
   while (decoder_.has_key()) {
     const KeyEvent key = decoder_.next();
-    if (key.key != Key::kCharacter || key.character < 0x20 || key.character == 0x7F)
-      continue;
+    if (key.key != Key::kCharacter || key.character < 0x20 || key.character == 0x7F) continue;
     typed_.push_back(static_cast<char>(key.character));
     if (echoes) line_screen_->echo(std::string(1, static_cast<char>(key.character)));
   }
@@ -181,8 +179,8 @@ bool TerminalKeyboard::edit(std::uint8_t byte) {
     return true;
   }
   if (byte == erase_ || is(VKILL)) {
-    const std::size_t gone = byte == erase_ ? std::min<std::size_t>(typed_.size(), 1)
-                                            : typed_.size();
+    const std::size_t gone =
+        byte == erase_ ? std::min<std::size_t>(typed_.size(), 1) : typed_.size();
     typed_.resize(typed_.size() - gone);
     std::string rub;
     for (std::size_t i = 0; i < gone; ++i) rub += "\b \b";

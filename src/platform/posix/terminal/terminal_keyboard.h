@@ -83,8 +83,8 @@ class TerminalKeyboard {
   std::function<void()> answers_;
   std::optional<std::chrono::steady_clock::time_point> wake_;
   bool answers_came_ = false;
-  std::deque<std::uint8_t> line_;  // the line's bytes not yet read
-  std::string typed_;              // the line being typed (lines)
+  std::deque<std::uint8_t> line_;   // the line's bytes not yet read
+  std::string typed_;               // the line being typed (lines)
   std::deque<std::uint8_t> ahead_;  // bytes read behind its end
   std::uint8_t erase_ = 0x7F;
   bool latin1_ = false;

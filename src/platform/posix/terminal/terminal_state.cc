@@ -103,8 +103,8 @@ bool TerminalState::keyboard_echoes() const {
   return found != nullptr && (found->c_lflag & ECHO) != 0;
 }
 
-void TerminalState::keep_set_up(int screen_fd, std::string_view set_up,
-                                std::string_view undo, std::string_view new_row) {
+void TerminalState::keep_set_up(int screen_fd, std::string_view set_up, std::string_view undo,
+                                std::string_view new_row) {
   screen_fd_ = screen_fd;
   new_row_length_ = new_row.size() <= sizeof new_row_ ? new_row.size() : 0;
   std::memcpy(new_row_, new_row.data(), new_row_length_);

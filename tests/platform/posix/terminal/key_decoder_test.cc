@@ -14,10 +14,9 @@ void PrintTo(const CursorReport& r, std::ostream* os) {
 }
 
 void PrintTo(const KeyEvent& key, std::ostream* os) {
-  *os << "{key " << static_cast<int>(key.key) << " char "
-      << static_cast<int>(key.character) << " mods "
-      << static_cast<int>(key.modifiers) << " sym '"
-      << (key.symbol ? key.symbol : ' ') << "'}";
+  *os << "{key " << static_cast<int>(key.key) << " char " << static_cast<int>(key.character)
+      << " mods " << static_cast<int>(key.modifiers) << " sym '" << (key.symbol ? key.symbol : ' ')
+      << "'}";
 }
 
 namespace {
@@ -29,8 +28,7 @@ constexpr std::uint8_t A = kModAlt;
 KeyEvent ch(std::uint8_t c) { return KeyEvent::Char(c); }
 KeyEvent named(Key k, std::uint8_t mods = 0) { return KeyEvent::Named(k, mods); }
 KeyEvent fkey(int n, std::uint8_t mods = 0) {
-  return KeyEvent::Named(static_cast<Key>(static_cast<int>(Key::kF1) + n - 1),
-                         mods);
+  return KeyEvent::Named(static_cast<Key>(static_cast<int>(Key::kF1) + n - 1), mods);
 }
 const KeyEvent kUnknown = KeyEvent::Named(Key::kOther);
 
@@ -48,6 +46,7 @@ std::vector<KeyEvent> drain(KeyDecoder& d) {
 }
 
 const std::vector<Case>& cases() {
+  // clang-format off
   static const std::vector<Case> kCases = {
       // Plain bytes, erase, NUL.
       {"letters", "aZ", {ch('a'), ch('Z')}},
@@ -147,6 +146,7 @@ const std::vector<Case>& cases() {
       {"surrogate", "\xED\xA0\x80", {kUnknown, kUnknown, kUnknown}},
       {"cut-off character", "\xE2\x95", {kUnknown}, true},
   };
+  // clang-format on
   return kCases;
 }
 
@@ -204,8 +204,8 @@ TEST(KeyDecoder, EraseSwitchedOffOrEscMeans7F) {
   for (std::uint8_t erase : {0x00, 0x1B}) {
     KeyDecoder d(erase);
     d.feed(std::string_view("\x7F\x00\x1B[D", 5));
-    EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch(0x08), KeyEvent::Symbol('2', C),
-                                               named(Key::kLeft)}));
+    EXPECT_EQ(drain(d),
+              (std::vector<KeyEvent>{ch(0x08), KeyEvent::Symbol('2', C), named(Key::kLeft)}));
   }
 }
 
@@ -215,6 +215,7 @@ TEST(KeyDecoder, Latin1TerminalSendsOneBytePerCharacter) {
     std::string bytes;
     std::vector<KeyEvent> keys;
   };
+  // clang-format off
   const Latin1Case cases[] = {
       {"umlauts", "\xE4\xF6\xFC\xC4\xDF", {ch(0x84), ch(0x94), ch(0x81), ch(0x8E), ch(0xE1)}},
       {"no-break space and pound", "\xA0\xA3", {ch(0xFF), ch(0x9C)}},
@@ -225,6 +226,7 @@ TEST(KeyDecoder, Latin1TerminalSendsOneBytePerCharacter) {
       {"UTF-8 bytes are characters of their own", "\xC3\xBC", {kUnknown, ch(0xAC)}},
       {"sequences as ever", "\x1B[D\x7F", {named(Key::kLeft), ch(0x08)}},
   };
+  // clang-format on
   for (const Latin1Case& c : cases) {
     KeyDecoder d(0x7F, true);
     d.feed(c.bytes);
@@ -259,7 +261,8 @@ std::string said(const Answer& a) {
     case Question::kVersion:
       return "version " + std::to_string(a.kind) + ";" + std::to_string(a.version);
     case Question::kName: return "name " + a.name;
-    case Question::kStyle: return a.style < 0 ? "style refused" : "style " + std::to_string(a.style);
+    case Question::kStyle:
+      return a.style < 0 ? "style refused" : "style " + std::to_string(a.style);
   }
   return "";
 }
@@ -290,6 +293,7 @@ TEST(KeyDecoder, AnswersAreReadWhileTheirQuestionsAreAwaited) {
     std::vector<KeyEvent> keys;
     bool still_awaiting = false;
   };
+  // clang-format off
   const AnswerCase cases[] = {
       {"cursor alone", {kC}, "\x1B[12;40R", {"cursor 12;40"}, {}},
       {"between typed keys", {kC}, "ab\x1B[3;7Rc", {"cursor 3;7"}, {ch('a'), ch('b'), ch('c')}},
@@ -331,14 +335,15 @@ TEST(KeyDecoder, AnswersAreReadWhileTheirQuestionsAreAwaited) {
       {"a style's answer unasked is keys", {kC}, "\x1BP1$r", {},
        {KeyEvent::Symbol('P', A), ch('1'), ch('$'), ch('r')}, true},
   };
+  // clang-format on
   for (const AnswerCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string& b = c.bytes;
     // Whole, every cut in two, and byte by byte (cut == b.size()).
     for (std::size_t cut = 0; cut <= b.size(); ++cut) {
-      SCOPED_TRACE(cut == 0 ? std::string("whole")
-                            : cut == b.size() ? std::string("byte by byte")
-                                              : "cut at " + std::to_string(cut));
+      SCOPED_TRACE(cut == 0          ? std::string("whole")
+                   : cut == b.size() ? std::string("byte by byte")
+                                     : "cut at " + std::to_string(cut));
       KeyDecoder d;
       for (const Question q : c.asked) d.ask(q);
       std::vector<std::string> answers;
@@ -399,8 +404,12 @@ TEST(KeyDecoder, TypedBytesAreKeptWithoutTheAnswers) {
   d.ask(kV);
   d.ask(kC);
   d.keep_typed_bytes(true);
-  d.feed("a\x1BP>|foot(1.13.1)\x1B\\" "b\x1B\x1B[>1;11301;0cc\x1B[24;1R\x1B[1;5R\x1B[");
-  EXPECT_EQ(d.typed_bytes(), "ab\x1B" "c\x1B[1;5R\x1B[");
+  d.feed(
+      "a\x1BP>|foot(1.13.1)\x1B\\"
+      "b\x1B\x1B[>1;11301;0cc\x1B[24;1R\x1B[1;5R\x1B[");
+  EXPECT_EQ(d.typed_bytes(),
+            "ab\x1B"
+            "c\x1B[1;5R\x1B[");
   EXPECT_FALSE(d.awaiting());
 }
 
@@ -414,6 +423,7 @@ TEST(KeyDecoder, PuttysArrowsByItsConvention) {
     std::string bytes;
     std::vector<KeyEvent> keys;
   };
+  // clang-format off
   const PuttyCase cases[] = {
       {"application: arrows", true, "\x1BOD\x1BOC\x1BOA\x1BOB",
        {named(Key::kLeft), named(Key::kRight), named(Key::kUp), named(Key::kDown)}},
@@ -426,6 +436,7 @@ TEST(KeyDecoder, PuttysArrowsByItsConvention) {
       {"home, end, and xterm's modifiers", true, "\x1B[1~\x1B[4~\x1B[1;5D\x1BOH",
        {named(Key::kHome), named(Key::kEnd), named(Key::kLeft, C), named(Key::kHome)}},
   };
+  // clang-format on
   for (const PuttyCase& c : cases) {
     KeyDecoder d;
     d.putty_arrows(true, c.application);

@@ -60,7 +60,9 @@ TEST(TerminalCaps, NameWithoutAnEntryGetsTheBuiltInSet) {
   EXPECT_EQ(caps.cursor_style(3), "\x1b[3 q");
   EXPECT_EQ(caps.autowrap_off(), "\x1b[?7l");
   EXPECT_EQ(caps.cursor_query(), "\x1b[6n");
-  EXPECT_EQ(caps.save_cursor(), "\x1b" "7");
+  EXPECT_EQ(caps.save_cursor(),
+            "\x1b"
+            "7");
   EXPECT_FALSE(caps.keeps_autowrap());
   EXPECT_EQ(TerminalCaps::for_terminal("linux-no-such-variant").cursor_style(2), "\x1b[?2c");
 }
@@ -153,6 +155,7 @@ TEST_F(TerminfoCaps, FamiliesByTheirNamesAndTheirAnswers) {
     bool putty = false;
     bool shaped = false;  // the run had shaped the cursor when DA2 came
   };
+  // clang-format off
   const Case cases[] = {
       {"xterm reports a bar", "xterm", 41, 379, "XTerm(379)", 6, "\x1b[6 q", true, true},
       {"xterm by DA2 alone", "xterm", 41, 379, nullptr, -1, "\x1b[2 q", true, true},
@@ -199,6 +202,7 @@ TEST_F(TerminfoCaps, FamiliesByTheirNamesAndTheirAnswers) {
       {"qterminal", "xterm-256color", 0, 115, nullptr, -1, "\x1b[2 q", true, false},
       {"zutty", "xterm-256color", 64, 0, nullptr, -1, "\x1b[2 q", true, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TerminalCaps caps = TerminalCaps::for_terminal(c.term);
