@@ -41,10 +41,10 @@ quorvelt_dep5_text("${quorvelt_terms}" quorvelt_terms)
 # What the program carries: in the fully static link the C library and
 # GCC's run-time libraries, in the static-runtime link these last only, and
 # libtinfo where its archive is linked in.  Each is named with the Debian
-# package it comes from.  For every one the list quorvelt_carried has its
-# line of the header's comment, quorvelt_carried_holders its holders and
-# quorvelt_carried_licences its licence's name; quorvelt_carried_texts has
-# the licences' own paragraphs.
+# package it comes from.  For each one, quorvelt_carried gets its lines of
+# the program's Comment, quorvelt_carried_holders its holders and
+# quorvelt_carried_licences its licence's short name; quorvelt_carried_texts
+# gets the licences' own paragraphs.
 set(quorvelt_carried "")
 set(quorvelt_carried_holders "${quorvelt_holder}")
 set(quorvelt_carried_licences "Expat")
@@ -104,9 +104,12 @@ if(QUORVELT_TINFO STREQUAL "Tinfo::static")
   endif()
   quorvelt_dep5_files("${quorvelt_tinfo_COPYRIGHT}" "*" quorvelt_ncurses)
   if(NOT quorvelt_ncurses_TEXT)
-    message(FATAL_ERROR "libtinfo is linked into the program, but its notice is not to be "
-                        "found: /usr/share/doc/libtinfo6/copyright has no paragraph 'Files: *' "
-                        "with a licence (link with -DCMAKE_DISABLE_FIND_PACKAGE_Tinfo=ON to leave it out)")
+    # Not Debian's ncurses: its notice is in its own sources.
+    set(quorvelt_ncurses_HOLDERS "Free Software Foundation, Inc.\nThomas E. Dickey")
+    set(quorvelt_ncurses_LICENCE "X11")
+    set(quorvelt_ncurses_TEXT "ncurses is under the X11 licence (an MIT licence), as the file
+COPYING of its sources gives it:
+https://invisible-island.net/ncurses/ncurses-license.html")
   endif()
   quorvelt_carried_from(quorvelt_tinfo
                         "libtinfo, the terminfo library of ncurses: ${quorvelt_ncurses_LICENCE}")
@@ -125,8 +128,8 @@ if(quorvelt_carried)
   else()
     set(quorvelt_program "*/${CMAKE_INSTALL_BINDIR}/quorvelt")
   endif()
-  quorvelt_dep5_text("The program is linked statically: besides quorvelt's own code
-(Expat) it carries parts of these libraries, each under its own
+  quorvelt_dep5_text("Besides quorvelt's own code (Expat), the program carries parts of
+these libraries, linked into it statically, each under its own
 licence:${quorvelt_carried}" quorvelt_comment)
   string(REPLACE "\n" "\n           " quorvelt_carried_holders "${quorvelt_carried_holders}")
   set(quorvelt_program_files "
