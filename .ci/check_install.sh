@@ -113,8 +113,8 @@ for name in "the GNU C Library (glibc): LGPL-2.1+" "libstdc++, GCC's C++ library
   grep -qF -- "$name" "$copyright" || fail "the copyright does not name $name"
 done
 for licence in Expat LGPL-2.1+ "GPL-3+ with GCC-exception-3.1" MIT/X11; do
-  # Each licence named in a Files paragraph has a paragraph of its own,
-  # with its text.
+  # Each licence is named in a Files paragraph, and has a paragraph of its
+  # own, with its text.
   grep -qE "^License: (.* and )?${licence//+/\\+}( and .*)?$" "$copyright" ||
     fail "no Files paragraph of the copyright names $licence"
   awk -v name="License: $licence" '$0 == name { getline; found = /^ [^ ]/ } END { exit !found }' \
