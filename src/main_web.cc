@@ -15,7 +15,6 @@
 #include "patch/procedure.h"
 #include "platform/refused_name_words.h"
 #include "platform/web/web_machine.h"
-#include "platform/web/web_platform.h"
 #include "run/run.h"
 
 namespace {
@@ -56,11 +55,35 @@ struct DosName {
   std::string note;
 };
 
+// The page's machine, with a note sink that keeps the rule that a refused
+// name broke.
+class NameCheck final : public quorvelt::Platform, private quorvelt::NoteSink {
+ public:
+  explicit NameCheck(quorvelt::Platform& machine) : machine_(machine) {}
+
+  quorvelt::ProcessService& process() override { return machine_.process(); }
+  quorvelt::FileService& files() override { return machine_.files(); }
+  quorvelt::ConsoleService& console() override { return machine_.console(); }
+  quorvelt::NoteSink& notes() override { return *this; }
+
+  // The rule that the last refused name broke, in a few words; empty for none.
+  const std::string& broken_rule() const { return broken_rule_; }
+
+ private:
+  void name_refused(std::string_view name, quorvelt::NameRefusal why) override {
+    broken_rule_ = quorvelt::broken_rule_of(name, why);
+  }
+
+  quorvelt::Platform& machine_;
+  std::string broken_rule_;
+};
+
 DosName dos_name_of(const std::string& name) {
   const auto bytes = quorvelt::utf8_to_cp437(name);
   if (!bytes) return {"", "Not a DOS name (a character that DOS cannot show)"};
   WebDisk disk;
-  quorvelt::WebPlatform machine(quorvelt::page_host(), disk);
+  const std::unique_ptr<quorvelt::Platform> page = quorvelt::make_web_machine(quorvelt::page_host(), disk);
+  NameCheck machine(*page);
   try {
     const quorvelt::CanonicalName canonical = quorvelt::canonicalize_path(machine, *bytes);
     if (canonical.device != 0) return {"", "It names a DOS device, not a file"};
@@ -69,10 +92,7 @@ DosName dos_name_of(const std::string& name) {
       return {"", "Not a DOS name (\\, / and : may not stand in one)"};
     return {canonical.path, ""};
   } catch (const quorvelt::RaisedError&) {
-    std::string note;
-    if (const auto& refused = machine.refused())
-      note = quorvelt::broken_rule_of(refused->name, refused->why);
-    return {"", note.empty() ? "Not a DOS name (too long)" : note};
+    return {"", machine.broken_rule().empty() ? "Not a DOS name (too long)" : machine.broken_rule()};
   }
 }
 

@@ -1,9 +1,10 @@
 // The half of a host's machine that no host changes, written once: the
 // break-check setting, the installed critical-error handler and the
 // dispatch of a drive-level failure to it, the extended error of the last
-// refusal, standard output's buffer and the note slot.  A machine holds one
-// and keeps only its host calls; how the host holds the break key, writes
-// the buffer and words its notes stays the machine's own.
+// refusal, standard output's buffer, the note slot and the note sink over
+// it.  A machine holds one and keeps only its host calls; how the host
+// holds the break key, writes the buffer and words its notes stays the
+// machine's own.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +65,27 @@ class NoteSlot {
  private:
   std::string note_;
   std::string default_file_name_;
+};
+
+// The note sink of a machine whose notes are its core's: a refused name
+// becomes the note, in the words of the machine's host (which may advise a
+// short name to link to the file the run takes when given none).
+class CoreNotes final : public NoteSink {
+ public:
+  using Words = std::string (*)(std::string_view name, NameRefusal why,
+                                std::string_view default_file_name);
+  CoreNotes(NoteSlot& slot, Words words) : slot_(slot), words_(words) {}
+
+  void name_refused(std::string_view name, NameRefusal why) override {
+    slot_.set(words_(name, why, slot_.default_file_name()));
+  }
+  void set_default_file_name(std::string_view name) override {
+    slot_.set_default_file_name(name);
+  }
+
+ private:
+  NoteSlot& slot_;
+  Words words_;
 };
 
 class MachineCore {

@@ -173,21 +173,14 @@ class FileService {
   // A new empty file at path (an existing one is emptied), open for reading
   // and writing; 3, 4 and 5 as for open.
   virtual HandleResult create(const std::string& path, const TypedPath& typed) = 0;
-  // The path rules refused name, as typed, with error 64, or it names a
-  // device of the run time that refuses the open.  Nothing is asked of the
-  // platform and nothing comes back: one that leaves a note for the end of
-  // the run says why, and where its host names need not follow the rules,
-  // how to reach such a file anyway.
-  virtual void name_refused(std::string_view /*name*/, NameRefusal /*why*/) {}
-  // The name of the file that the run takes when it is given none, for the
-  // advice of such a note (a short name to link to the file); a machine
-  // without notes ignores it.
-  virtual void set_default_file_name(std::string_view /*name*/) {}
   // A write to the file at handle placed fewer bytes than it was given,
   // and the file services have left the file as cut says.  Nothing is
   // asked of the platform and nothing comes back: a machine with notes
   // tells the user at the end of the run, with its own reason for the
-  // short write, what state the file is in.
+  // short write, what state the file is in.  A file call, not a note's
+  // (NoteSink): it names an open handle, and the words name that handle's
+  // host file and the reason its write was cut, which only the file
+  // service saw.
   virtual void short_write(std::uint16_t /*handle*/, const ShortWrite& /*cut*/) {}
   // Gives the handle up, whatever the outcome; a file written through it is
   // on stable storage first.  6 for no open handle, 5 when what was written
@@ -268,10 +261,33 @@ class ConsoleService {
   virtual void set_cursor_shape(CursorShape shape) = 0;
 };
 
+// ------------------------------------------------------------------- notes
+
+// What the run tells the machine for the note a failed run ends with (the
+// line on standard error, machine_core.h), beside the three services.
+// Nothing is asked of the machine and nothing comes back; a machine without
+// notes keeps none.
+class NoteSink {
+ public:
+  NoteSink() = default;
+  NoteSink(const NoteSink&) = delete;
+  NoteSink& operator=(const NoteSink&) = delete;
+  virtual ~NoteSink() = default;
+
+  // The path rules refused name, as typed, with error 64, or it names a
+  // device of the run time that refuses the open.  A machine with notes
+  // says why, and where its host names need not follow the rules, how to
+  // reach such a file anyway.
+  virtual void name_refused(std::string_view /*name*/, NameRefusal /*why*/) {}
+  // The name of the file that the run takes when it is given none, for the
+  // advice of such a note (a short name to link to the file).
+  virtual void set_default_file_name(std::string_view /*name*/) {}
+};
+
 // ---------------------------------------------------------------- platform
 
-// A machine: the three services it is made of, objects it holds for as long
-// as it lives.
+// A machine: the three services it is made of and its note sink, objects it
+// holds for as long as it lives.
 class Platform {
  public:
   Platform() = default;
@@ -282,6 +298,7 @@ class Platform {
   virtual ProcessService& process() = 0;
   virtual FileService& files() = 0;
   virtual ConsoleService& console() = 0;
+  virtual NoteSink& notes() = 0;
 };
 
 }  // namespace quorvelt

@@ -33,7 +33,7 @@ void Run::start_up(const Procedure& procedure) {
     // Memory: the run keeps what it allocates; there is no block to shrink.
     if (version.major == 2 && version.minor < 10)
       raise_error(kEndStartUpFailure);
-    platform_.files().set_default_file_name(procedure.default_file_name);
+    platform_.notes().set_default_file_name(procedure.default_file_name);
     replaced_handler_ = platform_.process().set_critical_handler(&drive_failures_);
     handler_installed_ = true;
     console_.console_init();

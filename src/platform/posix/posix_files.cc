@@ -351,14 +351,6 @@ class PosixFiles final : public FileService {
     return {static_cast<std::uint16_t>(fd), kDosOk};
   }
 
-  void name_refused(std::string_view name, NameRefusal why) override {
-    core_.note().set(refused_name_note(name, why, core_.note().default_file_name()));
-  }
-
-  void set_default_file_name(std::string_view name) override {
-    core_.note().set_default_file_name(name);
-  }
-
   void short_write(std::uint16_t handle, const ShortWrite& cut) override {
     const auto it = files_.find(handle);
     if (it == files_.end()) return;

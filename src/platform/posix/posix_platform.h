@@ -10,6 +10,7 @@
 
 #include "platform/machine_core.h"
 #include "platform/platform.h"
+#include "platform/posix/posix_path_notes.h"
 #include "platform/posix/posix_terminal.h"
 
 namespace quorvelt {
@@ -57,6 +58,7 @@ class PosixPlatform final : public Platform {
   ProcessService& process() override { return *process_; }
   FileService& files() override { return *files_; }
   ConsoleService& console() override { return *console_; }
+  NoteSink& notes() override { return notes_; }
 
  private:
   MachineCore core_;
@@ -65,6 +67,7 @@ class PosixPlatform final : public Platform {
   std::unique_ptr<ProcessService> process_ = make_posix_process(core_, streams_, terminal_);
   std::unique_ptr<FileService> files_ = make_posix_files(core_, streams_, terminal_);
   std::unique_ptr<ConsoleService> console_ = make_posix_console(streams_, terminal_);
+  CoreNotes notes_{core_.note(), refused_name_note};
 };
 
 

@@ -25,10 +25,11 @@ class FaultyMachine : public Platform {
   ~FaultyMachine() override;
 
   // The target's process, keeping the handler it installs for the faults;
-  // the target's files with the faults; the target's own console.
+  // the target's files with the faults; the target's own console and notes.
   ProcessService& process() override;
   FileService& files() override;
   ConsoleService& console() override { return target_.console(); }
+  NoteSink& notes() override { return target_.notes(); }
 
   // How many faults struck so far.
   int struck() const;

@@ -361,10 +361,6 @@ class SimMachine::Files final : public FileService {
     return {handle, kDosOk};
   }
 
-  void name_refused(std::string_view name, NameRefusal why) override {
-    m_.refused_name_ = RefusedName{std::string(name), why};
-  }
-
   void short_write(std::uint16_t handle, const ShortWrite& cut) override {
     m_.enter(SimCall::kShortWrite, "short_write " + std::to_string(handle) + " " +
                                        std::to_string(cut.written) + " of " +
@@ -562,10 +558,25 @@ class SimMachine::Console final : public ConsoleService {
   SimMachine& m_;
 };
 
+// ------------------------------------------------------------------- notes
+
+class SimMachine::Notes final : public NoteSink {
+ public:
+  explicit Notes(SimMachine& m) : m_(m) {}
+
+  void name_refused(std::string_view name, NameRefusal why) override {
+    m_.refused_name_ = RefusedName{std::string(name), why};
+  }
+
+ private:
+  SimMachine& m_;
+};
+
 SimMachine::SimMachine()
     : process_(std::make_unique<Process>(*this)),
       files_(std::make_unique<Files>(*this)),
-      console_(std::make_unique<Console>(*this)) {
+      console_(std::make_unique<Console>(*this)),
+      notes_(std::make_unique<Notes>(*this)) {
   screen_.assign(static_cast<std::size_t>(geometry.rows) * geometry.columns,
                  0x20);
   directories.insert("C:\\");
@@ -577,5 +588,6 @@ SimMachine::~SimMachine() = default;
 ProcessService& SimMachine::process() { return *process_; }
 FileService& SimMachine::files() { return *files_; }
 ConsoleService& SimMachine::console() { return *console_; }
+NoteSink& SimMachine::notes() { return *notes_; }
 
 }  // namespace quorvelt

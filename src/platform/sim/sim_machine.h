@@ -141,10 +141,11 @@ class SimMachine : public Platform {
   const std::optional<ToldShortWrite>& short_write() const { return short_write_; }
   std::size_t keys_left() const;
 
-  // -------- Platform: the machine's three services
+  // -------- Platform: the machine's three services and its notes
   ProcessService& process() override;
   FileService& files() override;
   ConsoleService& console() override;
+  NoteSink& notes() override;
 
  private:
   struct Handle {
@@ -153,10 +154,11 @@ class SimMachine : public Platform {
     std::uint32_t position = 0;
   };
 
-  // The three services, each in sim_machine.cc.
+  // The three services and the notes, each in sim_machine.cc.
   class Process;
   class Files;
   class Console;
+  class Notes;
 
   // Logs the call; returns the fault that strikes it, if any.  A fault with
   // a critical failure is first reported to the installed handler, which
@@ -197,6 +199,7 @@ class SimMachine : public Platform {
   std::unique_ptr<Process> process_;
   std::unique_ptr<Files> files_;
   std::unique_ptr<Console> console_;
+  std::unique_ptr<Notes> notes_;
 };
 
 }  // namespace quorvelt

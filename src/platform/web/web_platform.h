@@ -71,13 +71,6 @@ class WebFiles final : public FileService {
   WebFiles(MachineCore& core, WebDisk& disk, WebConsole& console)
       : core_(core), disk_(disk), console_(console) {}
 
-  // The last name that the path rules refused, and the rule it broke.
-  struct Refusal {
-    std::string name;
-    NameRefusal why;
-  };
-  const std::optional<Refusal>& refused() const { return refused_; }
-
   CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override;
   CountResult write(std::uint16_t handle, const std::uint8_t* data,
                     std::uint32_t count) override;
@@ -87,9 +80,6 @@ class WebFiles final : public FileService {
   HandleResult open(const std::string& path, const TypedPath& typed,
                     AccessCode access) override;
   HandleResult create(const std::string& path, const TypedPath& typed) override;
-  void name_refused(std::string_view name, NameRefusal why) override {
-    refused_ = {std::string(name), why};
-  }
   DosError close(std::uint16_t handle) override;
   PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) override;
   DosError extended_error() override { return core_.extended_error(); }
@@ -103,7 +93,6 @@ class WebFiles final : public FileService {
   MachineCore& core_;
   WebDisk& disk_;
   WebConsole& console_;
-  std::optional<Refusal> refused_;
   ProofBook<std::uint32_t> book_;  // by the disk's identities
 };
 
@@ -115,7 +104,8 @@ class WebPlatform final : public Platform {
   ProcessService& process() override { return process_; }
   FileService& files() override { return files_; }
   ConsoleService& console() override { return console_; }
-  const std::optional<WebFiles::Refusal>& refused() const { return files_.refused(); }
+  // The page tells of a name it cannot take in its own words.
+  NoteSink& notes() override { return notes_; }
 
  private:
   MachineCore core_;
@@ -123,6 +113,7 @@ class WebPlatform final : public Platform {
   WebProcess process_;
   WebConsole console_;
   WebFiles files_;
+  NoteSink notes_;
 };
 
 }  // namespace quorvelt

@@ -431,10 +431,6 @@ class WindowsFiles final : public FileService {
     return add_file(h, AccessCode::kReadWrite, full_path(name));
   }
 
-  void name_refused(std::string_view name, NameRefusal why) override {
-    core_.note().set(windows_refused_name_note(name, why));
-  }
-
   void short_write(std::uint16_t handle, const ShortWrite& cut) override {
     const auto it = files_.find(handle);
     if (it == files_.end()) return;

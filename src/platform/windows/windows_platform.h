@@ -15,6 +15,7 @@
 #include "platform/machine_core.h"
 #include "platform/platform.h"
 #include "platform/windows/windows_console.h"
+#include "platform/windows/windows_paths.h"
 
 namespace quorvelt {
 
@@ -103,6 +104,7 @@ class WindowsPlatform final : public Platform {
   ProcessService& process() override { return process_; }
   FileService& files() override { return *files_; }
   ConsoleService& console() override { return console_service_; }
+  NoteSink& notes() override { return notes_; }
 
  private:
   MachineCore core_;
@@ -111,6 +113,10 @@ class WindowsPlatform final : public Platform {
   WindowsProcess process_{core_, streams_, console_};
   std::unique_ptr<FileService> files_ = make_windows_files(core_, streams_);
   WindowsConsoleService console_service_{streams_, console_};
+  // A name that breaks the rules has no short name to link to on Windows.
+  CoreNotes notes_{core_.note(), [](std::string_view name, NameRefusal why, std::string_view) {
+                     return windows_refused_name_note(name, why);
+                   }};
 };
 
 }  // namespace quorvelt
