@@ -98,6 +98,9 @@ class MachineCore {
   CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler);
 
   DosError extended_error() const { return extended_; }
+  // What extended_error() gives from now on, for a machine that makes up
+  // its refusals (the simulated one's faults).
+  void set_extended_error(DosError extended) { extended_ = extended; }
   // A refused call: error comes back, extended stays for extended_error().
   DosError refuse(DosError error, DosError extended) {
     extended_ = extended;

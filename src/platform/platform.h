@@ -4,18 +4,25 @@
 // its three services: the process (version, break checking, the
 // critical-error call, the end), the files (the standard handles and open
 // files, the file calls, the current drive and directory) and the console
-// (direct output, the keyboard, the text screen).  The calls keep the shape
-// of the PC services they stand in for, and refusals come back as the
-// platform's own error numbers (2 file not found, 3 path not found, 5 access
-// denied, ...), so that turning a refusal into an ErrorCode is written once,
-// above this layer, and is the same on every implementation.
+// (direct output, the keyboard, the text screen); beside them, the note
+// sink takes what the run tells for the note of a failed run.  The calls
+// keep the shape of the PC services they stand in for, and refusals come
+// back as the platform's own error numbers (2 file not found, 3 path not
+// found, 5 access denied, ...), so that turning a refusal into an ErrorCode
+// is written once, above this layer, and is the same on every
+// implementation.
 //
-// Three machines stand behind it: the Linux process and its terminal
-// (make_posix_machine in posix/posix_machine.h) and the Windows process and
-// its console (make_windows_machine in windows/windows_machine.h), each used
-// by the program built for its system, and SimMachine (sim/sim_machine.h),
-// a PC in memory for tests.  The half of a machine that no host changes is
-// written once beside this interface (machine_core.h, direct_cursor.h).
+// Four machines stand behind it, each in a folder of its own and each built
+// the same way: <machine>_machine.h with its factory, one file for each
+// service (<machine>_process.cc, <machine>_files.cc, <machine>_console.cc),
+// the service classes private to them, and what the machine has beyond the
+// services in files named after their classes.  The Linux process and its
+// terminal (posix/, make_posix_machine) and the Windows process and its
+// console (windows/, make_windows_machine) are each used by the program
+// built for its system; the browser's page (web/, make_web_machine) by the
+// page's program; SimMachine (sim/) is a PC in memory for tests.  The half
+// of a machine that no host changes is written once beside this interface
+// (machine_core.h, direct_cursor.h, proof_book.h).
 #pragma once
 
 #include <cstdint>

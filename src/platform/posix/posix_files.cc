@@ -27,7 +27,7 @@
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_path_notes.h"
 #include "platform/posix/posix_paths.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/posix/posix_services.h"
 #include "platform/proof_book.h"
 #include "platform/proof_notes.h"
 #include "platform/short_write_words.h"
@@ -509,25 +509,5 @@ std::unique_ptr<FileService> make_posix_files(MachineCore& core, PosixStreams& s
                                               PosixTerminal& terminal) {
   return std::make_unique<PosixFiles>(core, streams, terminal);
 }
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 
 }  // namespace quorvelt

@@ -2,6 +2,11 @@
 // text screen of any size (80x25 unless set), a keyboard queue, the
 // platform's settings, a log of the calls made, and switches that make any
 // call fail in any way.
+//
+// SimMachine is the tests' handle on it (sim_machine.cc); its three
+// services are held as every machine's are, each private to its file
+// (sim_process.cc, sim_files.cc, sim_console.cc), the state every machine
+// shares in its MachineCore.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine_core.h"
 #include "platform/platform.h"
 
 namespace quorvelt {
@@ -82,10 +88,12 @@ class SimMachine : public Platform {
   std::set<std::string> directories;  // paths that exist as directories
   std::map<std::uint8_t, std::string> current_directories;  // 3 = C:
   std::uint8_t drive = 2;                                    // C:
-  bool break_checking = true;
   std::vector<SimFault> faults;
   std::size_t open_handle_limit = 20;
 
+  // Break checking as the program finds it, and as it left it.
+  bool break_checking() const { return core_.break_check(); }
+  void set_break_checking(bool on) { core_.set_break_check(on); }
   void redirect_stdin(std::string bytes);
   void redirect_stdout();
   void set_cursor(std::uint16_t row, std::uint16_t column) { cursor_ = {row, column}; }
@@ -125,7 +133,7 @@ class SimMachine : public Platform {
   CursorShape shape() const { return shape_; }
   int beeps_on_screen() const { return screen_beeps_; }
   std::size_t open_handles() const { return handles_.size(); }
-  CriticalErrorHandler* critical_handler() const { return handler_; }
+  CriticalErrorHandler* critical_handler() const { return core_.critical_handler(); }
   int exit_status() const { return exit_status_; }
   // The last name that the path rules refused, with the rule, as told.
   struct RefusedName {
@@ -154,11 +162,15 @@ class SimMachine : public Platform {
     std::uint32_t position = 0;
   };
 
-  // The three services and the notes, each in sim_machine.cc.
+  // The three services, each private to its file (sim_process.cc,
+  // sim_files.cc, sim_console.cc) and made by its factory, and the notes.
   class Process;
   class Files;
   class Console;
   class Notes;
+  static std::unique_ptr<ProcessService> make_process(SimMachine& m);
+  static std::unique_ptr<FileService> make_files(SimMachine& m);
+  static std::unique_ptr<ConsoleService> make_console(SimMachine& m);
 
   // Logs the call; returns the fault that strikes it, if any.  A fault with
   // a critical failure is first reported to the installed handler, which
@@ -171,6 +183,9 @@ class SimMachine : public Platform {
   // Rows top..bottom up one, logged as the scroll call.
   void scroll_rows(std::uint16_t top, std::uint16_t bottom);
 
+  // The break-check setting, the critical-error handler and the extended
+  // error, as every machine keeps them.
+  MachineCore core_;
   std::uint32_t last_identity_ = 0;  // the last identity given to a file
   std::vector<SimCallRecord> calls_;
   std::map<SimCall, int> counts_;
@@ -189,16 +204,14 @@ class SimMachine : public Platform {
   CellPos cursor_;
   bool tty_wrap_ = false;  // direct output filled a row's last cell
   CursorShape shape_ = CursorShape::kStartUp;
-  CriticalErrorHandler* handler_ = nullptr;
-  DosError last_extended_ = kDosOk;
   int screen_beeps_ = 0;
   int exit_status_ = -2;
   std::optional<RefusedName> refused_name_;
   std::optional<ToldShortWrite> short_write_;
 
-  std::unique_ptr<Process> process_;
-  std::unique_ptr<Files> files_;
-  std::unique_ptr<Console> console_;
+  std::unique_ptr<ProcessService> process_;
+  std::unique_ptr<FileService> files_;
+  std::unique_ptr<ConsoleService> console_;
   std::unique_ptr<Notes> notes_;
 };
 

@@ -18,12 +18,12 @@
 #include "base/dos_names.h"
 #include "platform/proof_book.h"
 #include "platform/proof_notes.h"
-#include "platform/short_write_words.h"
 #include "platform/refused_name_words.h"
+#include "platform/short_write_words.h"
 #include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_io.h"
 #include "platform/windows/windows_paths.h"
-#include "platform/windows/windows_platform.h"
+#include "platform/windows/windows_services.h"
 #include "platform/windows/write_room.h"
 
 namespace quorvelt {
@@ -686,22 +686,5 @@ class WindowsFiles final : public FileService {
 std::unique_ptr<FileService> make_windows_files(MachineCore& core, WindowsStreams& streams) {
   return std::make_unique<WindowsFiles>(core, streams);
 }
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 
 }  // namespace quorvelt

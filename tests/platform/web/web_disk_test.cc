@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/web/web_platform.h"
+#include <memory>
+
+#include "platform/web/web_machine.h"
 
 namespace quorvelt {
 namespace {
@@ -24,8 +26,8 @@ TEST(WebFiles, AfterAProofOnlyTheImageIsOpenedAndNothingIsCreated) {
   NoPage page;
   WebDisk disk;
   disk.add_image(std::vector<std::uint8_t>(10, 0xAA), "C:\\MINE.D64");
-  WebPlatform machine(page, disk);
-  FileService& files = machine.files();
+  const std::unique_ptr<Platform> machine = make_web_machine(page, disk);
+  FileService& files = machine->files();
   const TypedPath typed;
   const HandleResult other = files.create("C:\\OTHER.D64", typed);  // before any proof
   ASSERT_EQ(other.error, kDosOk);

@@ -1,28 +1,18 @@
-// Process, standard handles and settings of the POSIX platform, and the
-// machine that the program runs on.
-#include "platform/posix/posix_platform.h"
-
-#include <sys/stat.h>
+// The process of the Linux machine: its version, break checking on
+// SIGINT, the critical-error call and every end, which gives the terminal
+// and the signals back.
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
-#include "platform/posix/errno_map.h"
 #include "platform/posix/posix_io.h"
-#include "platform/posix/posix_machine.h"
+#include "platform/posix/posix_services.h"
 #include "platform/posix/posix_signals.h"
-#include "platform/posix/posix_standard_handles.h"
 
 namespace quorvelt {
-
-std::unique_ptr<Platform> make_posix_machine() {
-  keep_standard_handles_open();
-  return std::make_unique<PosixPlatform>();
-}
-
 namespace {
 
 // The process: break checking is SIGINT's own action, the critical-error
@@ -71,7 +61,7 @@ class PosixProcess final : public ProcessService {
     }
   }
 
-  CriticalErrorHandler* set_critical_handler( CriticalErrorHandler* handler) override {
+  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override {
     // Taking over the critical-error call means that a write to a closed pipe
     // or past the file size limit comes back as a refusal instead of killing
     // the process; giving it back restores the signals as they were.
@@ -119,30 +109,6 @@ class PosixProcess final : public ProcessService {
 std::unique_ptr<ProcessService> make_posix_process(MachineCore& core, PosixStreams& streams,
                                                    PosixTerminal& terminal) {
   return std::make_unique<PosixProcess>(core, streams, terminal);
-}
-
-void PosixStreams::out(const std::uint8_t* data, std::size_t n) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), n);
-  if (terminal_.screen_is_stdout()) {
-    terminal_.screen().emit_untracked(bytes);
-    return;
-  }
-  if (core_.output().add(bytes)) flush_out();
-}
-
-void PosixStreams::flush_out() {
-  terminal_.screen().flush();
-  flush_stream();
-}
-
-void PosixStreams::flush_stream() {
-  core_.output().flush(
-      [](std::string_view bytes) { write_all(1, bytes.data(), bytes.size()); });
-}
-
-void PosixStreams::before_wait() {
-  flush_out();
-  terminal_.screen().prepare_wait();
 }
 
 }  // namespace quorvelt
