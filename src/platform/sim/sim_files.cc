@@ -108,11 +108,9 @@ class SimMachine::Files final : public FileService {
     const SimFault* fault =
         m_.enter(SimCall::kOpen,
               "open " + path + " " + std::to_string(static_cast<int>(access)));
-    if (access != AccessCode::kRead) book_.begin_writing();
+    const auto [proving, held] = book_.begin_open(access);
     if (fault != nullptr) return {0, fault->error};
     m_.core_.set_extended_error(kDosOk);
-    const bool proving = book_.proves(access);
-    const bool held = !proving && book_.proved();
     const auto it = m_.disk.find(path);
     const bool directory =
         it == m_.disk.end() ? m_.directories.count(path) != 0 : it->second.directory;

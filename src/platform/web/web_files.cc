@@ -50,9 +50,7 @@ class WebFiles final : public FileService {
   // Drive C: holds DOS names only: the typed path is not needed.  The file
   // opened is held to the file proved, as on the hosts (proof_book.h).
   HandleResult open(const std::string& path, const TypedPath&, AccessCode access) override {
-    if (access != AccessCode::kRead) book_.begin_writing();
-    const bool proving = book_.proves(access);
-    const bool held = !proving && book_.proved();
+    const auto [proving, held] = book_.begin_open(access);
     const HandleResult r = disk_.open(path, access);
     if (r.error != kDosOk) {
       // Nothing under the name where the file proved stood.
