@@ -68,6 +68,8 @@ TEST(WebDisk, OtherPathsAreMissingFilesOrMissingFolders) {
   EXPECT_EQ(disk.open("C:\\OTHER.D64", AccessCode::kRead).error, kDosFileNotFound);
   EXPECT_EQ(disk.open("C:\\EMULATOR\\ULTIMA\\U4C-BRIT.D64", AccessCode::kRead).error,
             kDosPathNotFound);
+  EXPECT_EQ(disk.open("C:\\EMULATOR/U4C-BRIT.D64", AccessCode::kRead).error, kDosPathNotFound);
+  EXPECT_EQ(disk.create("C:\\EMULATOR/NEW.D64").error, kDosPathNotFound);
   EXPECT_EQ(disk.open("D:\\U4C-BRIT.D64", AccessCode::kRead).error, kDosPathNotFound);
   EXPECT_EQ(disk.open("C:\\", AccessCode::kRead).error, kDosPathNotFound);
   EXPECT_FALSE(disk.image_written());
