@@ -8,20 +8,6 @@
 
 namespace quorvelt {
 
-const char* sim_call_name(SimCall call) {
-  static const char* const kNames[] = {
-      "version", "break_check", "set_break_check", "set_critical_handler",
-      "read", "write", "device_info", "set_device_info",
-      "open", "create", "close", "seek", "extended_error", "current_drive",
-      "current_directory", "disk_reset", "short_write", "console_output",
-      "key_waiting", "read_key", "flush_keyboard", "flush_and_read_char",
-      "screen_geometry", "cursor_position", "set_cursor_position", "put_cell",
-      "scroll_up", "clear_row", "cursor_shape", "set_cursor_shape",
-      "end_process", "terminate_at_once",
-  };
-  return kNames[static_cast<std::size_t>(call)];
-}
-
 void SimMachine::redirect_stdin(std::string bytes) {
   stdin_info = 0;
   stdin_.assign(bytes.begin(), bytes.end());
@@ -84,7 +70,7 @@ void SimMachine::add_file(const std::string& path,
 
 void SimMachine::forget_calls() {
   calls_.clear();
-  counts_.clear();
+  plan_.forget();
 }
 
 std::vector<std::string> SimMachine::file_calls() const {
@@ -129,18 +115,10 @@ std::size_t SimMachine::keys_left() const {
 
 const SimFault* SimMachine::enter(SimCall call, std::string text) {
   calls_.push_back({call, std::move(text)});
-  const int count = ++counts_[call];
-  for (const SimFault& fault : faults) {
-    if (fault.call != call) continue;
-    if (fault.occurrence != 0 && fault.occurrence != count) continue;
-    core_.set_extended_error(fault.extended);
-    if (fault.critical && core_.critical_handler() != nullptr) {
-      const CriticalAnswer answer = core_.critical_handler()->on_critical_error(*fault.critical);
-      if (answer == CriticalAnswer::kIgnore) return nullptr;
-    }
-    return &fault;
-  }
-  return nullptr;
+  const SimFault* fault = plan_.strike(faults, call);
+  if (fault == nullptr) return nullptr;
+  core_.set_extended_error(fault->extended);
+  return FaultPlan::fails(*fault, core_.critical_handler()) ? fault : nullptr;
 }
 
 bool SimMachine::console_device(std::uint16_t info) const {

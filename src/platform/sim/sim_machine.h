@@ -20,6 +20,7 @@
 
 #include "platform/machine_core.h"
 #include "platform/platform.h"
+#include "platform/sim/fault_plan.h"
 
 namespace quorvelt {
 
@@ -32,32 +33,9 @@ struct SimulatedExit {
 // Thrown when the program waits for a key that the test never typed.
 struct SimulatedKeyboardEmpty {};
 
-enum class SimCall : std::uint8_t {
-  kVersion, kBreakCheck, kSetBreakCheck, kSetCriticalHandler,
-  kRead, kWrite, kDeviceInfo, kSetDeviceInfo,
-  kOpen, kCreate, kClose, kSeek, kExtendedError, kCurrentDrive,
-  kCurrentDirectory, kDiskReset, kShortWrite, kConsoleOutput,
-  kKeyWaiting, kReadKey, kFlushKeyboard, kFlushAndReadChar,
-  kScreenGeometry, kCursorPosition, kSetCursorPosition, kPutCell, kScrollUp,
-  kClearRow, kCursorShape, kSetCursorShape, kEndProcess, kTerminateAtOnce,
-};
-
-const char* sim_call_name(SimCall call);
-
 struct SimCallRecord {
   SimCall call;
   std::string text;  // e.g. "open C:\EMU\X.D64 2", "write 5 3", "close 5"
-};
-
-// One injected failure: the occurrence-th call of its kind (1-based; 0 for
-// every one) fails.
-struct SimFault {
-  SimCall call = SimCall::kOpen;
-  int occurrence = 1;
-  DosError error = kDosAccessDenied;   // what the call returns
-  DosError extended = kDosOk;          // what the extended error then says
-  std::optional<std::uint32_t> short_count;  // write: only this many go
-  std::optional<CriticalFailure> critical;   // reported through the handler
 };
 
 struct SimFile {
@@ -172,9 +150,10 @@ class SimMachine : public Platform {
   static std::unique_ptr<FileService> make_files(SimMachine& m);
   static std::unique_ptr<ConsoleService> make_console(SimMachine& m);
 
-  // Logs the call; returns the fault that strikes it, if any.  A fault with
-  // a critical failure is first reported to the installed handler, which
-  // may leave this call by throwing.
+  // Logs the call; returns the fault that strikes it, if any.  Its
+  // extended error stands from then on; a critical failure is first
+  // reported to the installed handler, which may leave this call by
+  // throwing.
   const SimFault* enter(SimCall call, std::string text);
   bool console_device(std::uint16_t info) const;
   // The console device's own output on the screen (direct_cursor.h), for
@@ -188,7 +167,7 @@ class SimMachine : public Platform {
   MachineCore core_;
   std::uint32_t last_identity_ = 0;  // the last identity given to a file
   std::vector<SimCallRecord> calls_;
-  std::map<SimCall, int> counts_;
+  FaultPlan plan_;
   std::map<std::uint16_t, Handle> handles_;
   std::deque<std::uint8_t> stdin_;
   std::string stdout_;
