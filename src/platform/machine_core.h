@@ -123,4 +123,24 @@ class MachineCore {
   NoteSlot note_;
 };
 
+// The process calls that no host changes: the version that the platform
+// stands for, and break checking and the critical-error handler as the
+// core keeps them.  A host's process adds its ends and, where its host has
+// to hear of them, what a change of break checking or of the handler does
+// there.
+class CoreProcess : public ProcessService {
+ public:
+  explicit CoreProcess(MachineCore& core) : core_(core) {}
+
+  Version version() override { return {5, 0}; }
+  bool break_check() override { return core_.break_check(); }
+  void set_break_check(bool on) override { core_.set_break_check(on); }
+  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override {
+    return core_.set_critical_handler(handler);
+  }
+
+ protected:
+  MachineCore& core_;
+};
+
 }  // namespace quorvelt

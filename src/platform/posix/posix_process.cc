@@ -17,14 +17,12 @@ namespace {
 
 // The process: break checking is SIGINT's own action, the critical-error
 // call's handler lives in the core, where the file calls find it.
-class PosixProcess final : public ProcessService {
+class PosixProcess final : public CoreProcess {
  public:
   PosixProcess(MachineCore& core, PosixStreams& streams, PosixTerminal& terminal)
-      : core_(core), streams_(streams), terminal_(terminal) {}
+      : CoreProcess(core), streams_(streams), terminal_(terminal) {}
   // The machine's end without a call of the process's: it gives back too.
   ~PosixProcess() override { give_back(); }
-
-  Version version() override { return {5, 0}; }
 
   // However the run ends, the terminal is given back first.  A failed run
   // whose report was about the image's path then says in plain words on
@@ -50,10 +48,8 @@ class PosixProcess final : public ProcessService {
   // Break checking stands for SIGINT's own action.  Switched off, a SIGINT is
   // held: it cannot end the run in the middle of a step, and only a keyboard
   // wait lets it in, as the break key.
-  bool break_check() override { return core_.break_check(); }
-
   void set_break_check(bool on) override {
-    core_.set_break_check(on);
+    CoreProcess::set_break_check(on);
     if (on) {
       posix_signals::release_interrupt();
     } else {
@@ -80,7 +76,7 @@ class PosixProcess final : public ProcessService {
       ::sigaction(SIGXFSZ, &saved_xfsz_, nullptr);
       signals_taken_ = false;
     }
-    return core_.set_critical_handler(handler);
+    return CoreProcess::set_critical_handler(handler);
   }
 
  private:
@@ -96,7 +92,6 @@ class PosixProcess final : public ProcessService {
     posix_signals::release_interrupt();
   }
 
-  MachineCore& core_;
   PosixStreams& streams_;
   PosixTerminal& terminal_;
   bool signals_taken_ = false;

@@ -9,12 +9,11 @@
 namespace quorvelt {
 namespace {
 
-class WebProcess final : public ProcessService {
+// Break checking and the critical-error handler are the core's alone.
+class WebProcess final : public CoreProcess {
  public:
   WebProcess(MachineCore& core, WebHost& host, WebScreen& screen)
-      : core_(core), host_(host), screen_(screen) {}
-
-  Version version() override { return {5, 0}; }
+      : CoreProcess(core), host_(host), screen_(screen) {}
 
   [[noreturn]] void end_process(std::uint8_t status) override {
     host_.show(screen_);
@@ -26,14 +25,7 @@ class WebProcess final : public ProcessService {
     throw WebRunEnded{-1};
   }
 
-  bool break_check() override { return core_.break_check(); }
-  void set_break_check(bool on) override { core_.set_break_check(on); }
-  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override {
-    return core_.set_critical_handler(handler);
-  }
-
  private:
-  MachineCore& core_;
   WebHost& host_;
   WebScreen& screen_;
 };

@@ -13,20 +13,19 @@
 namespace quorvelt {
 namespace {
 
-// The critical-error call's handler lives in the core, where the file calls
+// The process: break checking holds Ctrl+C and Ctrl+Break, the
+// critical-error call's handler lives in the core, where the file calls
 // find it.
-class WindowsProcess final : public ProcessService {
+class WindowsProcess final : public CoreProcess {
  public:
   WindowsProcess(MachineCore& core, WindowsStreams& streams, Win32Console& console)
-      : core_(core), streams_(streams), console_(console) {
+      : CoreProcess(core), streams_(streams), console_(console) {
     // A failing drive is the critical-error call's to report: Windows shows
     // no dialog box for it, nor for a drive without a medium.
     saved_error_mode_ = ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   }
   // The machine's end without a call of the process's: it gives back too.
   ~WindowsProcess() override { give_back(); }
-
-  Version version() override { return {5, 0}; }
 
   // However the run ends, the console is given back first.  A failed run
   // whose report was about the image's path then says in plain words on
@@ -45,19 +44,13 @@ class WindowsProcess final : public ProcessService {
 
   // Break checking off holds Ctrl+C and Ctrl+Break: only a keyboard wait
   // lets them in, as the break key.
-  bool break_check() override { return core_.break_check(); }
-
   void set_break_check(bool on) override {
-    core_.set_break_check(on);
+    CoreProcess::set_break_check(on);
     if (on) {
       windows_break::release();
     } else {
       windows_break::hold();
     }
-  }
-
-  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override {
-    return core_.set_critical_handler(handler);
   }
 
  private:
@@ -71,7 +64,6 @@ class WindowsProcess final : public ProcessService {
     ::SetErrorMode(saved_error_mode_);
   }
 
-  MachineCore& core_;
   WindowsStreams& streams_;
   Win32Console& console_;
   UINT saved_error_mode_ = 0;
