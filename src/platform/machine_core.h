@@ -2,9 +2,9 @@
 // break-check setting, the installed critical-error handler and the
 // dispatch of a drive-level failure to it, the extended error of the last
 // refusal, standard output's buffer, the note slot and the note sink over
-// it.  A machine holds one and keeps only its host calls; how the host
-// holds the break key, writes the buffer and words its notes stays the
-// machine's own.
+// it, and the process calls made of them.  A machine holds one and keeps
+// only its host calls; how the host holds the break key, writes the buffer
+// and words its notes stays the machine's own.
 #pragma once
 
 #include <cstddef>
