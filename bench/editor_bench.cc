@@ -1,6 +1,6 @@
 // How many bytes the line editor sends to a real terminal.
 //
-// The editor runs in a child process on the real PosixPlatform, with the
+// The editor runs in a child process on the real Linux machine, with the
 // slave side of a pseudo-terminal of 80x25 as its controlling terminal and
 // its standard streams; the parent plays the terminal on the master side:
 // it sends the bytes of keys, answers a cursor position query as a
@@ -232,8 +232,8 @@ int main() {
   FILE* out = stdout;
 
   std::fprintf(out,
-               "Bytes written to the terminal by the line editor (PosixPlatform "
-               "on a pty, 80x25,\nprompt of %zu columns). In brackets: a "
+               "Bytes written to the terminal by the line editor (the Linux "
+               "machine on a pty, 80x25,\nprompt of %zu columns). In brackets: a "
                "redraw of the whole line on every key.\n\n",
                kPrompt.size());
   std::fprintf(out, "%6s %18s %18s | %18s %18s %18s %8s\n", "line", "typed/char",

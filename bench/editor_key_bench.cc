@@ -87,12 +87,14 @@ class NullPlatform : public Platform {
   ProcessService& process() override { return process_; }
   FileService& files() override { return files_; }
   ConsoleService& console() override { return console_; }
+  NoteSink& notes() override { return notes_; }
   NullConsole& keys() { return console_; }
 
  private:
   NullProcess process_;
   NullFiles files_;
   NullConsole console_;
+  NoteSink notes_;
 };
 
 const std::string kPrompt = "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? ";

@@ -32,7 +32,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   if (name.empty()) raise_error(kErrBadFileNameOrNumber);
   const CanonicalName canonical = canonicalize_path(platform_, name);
   if (canonical.device == 0 && canonical.wildcard) {
-    platform_.files().name_refused(
+    platform_.notes().name_refused(
         name, NameRefusal{NameRefusal::Rule::kWildcard, name.find_last_of("*?")});
     raise_error(kErrBadFileName);
   }
@@ -45,7 +45,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
     // A device that refuses the open is no file that the user may reach
     // otherwise; the platform hears of it, as of a name the rules refused.
     if (device_refusal(canonical.device, mode) != 0)
-      platform_.files().name_refused(name, NameRefusal{NameRefusal::Rule::kDevice, 0});
+      platform_.notes().name_refused(name, NameRefusal{NameRefusal::Rule::kDevice, 0});
     open_device(table_, canonical.device, file_number, mode);
     return;
   }

@@ -20,7 +20,7 @@ std::uint8_t drive_number(std::uint8_t letter) {
 // refused.
 [[noreturn]] void refuse(Platform& platform, std::string_view name, Rule rule,
                          std::size_t at) {
-  platform.files().name_refused(name, NameRefusal{rule, at});
+  platform.notes().name_refused(name, NameRefusal{rule, at});
   raise_error(kErrBadFileName);
 }
 

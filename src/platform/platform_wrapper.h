@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "platform/platform.h"
 
@@ -59,12 +58,6 @@ class FileServiceWrapper : public FileService {
   }
   HandleResult create(const std::string& path, const TypedPath& typed) override {
     return target_.create(path, typed);
-  }
-  void name_refused(std::string_view name, NameRefusal why) override {
-    target_.name_refused(name, why);
-  }
-  void set_default_file_name(std::string_view name) override {
-    target_.set_default_file_name(name);
   }
   void short_write(std::uint16_t handle, const ShortWrite& cut) override {
     target_.short_write(handle, cut);

@@ -56,4 +56,9 @@ std::string short_write_words(const ShortWrite& cut, std::string_view reason) {
   return text;
 }
 
+std::string ShortReasons::words(std::uint16_t handle, const ShortWrite& cut) const {
+  const auto it = reasons_.find(handle);
+  return short_write_words(cut, it != reasons_.end() ? it->second : kShortWithoutReason);
+}
+
 }  // namespace quorvelt

@@ -33,11 +33,11 @@ void Run::start_up(const Procedure& procedure) {
     // Memory: the run keeps what it allocates; there is no block to shrink.
     if (version.major == 2 && version.minor < 10)
       raise_error(kEndStartUpFailure);
-    platform_.files().set_default_file_name(procedure.default_file_name);
+    platform_.notes().set_default_file_name(procedure.default_file_name);
     replaced_handler_ = platform_.process().set_critical_handler(&drive_failures_);
     handler_installed_ = true;
     console_.console_init();
-      procedure.body(*this);
+    procedure.body(*this);
     end_run();  // a procedure that returns ends normally
   } catch (const RaisedError& error) {
     raised = error.value();
@@ -92,6 +92,10 @@ void Run::report_error(std::uint16_t value) {
 void Run::finish() {
   files_.close_all_files();
   if (end_reason_ != kEndStartUpFailure) {
+    // The orderly end closes all files a second time, as the run time of
+    // the PC did.  It finds nothing open: the call above comes back only
+    // once the table is empty (a close that fails raises, and the end
+    // starts over).
     files_.close_all_files();
     key_prompt();
     if (console_.state().screen_used) console_.console_shutdown();

@@ -537,7 +537,7 @@ std::string judge(const Scenario& s, const std::vector<SimFault>& extra,
     why << " short write told as " << told->cut.written << " of " << told->cut.asked
         << " at " << told->cut.offset << ", outcome " << int(told->cut.outcome);
   if (out.files_left != 0) why << " " << out.files_left << " FileEntry left";
-  if (!m.break_checking) why << " break checking not given back";
+  if (!m.break_checking()) why << " break checking not given back";
   if (m.critical_handler() != nullptr) why << " critical handler not given back";
   const std::string key = image_key();
   if (s.kind == ImageKind::kMissing) {
@@ -753,7 +753,7 @@ void sweep_write_then_close(bool drive_level, bool console, int& runs) {
     EXPECT_EQ(calls_of(m, SimCall::kFlushAndReadChar), console ? 1 : 0) << what;
     EXPECT_EQ(m.open_handles(), 0u) << what;
     EXPECT_EQ(out.files_left, 0u) << what;
-    EXPECT_TRUE(m.break_checking) << what;
+    EXPECT_TRUE(m.break_checking()) << what;
     EXPECT_EQ(m.critical_handler(), nullptr) << what;
     if (console) {
       EXPECT_EQ(m.shape(), CursorShape::kStartUp) << what;

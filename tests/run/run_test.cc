@@ -52,7 +52,7 @@ TEST(StartUp, PlatformOlderThan2_10IsReportedWithoutLocationAndTakesNothingOver)
     EXPECT_FALSE(called(m, SimCall::kSetBreakCheck));
     EXPECT_FALSE(called(m, SimCall::kFlushKeyboard));
     EXPECT_EQ(m.critical_handler(), nullptr);
-    EXPECT_TRUE(m.break_checking);
+    EXPECT_TRUE(m.break_checking());
   }
 }
 
@@ -176,7 +176,7 @@ TEST(EndOfRun, EveryEndGivesBackBreakCheckingTheCriticalHandlerAndTheCursor) {
         SCOPED_TRACE(std::string(k.what) + (console ? ", console" : ", redirected") +
                      (was_on ? ", break checking on" : ", off"));
         SimMachine m;
-        m.break_checking = was_on;
+        m.set_break_checking(was_on);
         const bool key_prompt = console && k.status != 0;
         if (console) {
           m.type_text(k.typed);
@@ -187,7 +187,7 @@ TEST(EndOfRun, EveryEndGivesBackBreakCheckingTheCriticalHandlerAndTheCursor) {
         }
         if (k.image) m.add_file("C:\\U4C-BRIT.D64", sample_image());
         EXPECT_EQ(run_on(m), k.status);
-        EXPECT_EQ(m.break_checking, was_on);
+        EXPECT_EQ(m.break_checking(), was_on);
         EXPECT_EQ(m.critical_handler(), nullptr);
         EXPECT_EQ(called(m, SimCall::kFlushAndReadChar), key_prompt);
         EXPECT_EQ(m.shape(), CursorShape::kStartUp);

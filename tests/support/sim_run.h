@@ -28,6 +28,10 @@ int run_on(SimMachine& machine, RunLimits limits = {});
 // set_up prepares; 0 when there is none.
 int image_write_occurrence(const std::function<void(SimMachine&)>& set_up);
 
+// The code that the run's handling of a drive-level failure raises for
+// failure, on a disk file (disk) or a character device.
+int drive_failure_code(DriveFailure failure, bool disk, bool writing);
+
 // A fault of the occurrence-th call of its kind (0: every one): the call
 // gives error, and the extended error then says extended.
 SimFault fault(SimCall call, int occurrence, DosError error,

@@ -1,6 +1,6 @@
 // The console of the POSIX platform: direct output, keyboard and screen,
 // all on the controlling terminal (posix_terminal.h).
-#include "platform/posix/posix_platform.h"
+#include "platform/posix/posix_services.h"
 
 namespace quorvelt {
 namespace {

@@ -1,6 +1,7 @@
 #include "platform/sim/faulty_machine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/platform_wrapper.h"
 
@@ -95,25 +96,19 @@ class FaultyMachine::Files final : public FileServiceWrapper {
   }
 
  private:
-  // The fault that strikes this call, if any; its drive-level failure is
-  // reported first, and a handler that answers kIgnore lets the call go on.
+  // The fault that strikes this call, if any.  A call that may be refused
+  // makes the extended error its own: the target's, but where a fault
+  // struck; the disk reset is never refused, and the handler makes it
+  // before it asks.  A handler that answers kIgnore lets the call go on,
+  // to the target.
   const SimFault* enter(SimCall call) {
-    // A call that may be refused makes the extended error its own; the disk
-    // reset is never refused, and the handler makes it before it asks.
     if (call != SimCall::kDiskReset) extended_.reset();
-    const int count = ++counts_[call];
-    for (const SimFault& fault : faults_) {
-      if (fault.call != call) continue;
-      if (fault.occurrence != 0 && fault.occurrence != count) continue;
-      ++struck_;
-      extended_ = fault.extended;
-      if (fault.critical && handler_ != nullptr &&
-          handler_->on_critical_error(*fault.critical) == CriticalAnswer::kIgnore) {
-        extended_.reset();
-        return nullptr;
-      }
-      return &fault;
-    }
+    const SimFault* fault = plan_.strike(faults_, call);
+    if (fault == nullptr) return nullptr;
+    ++struck_;
+    extended_ = fault->extended;
+    if (FaultPlan::fails(*fault, handler_)) return fault;
+    extended_.reset();
     return nullptr;
   }
 
@@ -126,7 +121,7 @@ class FaultyMachine::Files final : public FileServiceWrapper {
   std::vector<SimFault> faults_;
   bool standard_handles_;
   CriticalErrorHandler*& handler_;
-  std::map<SimCall, int> counts_;
+  FaultPlan plan_;
   std::optional<DosError> extended_;  // of the last call, when a fault struck it
   int struck_ = 0;
 };

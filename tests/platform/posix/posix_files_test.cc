@@ -13,7 +13,6 @@
 #include "files/path_rules.h"
 #include "platform/posix/posix_machine.h"
 #include "platform/posix/posix_paths.h"
-#include "platform/posix/posix_platform.h"
 #include "support/binary_run.h"
 
 namespace quorvelt {

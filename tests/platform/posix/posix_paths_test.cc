@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/path_rules.h"
 #include "platform/posix/component_lookup.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/posix/posix_machine.h"
 #include "support/binary_run.h"
 
 namespace quorvelt {
@@ -124,11 +125,11 @@ class HostPathOf : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::current_path(saved_); }
 
-  CanonicalName typed(const std::string& name) { return canonicalize_path(platform_, name); }
+  CanonicalName typed(const std::string& name) { return canonicalize_path(*platform_, name); }
 
   testing::TempDir dir_;
   std::filesystem::path saved_;
-  PosixPlatform platform_;
+  std::unique_ptr<Platform> platform_ = make_posix_machine();
 };
 
 TEST_F(HostPathOf, FindsTheEntryThatWasTyped) {

@@ -8,8 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "files/drive_failures.h"
-#include "files/file_services.h"
 #include "files/path_rules.h"
 #include "patch/procedure.h"
 #include "platform/sim/sim_machine.h"
@@ -53,16 +51,6 @@ TEST(Win32Errors, RefusalsGiveThePcsErrorAndExtendedError) {
   }
 }
 
-// The code the run's handler raises for failure on a disk file or on a
-// character device.
-int code_for(DriveFailure failure, bool disk, bool writing) {
-  SimMachine m;
-  FileServices files(m);
-  DriveFailureHandler handler(m, files);
-  return testing::code_of(
-      [&] { handler.on_critical_error(CriticalFailure{failure, disk, writing}); });
-}
-
 // Windows' numbers 19 to 31 are the PC's extended errors of the failures
 // 0 to 12; its wrong-disk error is the invalid disk change.
 TEST(Win32Errors, DriveLevelFailuresAndTheCodesTheyEndWith) {
@@ -99,8 +87,8 @@ TEST(Win32Errors, DriveLevelFailuresAndTheCodesTheyEndWith) {
     const std::optional<DriveFailure> failure = drive_failure_of_win32(r.error);
     ASSERT_EQ(failure, r.failure);
     if (!failure) continue;
-    EXPECT_EQ(code_for(*failure, true, false), r.disk_code);
-    EXPECT_EQ(code_for(*failure, false, false), r.device_code);
+    EXPECT_EQ(testing::drive_failure_code(*failure, true, false), r.disk_code);
+    EXPECT_EQ(testing::drive_failure_code(*failure, false, false), r.device_code);
   }
 }
 

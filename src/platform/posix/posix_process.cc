@@ -1,40 +1,28 @@
-// Process, standard handles and settings of the POSIX platform, and the
-// machine that the program runs on.
-#include "platform/posix/posix_platform.h"
-
-#include <sys/stat.h>
+// The process of the Linux machine: its version, break checking on
+// SIGINT, the critical-error call and every end, which gives the terminal
+// and the signals back.
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <memory>
+#include <optional>
+#include <string_view>
 
-#include "platform/posix/errno_map.h"
-#include "platform/posix/posix_machine.h"
-#include "platform/posix/posix_standard_handles.h"
+#include "platform/posix/posix_services.h"
 #include "platform/posix/terminal/posix_io.h"
 #include "platform/posix/terminal/posix_signals.h"
 
 namespace quorvelt {
-
-std::unique_ptr<Platform> make_posix_machine() {
-  keep_standard_handles_open();
-  return std::make_unique<PosixPlatform>();
-}
-
 namespace {
 
 // The process: break checking is SIGINT's own action, the critical-error
 // call's handler lives in the core, where the file calls find it.
-class PosixProcess final : public ProcessService {
+class PosixProcess final : public CoreProcess {
  public:
   PosixProcess(MachineCore& core, PosixStreams& streams, PosixTerminal& terminal)
-      : core_(core), streams_(streams), terminal_(terminal) {}
+      : CoreProcess(core), streams_(streams), terminal_(terminal) {}
   // The machine's end without a call of the process's: it gives back too.
   ~PosixProcess() override { give_back(); }
-
-  Version version() override { return {5, 0}; }
 
   // However the run ends, the terminal is given back first.  A failed run
   // whose report was about the image's path then says in plain words on
@@ -60,10 +48,8 @@ class PosixProcess final : public ProcessService {
   // Break checking stands for SIGINT's own action.  Switched off, a SIGINT is
   // held: it cannot end the run in the middle of a step, and only a keyboard
   // wait lets it in, as the break key.
-  bool break_check() override { return core_.break_check(); }
-
   void set_break_check(bool on) override {
-    core_.set_break_check(on);
+    CoreProcess::set_break_check(on);
     if (on) {
       posix_signals::release_interrupt();
     } else {
@@ -71,7 +57,7 @@ class PosixProcess final : public ProcessService {
     }
   }
 
-  CriticalErrorHandler* set_critical_handler( CriticalErrorHandler* handler) override {
+  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override {
     // Taking over the critical-error call means that a write to a closed pipe
     // or past the file size limit comes back as a refusal instead of killing
     // the process; giving it back restores the signals as they were.
@@ -90,7 +76,7 @@ class PosixProcess final : public ProcessService {
       ::sigaction(SIGXFSZ, &saved_xfsz_, nullptr);
       signals_taken_ = false;
     }
-    return core_.set_critical_handler(handler);
+    return CoreProcess::set_critical_handler(handler);
   }
 
  private:
@@ -106,7 +92,6 @@ class PosixProcess final : public ProcessService {
     posix_signals::release_interrupt();
   }
 
-  MachineCore& core_;
   PosixStreams& streams_;
   PosixTerminal& terminal_;
   bool signals_taken_ = false;
@@ -119,30 +104,6 @@ class PosixProcess final : public ProcessService {
 std::unique_ptr<ProcessService> make_posix_process(MachineCore& core, PosixStreams& streams,
                                                    PosixTerminal& terminal) {
   return std::make_unique<PosixProcess>(core, streams, terminal);
-}
-
-void PosixStreams::out(const std::uint8_t* data, std::size_t n) {
-  const std::string_view bytes(reinterpret_cast<const char*>(data), n);
-  if (terminal_.screen_is_stdout()) {
-    terminal_.screen().emit_untracked(bytes);
-    return;
-  }
-  if (core_.output().add(bytes)) flush_out();
-}
-
-void PosixStreams::flush_out() {
-  terminal_.screen().flush();
-  flush_stream();
-}
-
-void PosixStreams::flush_stream() {
-  core_.output().flush(
-      [](std::string_view bytes) { write_all(1, bytes.data(), bytes.size()); });
-}
-
-void PosixStreams::before_wait() {
-  flush_out();
-  terminal_.screen().prepare_wait();
 }
 
 }  // namespace quorvelt

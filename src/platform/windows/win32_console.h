@@ -20,16 +20,16 @@
 
 namespace quorvelt {
 
-class WindowsConsole {
+class Win32Console {
  public:
   // Rows and columns in the interface's own types.
   using Row = decltype(CellPos::row);
   using Column = decltype(CellPos::column);
 
-  WindowsConsole();
-  ~WindowsConsole();
-  WindowsConsole(const WindowsConsole&) = delete;
-  WindowsConsole& operator=(const WindowsConsole&) = delete;
+  Win32Console();
+  ~Win32Console();
+  Win32Console(const Win32Console&) = delete;
+  Win32Console& operator=(const Win32Console&) = delete;
 
   bool screen_is_stdout() const { return screen_ != nullptr && screen_is_stdout_; }
   bool keyboard() const { return keyboard_; }
