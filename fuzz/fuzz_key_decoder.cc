@@ -101,8 +101,7 @@ void sequences(KeyDecoder& decoder, const std::uint8_t* data, std::size_t size) 
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 4096) return 0;
   KeyDecoder decoder((data[0] & 1) ? 0x7F : 0x08);
   decoder.expect_cursor_report((data[0] & 4) != 0);

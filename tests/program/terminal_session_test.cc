@@ -2,11 +2,9 @@
 // session must leave the same cells and cursor as the same session on the
 // simulated PC screen, and give the terminal back as it found it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
-
 #include <vterm.h>
 
 #include <chrono>
@@ -16,8 +14,8 @@
 #include "platform/sim/sim_machine.h"
 #include "support/binary_run.h"
 #include "support/expected.h"
-#include "support/pty_session.h"
 #include "support/keys.h"
+#include "support/pty_session.h"
 #include "support/sim_run.h"
 #include "support/sim_session.h"
 
@@ -46,8 +44,7 @@ using Outcome = testing::Shot;
 // The session on the simulated PC: each answer typed ahead, as the
 // terminal got it.
 Outcome on_sim(const Session& s, bool stdout_redirected = false,
-               const std::string* stdin_bytes = nullptr,
-               ScreenGeometry geometry = {80, 25}) {
+               const std::string* stdin_bytes = nullptr, ScreenGeometry geometry = {80, 25}) {
   testing::SimSession session;
   session.size = geometry;
   session.scene = s.scene;
@@ -71,8 +68,7 @@ class TerminalSession : public ::testing::Test {
   // Until the program has the keyboard in raw mode: keys typed from then on
   // reach it unseen and untranslated.
   void wait_raw() {
-    for (int i = 0; i < 500 && (pty_->modes().c_lflag & ICANON) != 0; ++i)
-      pty_->pump(10);
+    for (int i = 0; i < 500 && (pty_->modes().c_lflag & ICANON) != 0; ++i) pty_->pump(10);
     ASSERT_EQ(pty_->modes().c_lflag & ICANON, 0u);
   }
 
@@ -88,8 +84,7 @@ class TerminalSession : public ::testing::Test {
   Outcome run(const Session& s, PtyOptions options = {}) {
     start(s, std::move(options));
     for (std::size_t i = 0; i < s.answers.size(); ++i) {
-      const std::string& wait =
-          i < s.wait_before.size() ? s.wait_before[i] : kPrompt;
+      const std::string& wait = i < s.wait_before.size() ? s.wait_before[i] : kPrompt;
       EXPECT_TRUE(pty_->wait_for(wait)) << "never showed: " << wait;
       pty_->type(s.answers[i]);
     }
@@ -192,7 +187,9 @@ TEST_F(TerminalSession, TypedControlBytesShowTheirGlyphsAndCtrlJIsNotEnter) {
   Session s{shell_at(2), {"a\x01\x19\x04\nb\r"}, {}, true, false};
   const Outcome real = run(s);
   expect_same_screen(real, on_sim(s));
-  EXPECT_EQ(real.rows[6].substr(kPrompt.size(), 6), "a\x01\x19\x04" "b ");
+  EXPECT_EQ(real.rows[6].substr(kPrompt.size(), 6),
+            "a\x01\x19\x04"
+            "b ");
   expect_given_back();
 }
 
@@ -233,8 +230,7 @@ TEST_F(TerminalSession, AsciiLocaleShowsPlainLetters) {
 }
 
 TEST_F(TerminalSession, CorrectionMatchesTheSimulatedScreen) {
-  Session s{shell_at(0), {"\"a\"b\r", "\r"}, {kPrompt, "Korrigieren Sie die Eingabe"},
-            false, true};
+  Session s{shell_at(0), {"\"a\"b\r", "\r"}, {kPrompt, "Korrigieren Sie die Eingabe"}, false, true};
   const Outcome real = run(s);
   expect_same_screen(real, on_sim(s));
   EXPECT_EQ(real.status, 0);
@@ -248,8 +244,7 @@ TEST_F(TerminalSession, BreakAfterAbcMatchesTheSimulatedScreen) {
   const Outcome real = run(s);
   expect_same_screen(real, on_sim(s));
   EXPECT_EQ(real.status, 130);
-  EXPECT_EQ(real.rows[5].substr(0, kPrompt.size() + 17),
-            kPrompt + "abc*Unterbrochen*");
+  EXPECT_EQ(real.rows[5].substr(0, kPrompt.size() + 17), kPrompt + "abc*Unterbrochen*");
   EXPECT_EQ(real.rows[6].substr(0, kKeyPrompt.size()), kKeyPrompt);
   expect_given_back();
 }
@@ -461,7 +456,9 @@ TEST_F(TerminalSession, KeypadTransmitsWhileKeysAreReadAndNotWhileStopped) {
   const std::string resumed = pty_->output();
   EXPECT_GT(resumed.rfind(on), resumed.rfind(off)) << "not transmitting after the continue";
   // Keys as the keypad sends them in transmit mode: SS3 arrows and Home.
-  pty_->type("u4c-brit.d6X\x1bOD\x1bOC\x7f" "4\x1bOH\r");
+  pty_->type(
+      "u4c-brit.d6X\x1bOD\x1bOC\x7f"
+      "4\x1bOH\r");
   EXPECT_EQ(finish().status, 0);
   const std::string out = pty_->output();
   EXPECT_GT(out.rfind(off), out.rfind(on)) << "transmitting after the end";
@@ -484,8 +481,10 @@ TEST_F(TerminalSession, LoneEscIsEscWhileResizesComeFasterThanItsWait) {
     pty_->pump(30);
   }
   pty_->resize(25, 80);
-  ASSERT_TRUE(pty_->wait_until([&] { return pty_->cursor_column() == static_cast<int>(kPrompt.size()); }))
-      << "Esc never emptied the line: " << pty_->row(pty_->cursor_row());
+  ASSERT_TRUE(pty_->wait_until([&] {
+    return pty_->cursor_column() == static_cast<int>(kPrompt.size());
+  })) << "Esc never emptied the line: "
+      << pty_->row(pty_->cursor_row());
   pty_->type("u4c-brit.d64\r");
   EXPECT_EQ(finish().status, 0);
   EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
@@ -524,7 +523,8 @@ TEST_F(TerminalSession, StoppedAndContinuedTheInputIsDrawnAgainBelowTheShellsLin
     ASSERT_TRUE(pty_->wait_for(kPrompt));
     // Resized while stopped, the line (blanks in front, which the answer
     // drops) is long enough to wrap at the new width.
-    const std::string typed = c.columns_while_stopped != 80 ? std::string(20, ' ') + "u4c-" : "u4c-";
+    const std::string typed =
+        c.columns_while_stopped != 80 ? std::string(20, ' ') + "u4c-" : "u4c-";
     std::string shown_again = kPrompt + typed;
     pty_->type(c.key_prompt ? "nofile\r" : typed);
     if (c.key_line) pty_->type("\x14");  // Ctrl+T
@@ -548,8 +548,8 @@ TEST_F(TerminalSession, StoppedAndContinuedTheInputIsDrawnAgainBelowTheShellsLin
     ASSERT_TRUE(pty_->wait_until([&] {
       return pty_->row(row).substr(0, first_row.size()) == first_row &&
              pty_->row(row + 1).substr(0, wrapped.size()) == wrapped;
-    })) << "row " << row << ": " << pty_->row(row) << "\nrow " << row + 1 << ": "
-        << pty_->row(row + 1);
+    })) << "row "
+        << row << ": " << pty_->row(row) << "\nrow " << row + 1 << ": " << pty_->row(row + 1);
     pty_->pump(100);
     if (c.answers) {
       EXPECT_EQ(pty_->row(row - 2).substr(0, 4), "$ fg");

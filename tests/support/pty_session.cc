@@ -43,17 +43,15 @@ const VTermScreenCallbacks kCallbacks = {
 };
 
 int left_ms(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 }  // namespace
 
 bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 bool pty_available() {
@@ -165,8 +163,7 @@ void PtySession::start(const std::filesystem::path& dir) {
     if (options_.job_control) {
       ::close(report[1]);
       pid_t program = -1;
-      if (::read(report[0], &program, sizeof program) == sizeof program)
-        program_ = program;
+      if (::read(report[0], &program, sizeof program) == sizeof program) program_ = program;
       ::close(report[0]);
     }
     return;
@@ -316,8 +313,7 @@ bool PtySession::wait_stopped(int timeout_ms) {
   const std::string stat = "/proc/" + std::to_string(program_) + "/stat";
   for (;;) {
     std::ifstream in(stat);
-    std::string text((std::istreambuf_iterator<char>(in)),
-                     std::istreambuf_iterator<char>());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t close = text.rfind(')');
     if (close != std::string::npos && close + 2 < text.size() &&
         (text[close + 2] == 'T' || text[close + 2] == 't'))
@@ -346,10 +342,12 @@ void PtySession::resize(int rows, int columns) {
 bool PtySession::shell_takes_terminal(int timeout_ms) {
   if (!options_.job_control || pid_ <= 0) return false;
   ::kill(pid_, SIGUSR1);
-  return wait_until([&] {
-    pid_t group = -1;
-    return ::ioctl(master_, TIOCGPGRP, &group) == 0 && group == pid_;
-  }, timeout_ms);
+  return wait_until(
+      [&] {
+        pid_t group = -1;
+        return ::ioctl(master_, TIOCGPGRP, &group) == 0 && group == pid_;
+      },
+      timeout_ms);
 }
 
 std::string PtySession::row(int r) const {
@@ -389,8 +387,8 @@ int PtySession::cursor_column() const {
 
 bool PtySession::probe_full_screen_scrolls() {
   // A mark on the first row, the second blank: a scroll brings the blank up.
-  const std::string probe = "\x1b[2;1H\x1b[2K\x1b[1;1HM\x1b[" +
-                            std::to_string(options_.rows) + ";1H\n";
+  const std::string probe =
+      "\x1b[2;1H\x1b[2K\x1b[1;1HM\x1b[" + std::to_string(options_.rows) + ";1H\n";
   vterm_input_write(vt_, probe.data(), probe.size());
   return row(0)[0] == ' ';
 }
@@ -402,9 +400,7 @@ bool PtySession::probe_autowrap() {
   return row(options_.rows > 1 ? 1 : 0)[0] == 'B';
 }
 
-void PtySession::set_modes(const termios& modes) {
-  ::tcsetattr(slave_, TCSANOW, &modes);
-}
+void PtySession::set_modes(const termios& modes) { ::tcsetattr(slave_, TCSANOW, &modes); }
 
 int PtySession::unread_input() const {
   int n = 0;

@@ -7,8 +7,8 @@
 
 namespace quorvelt {
 
-void CellScreen::start(ScreenGeometry geometry, std::uint16_t real_columns,
-                       TerminalCharset charset, const TerminalCaps& caps) {
+void CellScreen::start(ScreenGeometry geometry, std::uint16_t real_columns, TerminalCharset charset,
+                       const TerminalCaps& caps) {
   geometry_ = geometry;
   real_columns_ = real_columns;
   charset_ = charset;
@@ -28,10 +28,10 @@ void CellScreen::resize(ScreenGeometry geometry, std::uint16_t real_columns) {
   real_columns_ = real_columns;
   shown_.clear();
   terminal_.known = false;
-  display_.row = std::min<std::uint16_t>(display_.row,
-                                         static_cast<std::uint16_t>(geometry.rows - 1));
-  display_.column = std::min<std::uint16_t>(
-      display_.column, static_cast<std::uint16_t>(geometry.columns - 1));
+  display_.row =
+      std::min<std::uint16_t>(display_.row, static_cast<std::uint16_t>(geometry.rows - 1));
+  display_.column =
+      std::min<std::uint16_t>(display_.column, static_cast<std::uint16_t>(geometry.columns - 1));
   display_wrap_ = false;
 }
 
@@ -129,8 +129,8 @@ void CellScreen::shift_rows_up(std::uint16_t top, std::uint16_t bottom) {
   if (std::size_t{geometry_.rows} * geometry_.columns > kMaxCachedCells) return;
   for (std::uint16_t r = top; r <= bottom; ++r)
     for (std::uint16_t c = 0; c < geometry_.columns; ++c)
-      shown_cell(r, c) = r < bottom ? shown_cell(static_cast<std::uint16_t>(r + 1), c)
-                                    : std::uint16_t{0x20};
+      shown_cell(r, c) =
+          r < bottom ? shown_cell(static_cast<std::uint16_t>(r + 1), c) : std::uint16_t{0x20};
 }
 
 // A line feed on the window's last row scrolls the window, and only it (a
@@ -159,8 +159,7 @@ void CellScreen::scroll_up(std::uint16_t top, std::uint16_t bottom) {
   terminal_.known = false;
   move_to(bottom, 0);
   emit("\n");
-  emit(geometry_.rows >= 3 ? caps_.region(0, window_last())
-                           : caps_.region_reset(geometry_.rows));
+  emit(geometry_.rows >= 3 ? caps_.region(0, window_last()) : caps_.region_reset(geometry_.rows));
   terminal_.known = false;
   shift_rows_up(top, bottom);
 }
@@ -176,9 +175,7 @@ void CellScreen::clear_row(std::uint16_t row) {
   for (std::uint16_t c = 0; c < geometry_.columns; ++c) shown_cell(row, c) = 0x20;
 }
 
-void CellScreen::cursor_is_at(CellPos pos) {
-  terminal_ = {true, pos.row, pos.column};
-}
+void CellScreen::cursor_is_at(CellPos pos) { terminal_ = {true, pos.row, pos.column}; }
 
 void CellScreen::direct_output(std::uint8_t byte) {
   const DirectStep step = direct_output_step(byte, geometry_, {display_, display_wrap_});
@@ -202,15 +199,13 @@ void CellScreen::sync_cursor_state(bool final) {
   if (posix_signals::take_continued()) lose_track();
   const bool visible = shape_ != CursorShape::kHidden;
   if (visible || final || caps_.hide_cursor().empty()) {
-    move_to(std::min<std::uint16_t>(display_.row,
-                                    static_cast<std::uint16_t>(geometry_.rows - 1)),
+    move_to(std::min<std::uint16_t>(display_.row, static_cast<std::uint16_t>(geometry_.rows - 1)),
             std::min<std::uint16_t>(display_.column,
                                     static_cast<std::uint16_t>(geometry_.columns - 1)));
     // Without a saved cursor, the end of the run places it here again once
     // the region is reset.
     if (caps_.save_cursor().empty())
-      state_.keep_cursor_return(
-          caps_.cursor_to(terminal_.row, terminal_.column));
+      state_.keep_cursor_return(caps_.cursor_to(terminal_.row, terminal_.column));
   }
   if (visible) {
     int style = 0;

@@ -36,8 +36,8 @@ class CellScreen final : public TerminalScreen {
   // The run has the terminal from start to finish: its size (real_columns:
   // the terminal's own width, which geometry may hold below), how glyphs
   // reach it and what it can do.
-  void start(ScreenGeometry geometry, std::uint16_t real_columns,
-             TerminalCharset charset, const TerminalCaps& caps);
+  void start(ScreenGeometry geometry, std::uint16_t real_columns, TerminalCharset charset,
+             const TerminalCaps& caps);
   // The terminal has a new size: nothing it shows, nor its cursor, is known
   // any more.
   void resize(ScreenGeometry geometry, std::uint16_t real_columns);
@@ -90,12 +90,12 @@ class CellScreen final : public TerminalScreen {
   TerminalState& state_;
   TerminalCaps caps_;
   std::uint16_t real_columns_ = 80;
-  Cursor terminal_;      // where the terminal's cursor stands
-  std::vector<std::uint16_t> shown_;  // per cell: its byte, or kUnknownCell
+  Cursor terminal_;                        // where the terminal's cursor stands
+  std::vector<std::uint16_t> shown_;       // per cell: its byte, or kUnknownCell
   std::uint16_t uncached_ = kUnknownCell;  // the cell of a screen too large
-  bool shown_visible_ = true;  // what the terminal shows
-  int shown_style_ = 0;        // 0 the terminal's own, else our style
-  bool shown_known_ = true;    // false after a stop: show it all again
+  bool shown_visible_ = true;              // what the terminal shows
+  int shown_style_ = 0;                    // 0 the terminal's own, else our style
+  bool shown_known_ = true;                // false after a stop: show it all again
   bool shape_changed_ = false;
 };
 

@@ -16,8 +16,8 @@ Key function_key(int n) {  // 1..12
 }
 
 bool is_symbol_byte(std::uint8_t b) {
-  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') ||
-         (b >= 'a' && b <= 'z') || b == '-' || b == '=';
+  return (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '-' ||
+         b == '=';
 }
 
 // The keys of the "CSI n ~" form, by n.  rxvt and the VT220 keyboard give
@@ -31,32 +31,35 @@ struct TildeKey {
 
 bool tilde_key(std::uint16_t n, TildeKey& out) {
   switch (n) {
-    case 1: case 7: out = {Key::kHome, 0}; return true;  // 7: rxvt
+    case 1:
+    case 7: out = {Key::kHome, 0}; return true;  // 7: rxvt
     case 2: out = {Key::kInsert, 0}; return true;
     case 3: out = {Key::kDelete, 0}; return true;
-    case 4: case 8: out = {Key::kEnd, 0}; return true;   // 8: rxvt
+    case 4:
+    case 8: out = {Key::kEnd, 0}; return true;  // 8: rxvt
     case 5: out = {Key::kPageUp, 0}; return true;
     case 6: out = {Key::kPageDown, 0}; return true;
-    case 11: case 12: case 13: case 14: case 15:
-      out = {function_key(n - 10), 0};
-      return true;
-    case 17: case 18: case 19: case 20: case 21:
-      out = {function_key(n - 11), 0};
-      return true;
-    case 23: case 24:
-      out = {function_key(n - 12), 0};
-      return true;
-    case 25: case 26:
-      out = {function_key(n - 22), kModShift};
-      return true;
-    case 28: case 29:
-      out = {function_key(n - 23), kModShift};
-      return true;
-    case 31: case 32: case 33: case 34:
-      out = {function_key(n - 24), kModShift};
-      return true;
-    default:
-      return false;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15: out = {function_key(n - 10), 0}; return true;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21: out = {function_key(n - 11), 0}; return true;
+    case 23:
+    case 24: out = {function_key(n - 12), 0}; return true;
+    case 25:
+    case 26: out = {function_key(n - 22), kModShift}; return true;
+    case 28:
+    case 29: out = {function_key(n - 23), kModShift}; return true;
+    case 31:
+    case 32:
+    case 33:
+    case 34: out = {function_key(n - 24), kModShift}; return true;
+    default: return false;
   }
 }
 
@@ -123,8 +126,7 @@ void KeyDecoder::feed(std::uint8_t byte) {
 
 void KeyDecoder::timeout() {
   switch (state_) {
-    case State::kGround:
-      return;
+    case State::kGround: return;
     case State::kEscape:
       // A lone ESC is the Esc key; ESC ESC is Alt+Esc, which has no
       // character.
@@ -215,8 +217,7 @@ void KeyDecoder::escape(std::uint8_t byte) {
       start_utf8(byte);
     }
   } else if (!alt_ && is_symbol_byte(byte)) {
-    const auto upper = static_cast<char>(
-        byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
+    const auto upper = static_cast<char>(byte >= 'a' && byte <= 'z' ? byte - 'a' + 'A' : byte);
     emit(KeyEvent::Symbol(upper, kModAlt));
   } else {
     // Alt with a key that gives no character of its own on the PC.
@@ -272,8 +273,7 @@ void KeyDecoder::sequence(std::uint8_t byte) {
     abandon(byte);
     return;
   }
-  if (state_ == State::kCsi && byte == '[' && param_count_ == 0 &&
-      !intermediate_ && !private_) {
+  if (state_ == State::kCsi && byte == '[' && param_count_ == 0 && !intermediate_ && !private_) {
     state_ = State::kLinuxKey;
     return;
   }
@@ -302,8 +302,8 @@ void KeyDecoder::sequence(std::uint8_t byte) {
   }
   if (byte <= 0x2F) {  // an intermediate byte
     // rxvt ends "CSI n $" with the dollar sign: Shift with key n.
-    if (state_ == State::kCsi && byte == '$' && !intermediate_ && !private_ &&
-        param_count_ == 1 && digits_) {
+    if (state_ == State::kCsi && byte == '$' && !intermediate_ && !private_ && param_count_ == 1 &&
+        digits_) {
       finish_csi(byte);
       return;
     }
@@ -339,8 +339,7 @@ std::uint8_t KeyDecoder::modifiers(std::uint16_t parameter) const {
 bool KeyDecoder::take_answer(std::uint8_t final_byte) {
   if (!expect_report_) return false;
   if (marker_ == '>' && final_byte == 'c' && !intermediate_) {
-    version_report_ = std::make_pair(static_cast<int>(param(0, 0)),
-                                     static_cast<int>(param(1, 0)));
+    version_report_ = std::make_pair(static_cast<int>(param(0, 0)), static_cast<int>(param(1, 0)));
     state_ = State::kGround;
     alt_ = false;
     return true;
@@ -377,14 +376,11 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
     return;
   }
   if (final_byte == 'Z') {
-    emit(KeyEvent::Named(Key::kTab,
-                         static_cast<std::uint8_t>(modifiers(param(1, 1)) |
-                                                   kModShift)));
+    emit(KeyEvent::Named(Key::kTab, static_cast<std::uint8_t>(modifiers(param(1, 1)) | kModShift)));
     return;
   }
   if (param_count_ == 0 && rxvt_arrow(final_byte, key)) {
-    emit(KeyEvent::Named(key, static_cast<std::uint8_t>(modifiers(1) |
-                                                        kModShift)));
+    emit(KeyEvent::Named(key, static_cast<std::uint8_t>(modifiers(1) | kModShift)));
     return;
   }
   TildeKey tilde{};
@@ -431,8 +427,7 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
     return;
   }
   if (param_count_ == 0 && rxvt_arrow(final_byte, key)) {
-    emit(KeyEvent::Named(key, static_cast<std::uint8_t>(modifiers(1) |
-                                                        kModCtrl)));
+    emit(KeyEvent::Named(key, static_cast<std::uint8_t>(modifiers(1) | kModCtrl)));
     return;
   }
   std::uint8_t c = 0;
@@ -473,14 +468,10 @@ void KeyDecoder::start_utf8(std::uint8_t lead) {
 
 void KeyDecoder::utf8(std::uint8_t byte) {
   switch (utf8_.feed(byte)) {
-    case Utf8Reader::Step::kMore:
-      return;
-    case Utf8Reader::Step::kCharacter:
-      break;
+    case Utf8Reader::Step::kMore: return;
+    case Utf8Reader::Step::kCharacter: break;
     case Utf8Reader::Step::kInvalid:
-    case Utf8Reader::Step::kBroken:
-      abandon(byte);
-      return;
+    case Utf8Reader::Step::kBroken: abandon(byte); return;
   }
   if (alt_) {
     emit(unknown());  // Alt with a character: nothing the PC knows

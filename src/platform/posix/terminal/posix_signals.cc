@@ -17,8 +17,8 @@ volatile sig_atomic_t g_resized = 0;
 TerminalState* volatile g_state = nullptr;
 
 // Killed from outside, and crashes: give back, then die by the signal.
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV,
-                                 SIGBUS,  SIGFPE,  SIGILL,  SIGABRT};
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                 SIGBUS,  SIGFPE, SIGILL,  SIGABRT};
 constexpr int kFatalCount = sizeof kFatalSignals / sizeof kFatalSignals[0];
 struct sigaction g_saved_fatal[kFatalCount];
 bool g_fatal_installed[kFatalCount] = {};
@@ -59,8 +59,7 @@ void on_fatal(int sig) {
   errno = saved_errno;  // a crash signal comes back here and strikes again
 }
 
-void install_handler(int sig, void (*handler)(int), struct sigaction* saved,
-                     bool* installed) {
+void install_handler(int sig, void (*handler)(int), struct sigaction* saved, bool* installed) {
   struct sigaction now {};
   ::sigaction(sig, nullptr, &now);
   *installed = false;
@@ -172,19 +171,16 @@ void install_fatal_handlers(TerminalState& state) {
   g_state = &state;
   if (g_handlers) return;
   for (int i = 0; i < kFatalCount; ++i)
-    install_handler(kFatalSignals[i], on_fatal, &g_saved_fatal[i],
-                    &g_fatal_installed[i]);
+    install_handler(kFatalSignals[i], on_fatal, &g_saved_fatal[i], &g_fatal_installed[i]);
   install_handler(SIGTSTP, on_stop, &g_saved_stop, &g_stop_installed);
-  install_handler(SIGCONT, on_continue, &g_saved_continue,
-                  &g_continue_installed);
+  install_handler(SIGCONT, on_continue, &g_saved_continue, &g_continue_installed);
   g_handlers = true;
 }
 
 void uninstall_fatal_handlers() {
   if (!g_handlers) return;
   for (int i = 0; i < kFatalCount; ++i)
-    if (g_fatal_installed[i])
-      ::sigaction(kFatalSignals[i], &g_saved_fatal[i], nullptr);
+    if (g_fatal_installed[i]) ::sigaction(kFatalSignals[i], &g_saved_fatal[i], nullptr);
   if (g_stop_installed) ::sigaction(SIGTSTP, &g_saved_stop, nullptr);
   if (g_continue_installed) ::sigaction(SIGCONT, &g_saved_continue, nullptr);
   g_handlers = false;

@@ -58,8 +58,7 @@ PosixTerminal::Devices PosixTerminal::find_devices() {
       d.own_screen_fd = d.screen_fd >= 0;
     }
   }
-  d.keyboard_is_screen =
-      d.keyboard && d.screen_fd >= 0 && same_device(0, d.screen_fd);
+  d.keyboard_is_screen = d.keyboard && d.screen_fd >= 0 && same_device(0, d.screen_fd);
   return d;
 }
 
@@ -67,8 +66,7 @@ ScreenGeometry PosixTerminal::read_geometry(std::uint16_t& real_columns) const {
   ScreenGeometry geometry{80, 25};
   real_columns = 80;
   winsize ws{};
-  if (::ioctl(devices_.screen_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 &&
-      ws.ws_row > 0) {
+  if (::ioctl(devices_.screen_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     real_columns = ws.ws_col;
     geometry = {std::min<std::uint16_t>(ws.ws_col, kMaxColumns), ws.ws_row};
   }
@@ -193,8 +191,8 @@ std::optional<CellPos> PosixTerminal::query_cursor(bool first) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReplyMs);
   while (!decoder.cursor_report()) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          deadline - Clock::now()).count();
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(left));
@@ -246,8 +244,7 @@ bool PosixTerminal::take_resize(bool resume_too) {
     cells_.flush();
     state_.enter_screen();
   }
-  const std::optional<CellPos> at =
-      answers_query_ ? query_cursor(false) : std::optional<CellPos>();
+  const std::optional<CellPos> at = answers_query_ ? query_cursor(false) : std::optional<CellPos>();
   if (!at) {
     change_ = ScreenChange::kLost;
     cells_.cursor_unknown();
@@ -273,7 +270,8 @@ bool PosixTerminal::take_resize(bool resume_too) {
 void PosixTerminal::show_key_prompt_again() {
   const CellPos before = cells_.display_cursor();
   const bool below = before.column == 0 && before.row > 0;
-  const std::string text = cells_.row_text(static_cast<std::uint16_t>(before.row - (below ? 1 : 0)));
+  const std::string text =
+      cells_.row_text(static_cast<std::uint16_t>(before.row - (below ? 1 : 0)));
   if (!take_resize()) return;
   const ScreenGeometry geometry = cells_.geometry();
   const int last = window_rows(geometry) - 1;
@@ -287,7 +285,7 @@ void PosixTerminal::show_key_prompt_again() {
   for (std::uint16_t c = 0; c < geometry.columns && c < text.size(); ++c)
     cells_.put_cell(CellPos{r, c}, static_cast<std::uint8_t>(text[c]));
   cells_.set_display_cursor(below ? CellPos{static_cast<std::uint16_t>(r + 1), 0}
-                                   : CellPos{r, before.column});
+                                  : CellPos{r, before.column});
 }
 
 void PosixTerminal::give_back() {

@@ -25,8 +25,8 @@ constexpr std::string_view kVersionQuestion = "\x1b[>c";
 bool names_lines(std::string_view name) { return name.empty() || name == "dumb"; }
 
 bool name_rewraps(std::string_view name) {
-  for (std::string_view family : {"tmux", "xterm-kitty", "konsole", "foot", "alacritty",
-                                  "wezterm", "vte", "gnome"})
+  for (std::string_view family :
+       {"tmux", "xterm-kitty", "konsole", "foot", "alacritty", "wezterm", "vte", "gnome"})
     if (name.starts_with(family)) return true;
   return false;
 }
@@ -82,8 +82,12 @@ TerminalCaps TerminalCaps::built_in(bool linux_console) {
   TerminalCaps caps;
   caps.source_ = Source::kBuiltIn;
   caps.linux_console_ = linux_console;
-  caps.save_cursor_ = "\x1b" "7";
-  caps.restore_cursor_ = "\x1b" "8";
+  caps.save_cursor_ =
+      "\x1b"
+      "7";
+  caps.restore_cursor_ =
+      "\x1b"
+      "8";
   caps.hide_cursor_ = kHideCursor;
   caps.show_cursor_ = kShowCursor;
   caps.autowrap_off_ = "\x1b[?7l";
@@ -155,8 +159,7 @@ void TerminalCaps::take_cursor_strings(std::string_view name) {
     return;
   }
   hide_cursor_ = entry_string("civis");
-  show_cursor_ =
-      hide_cursor_ == kHideCursor ? std::string(kShowCursor) : entry_string("cnorm");
+  show_cursor_ = hide_cursor_ == kHideCursor ? std::string(kShowCursor) : entry_string("cnorm");
   if (show_cursor_.empty()) hide_cursor_.clear();
   styles_ = entry_string("Ss");
   own_shape_ = entry_string("Se");
@@ -178,17 +181,13 @@ std::string TerminalCaps::expand(const std::string& capability, int p1, int p2) 
                         : expand_built_in(capability, p1, p2);
 }
 
-std::string TerminalCaps::cursor_to(int row, int column) const {
-  return expand(cup_, row, column);
-}
+std::string TerminalCaps::cursor_to(int row, int column) const { return expand(cup_, row, column); }
 
 std::string TerminalCaps::column_to(int column) const {
   return hpa_.empty() ? std::string() : expand(hpa_, column);
 }
 
-std::string TerminalCaps::region(int top, int bottom) const {
-  return expand(csr_, top, bottom);
-}
+std::string TerminalCaps::region(int top, int bottom) const { return expand(csr_, top, bottom); }
 
 std::string TerminalCaps::region_reset(int rows) const {
   // DEC's region without parameters is the whole screen, whatever its size

@@ -88,17 +88,14 @@ KeyEvent TerminalKeyboard::read_key() {
         sequence_deadline_ = now + std::chrono::milliseconds(kSequenceWaitMs);
       }
       wait_ms = static_cast<int>(std::max<long long>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(sequence_deadline_ - now)
-                 .count()));
+          0,
+          std::chrono::duration_cast<std::chrono::milliseconds>(sequence_deadline_ - now).count()));
     }
     const Fill got = fill(wait_ms, true);
     if (got != Fill::kInterrupted) sequence_waits_ = false;
     switch (got) {
-      case Fill::kBytes:
-        break;
-      case Fill::kTimeout:
-        decoder_.timeout();
-        break;
+      case Fill::kBytes: break;
+      case Fill::kTimeout: decoder_.timeout(); break;
       case Fill::kInterrupted:
         if (posix_signals::take_interrupt()) return KeyEvent::Named(Key::kBreak);
         // A new size, or the terminal back after a stop: the screen is
@@ -107,8 +104,7 @@ KeyEvent TerminalKeyboard::read_key() {
           return KeyEvent::Named(Key::kResized);
         screen_->prepare_wait();
         break;
-      case Fill::kEnded:
-        return KeyEvent::Named(Key::kBreak);
+      case Fill::kEnded: return KeyEvent::Named(Key::kBreak);
     }
   }
 }
@@ -129,8 +125,7 @@ void TerminalKeyboard::take_typed_keys() {
   const bool echoes = state_.keyboard_echoes();
   while (decoder_.has_key()) {
     const KeyEvent key = decoder_.next();
-    if (key.key != Key::kCharacter || key.character < 0x20 || key.character == 0x7F)
-      continue;
+    if (key.key != Key::kCharacter || key.character < 0x20 || key.character == 0x7F) continue;
     typed_.push_back(static_cast<char>(key.character));
     if (echoes) line_screen_->echo(std::string(1, static_cast<char>(key.character)));
   }
@@ -156,8 +151,8 @@ bool TerminalKeyboard::edit(std::uint8_t byte) {
     return true;
   }
   if (byte == erase_ || is(VKILL)) {
-    const std::size_t gone = byte == erase_ ? std::min<std::size_t>(typed_.size(), 1)
-                                            : typed_.size();
+    const std::size_t gone =
+        byte == erase_ ? std::min<std::size_t>(typed_.size(), 1) : typed_.size();
     typed_.resize(typed_.size() - gone);
     std::string rub;
     for (std::size_t i = 0; i < gone; ++i) rub += "\b \b";

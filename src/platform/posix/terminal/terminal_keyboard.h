@@ -72,8 +72,8 @@ class TerminalKeyboard {
   void take_typed_keys();
 
   std::function<void()> resumed_;
-  std::deque<std::uint8_t> line_;  // the line's bytes not yet read
-  std::string typed_;              // the line being typed (lines)
+  std::deque<std::uint8_t> line_;   // the line's bytes not yet read
+  std::string typed_;               // the line being typed (lines)
   std::deque<std::uint8_t> ahead_;  // bytes read behind its end
   std::uint8_t erase_ = 0x7F;
   bool latin1_ = false;

@@ -103,8 +103,7 @@ bool TerminalState::keyboard_echoes() const {
   return found != nullptr && (found->c_lflag & ECHO) != 0;
 }
 
-void TerminalState::keep_set_up(int screen_fd, std::string_view set_up,
-                                std::string_view undo) {
+void TerminalState::keep_set_up(int screen_fd, std::string_view set_up, std::string_view undo) {
   screen_fd_ = screen_fd;
   set_up_length_ = set_up.size() < kSetUpRoom ? set_up.size() : 0;
   std::memcpy(set_up_, set_up.data(), set_up_length_);

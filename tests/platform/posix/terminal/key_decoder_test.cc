@@ -14,10 +14,9 @@ void PrintTo(const CursorReport& r, std::ostream* os) {
 }
 
 void PrintTo(const KeyEvent& key, std::ostream* os) {
-  *os << "{key " << static_cast<int>(key.key) << " char "
-      << static_cast<int>(key.character) << " mods "
-      << static_cast<int>(key.modifiers) << " sym '"
-      << (key.symbol ? key.symbol : ' ') << "'}";
+  *os << "{key " << static_cast<int>(key.key) << " char " << static_cast<int>(key.character)
+      << " mods " << static_cast<int>(key.modifiers) << " sym '" << (key.symbol ? key.symbol : ' ')
+      << "'}";
 }
 
 namespace {
@@ -29,8 +28,7 @@ constexpr std::uint8_t A = kModAlt;
 KeyEvent ch(std::uint8_t c) { return KeyEvent::Char(c); }
 KeyEvent named(Key k, std::uint8_t mods = 0) { return KeyEvent::Named(k, mods); }
 KeyEvent fkey(int n, std::uint8_t mods = 0) {
-  return KeyEvent::Named(static_cast<Key>(static_cast<int>(Key::kF1) + n - 1),
-                         mods);
+  return KeyEvent::Named(static_cast<Key>(static_cast<int>(Key::kF1) + n - 1), mods);
 }
 const KeyEvent kUnknown = KeyEvent::Named(Key::kOther);
 
@@ -48,6 +46,7 @@ std::vector<KeyEvent> drain(KeyDecoder& d) {
 }
 
 const std::vector<Case>& cases() {
+  // clang-format off
   static const std::vector<Case> kCases = {
       // Plain bytes, erase, NUL.
       {"letters", "aZ", {ch('a'), ch('Z')}},
@@ -147,6 +146,7 @@ const std::vector<Case>& cases() {
       {"surrogate", "\xED\xA0\x80", {kUnknown, kUnknown, kUnknown}},
       {"cut-off character", "\xE2\x95", {kUnknown}, true},
   };
+  // clang-format on
   return kCases;
 }
 
@@ -204,8 +204,8 @@ TEST(KeyDecoder, EraseSwitchedOffOrEscMeans7F) {
   for (std::uint8_t erase : {0x00, 0x1B}) {
     KeyDecoder d(erase);
     d.feed(std::string_view("\x7F\x00\x1B[D", 5));
-    EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch(0x08), KeyEvent::Symbol('2', C),
-                                               named(Key::kLeft)}));
+    EXPECT_EQ(drain(d),
+              (std::vector<KeyEvent>{ch(0x08), KeyEvent::Symbol('2', C), named(Key::kLeft)}));
   }
 }
 
@@ -215,6 +215,7 @@ TEST(KeyDecoder, Latin1TerminalSendsOneBytePerCharacter) {
     std::string bytes;
     std::vector<KeyEvent> keys;
   };
+  // clang-format off
   const Latin1Case cases[] = {
       {"umlauts", "\xE4\xF6\xFC\xC4\xDF", {ch(0x84), ch(0x94), ch(0x81), ch(0x8E), ch(0xE1)}},
       {"no-break space and pound", "\xA0\xA3", {ch(0xFF), ch(0x9C)}},
@@ -225,6 +226,7 @@ TEST(KeyDecoder, Latin1TerminalSendsOneBytePerCharacter) {
       {"UTF-8 bytes are characters of their own", "\xC3\xBC", {kUnknown, ch(0xAC)}},
       {"sequences as ever", "\x1B[D\x7F", {named(Key::kLeft), ch(0x08)}},
   };
+  // clang-format on
   for (const Latin1Case& c : cases) {
     KeyDecoder d(0x7F, true);
     d.feed(c.bytes);
@@ -290,6 +292,7 @@ TEST(KeyDecoder, StyleAndVersionAnswersAreReadWhileAReportIsAwaited) {
     std::optional<std::pair<int, int>> version;
     std::vector<KeyEvent> keys;
   };
+  // clang-format off
   const AnswerCase cases[] = {
       {"xterm", "\x1BP1$r2 q\x1B\\\x1B[>41;379;0c\x1B[1;1R", 2, std::make_pair(41, 379), {}},
       {"VTE", "\x1BP1$r0 q\x1B\\\x1B[>65;7006;1c\x1B[3;1R", 0, std::make_pair(65, 7006), {}},
@@ -300,6 +303,7 @@ TEST(KeyDecoder, StyleAndVersionAnswersAreReadWhileAReportIsAwaited) {
       {"ended by BEL, keys around", "a\x1BP1$r4 q\x07" "b\x1B[1;1R", 4, std::nullopt,
        {ch('a'), ch('b')}},
   };
+  // clang-format on
   for (const AnswerCase& c : cases) {
     KeyDecoder d;
     d.expect_cursor_report(true);

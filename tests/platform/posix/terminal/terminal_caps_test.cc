@@ -59,7 +59,9 @@ TEST(TerminalCaps, NameWithoutAnEntryGetsTheBuiltInSet) {
   EXPECT_EQ(caps.cursor_style(3), "\x1b[3 q");
   EXPECT_EQ(caps.autowrap_off(), "\x1b[?7l");
   EXPECT_EQ(caps.cursor_query(), "\x1b[6n");
-  EXPECT_EQ(caps.save_cursor(), "\x1b" "7");
+  EXPECT_EQ(caps.save_cursor(),
+            "\x1b"
+            "7");
   EXPECT_FALSE(caps.keeps_autowrap());
   EXPECT_EQ(TerminalCaps::for_terminal("linux-no-such-variant").cursor_style(2), "\x1b[?2c");
 }
@@ -134,9 +136,9 @@ TEST_F(TerminfoCaps, OwnCursorShapeAndTheShapesOfAFamily) {
   struct Case {
     const char* name;
     const char* term;
-    int reported_style;        // -1: no answer
-    int kind;                  // DA2's first number, -1: no answer
-    const char* own;           // the bytes that give the shape back
+    int reported_style;  // -1: no answer
+    int kind;            // DA2's first number, -1: no answer
+    const char* own;     // the bytes that give the shape back
     bool styles;
   };
   const Case cases[] = {
