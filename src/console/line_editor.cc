@@ -61,9 +61,8 @@ EditKey LineEditor::read_key(bool show) {
 
 void LineEditor::show_cursor() {
   console_.show_cursor_position();
-  console_.platform().console().set_cursor_shape(line_.insert_mode()
-                                           ? CursorShape::kHalfBlock
-                                           : CursorShape::kUnderline);
+  console_.platform().console().set_cursor_shape(line_.insert_mode() ? CursorShape::kHalfBlock
+                                                                     : CursorShape::kUnderline);
 }
 
 void LineEditor::hide_cursor() {
@@ -80,15 +79,12 @@ void LineEditor::handle(const EditKey& key) {
       if (line_.pending_full()) put_pending();
       line_.add_pending(key.value);
       break;
-    case EditKey::Kind::kFunctionKey:
-      put_pending();
-      break;
+    case EditKey::Kind::kFunctionKey: put_pending(); break;
     case EditKey::Kind::kEditCode:
       put_pending();
       act(key.value);
       break;
-    case EditKey::Kind::kDropped:
-      break;
+    case EditKey::Kind::kDropped: break;
     case EditKey::Kind::kResized:
       put_pending();
       resized();
@@ -268,8 +264,7 @@ void LineEditor::move_to(std::size_t index) {
 // it shows at column 1 of the next row.
 void LineEditor::settle() {
   const ConsoleState& state = console_.state();
-  const bool echo_on_screen =
-      state.mode.cells() || (state.echo_to_screen && state.mode.keyboard());
+  const bool echo_on_screen = state.mode.cells() || (state.echo_to_screen && state.mode.keyboard());
   if (!echo_on_screen) return;
   if (state.cursor.column <= state.columns) return;
   const std::size_t at = line_.cursor();

@@ -11,8 +11,8 @@ long row_of(long offset, long width) {
 
 }  // namespace
 
-ResizeLayout resize_layout(ScreenChange change, const LineLayout& old, WindowPos host,
-                           long width, long rows) {
+ResizeLayout resize_layout(ScreenChange change, const LineLayout& old, WindowPos host, long width,
+                           long rows) {
   const long offset = old.cursor.row * old.width + old.cursor.column;
   const long old_prompt_row = row_of(offset - old.index - old.prompt, old.width);
   const long old_cursor_row = row_of(offset, old.width);
@@ -33,9 +33,7 @@ ResizeLayout resize_layout(ScreenChange change, const LineLayout& old, WindowPos
             (width < old.width ? (offset - old_cursor_row * old.width) / width : 0);
       break;
     }
-    case ScreenChange::kTakenBack:
-      row = host.row + (host.column == 0 ? 0 : 1);
-      break;
+    case ScreenChange::kTakenBack: row = host.row + (host.column == 0 ? 0 : 1); break;
     case ScreenChange::kLost:
       layout.scrolls = 1;
       row = rows - 1;

@@ -20,11 +20,11 @@ struct WindowPos {
 
 // The line on the window before the new size.
 struct LineLayout {
-  long width = 80;     // the window's width
-  WindowPos cursor;    // the console cursor; column == width: the pending wrap
+  long width = 80;       // the window's width
+  WindowPos cursor;      // the console cursor; column == width: the pending wrap
   long bottom_row = 24;  // the screen's bottom row, the function-key line's
-  long prompt = 0;     // the cells of the prompt in front of the line
-  long index = 0;      // the cursor's index in the line
+  long prompt = 0;       // the cells of the prompt in front of the line
+  long index = 0;        // the cursor's index in the line
 };
 
 // What to do, in this order: wipe the old function-key line where the
@@ -50,7 +50,7 @@ struct ResizeLayout {
 //   - kLost: a new row at the window's end.
 // The window scrolls as far as the cursor would stand below it; a cursor
 // above the window's top is shown on the window's top row.
-ResizeLayout resize_layout(ScreenChange change, const LineLayout& old, WindowPos host,
-                           long width, long rows);
+ResizeLayout resize_layout(ScreenChange change, const LineLayout& old, WindowPos host, long width,
+                           long rows);
 
 }  // namespace quorvelt

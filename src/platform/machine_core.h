@@ -79,9 +79,7 @@ class CoreNotes final : public NoteSink {
   void name_refused(std::string_view name, NameRefusal why) override {
     slot_.set(words_(name, why, slot_.default_file_name()));
   }
-  void set_default_file_name(std::string_view name) override {
-    slot_.set_default_file_name(name);
-  }
+  void set_default_file_name(std::string_view name) override { slot_.set_default_file_name(name); }
 
  private:
   NoteSlot& slot_;
@@ -109,8 +107,8 @@ class MachineCore {
   // A refused file call.  A drive-level failure gives its own extended
   // error and goes to the installed handler first, which may leave the
   // call by throwing; whatever it answers, the call has failed.
-  DosError refuse_file_call(DosError error, DosError extended,
-                            std::optional<DriveFailure> failure, bool disk, bool writing);
+  DosError refuse_file_call(DosError error, DosError extended, std::optional<DriveFailure> failure,
+                            bool disk, bool writing);
 
   OutputBuffer& output() { return output_; }
   NoteSlot& note() { return note_; }

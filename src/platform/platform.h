@@ -175,8 +175,7 @@ class FileService {
   // 2 when the file does not exist, 3 when a directory on the way (or the
   // drive) does not, 4 when no handle is left, 5 when the access is
   // refused (a directory, a read-only file or medium, a lock).
-  virtual HandleResult open(const std::string& path, const TypedPath& typed,
-                            AccessCode access) = 0;
+  virtual HandleResult open(const std::string& path, const TypedPath& typed, AccessCode access) = 0;
   // A new empty file at path (an existing one is emptied), open for reading
   // and writing; 3, 4 and 5 as for open.
   virtual HandleResult create(const std::string& path, const TypedPath& typed) = 0;
@@ -196,8 +195,7 @@ class FileService {
   // Sets the position of the next transfer, offset bytes from the file's
   // start or end, and gives it (counted from the start; a file longer than
   // 4 GiB gives 0xFFFFFFFF from its end); 6 for no open handle.
-  virtual PositionResult seek(std::uint16_t handle, std::uint32_t offset,
-                              SeekOrigin origin) = 0;
+  virtual PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) = 0;
   // The extended error of the last refused call; 0 when none is given.
   virtual DosError extended_error() = 0;
   // The current drive: 0 = A:, 2 = C:.

@@ -31,8 +31,7 @@ void Run::start_up(const Procedure& procedure) {
     const Version version = platform_.process().version();
     if (version.major < 2) platform_.process().terminate_at_once();
     // Memory: the run keeps what it allocates; there is no block to shrink.
-    if (version.major == 2 && version.minor < 10)
-      raise_error(kEndStartUpFailure);
+    if (version.major == 2 && version.minor < 10) raise_error(kEndStartUpFailure);
     platform_.notes().set_default_file_name(procedure.default_file_name);
     replaced_handler_ = platform_.process().set_critical_handler(&drive_failures_);
     handler_installed_ = true;
@@ -78,8 +77,7 @@ void Run::report_error(std::uint16_t value) {
   if (end_reason_ < kEndStartUpFailure) {
     put_raw_message(kInMessageId);
     put_raw_message(kModuleMessageId);
-    for (char c : procedure_->module_name)
-      console_.put_raw(static_cast<std::uint8_t>(c));
+    for (char c : procedure_->module_name) console_.put_raw(static_cast<std::uint8_t>(c));
     put_raw_message(kAddressMessageId);
     put_raw_hex(procedure_->location);
     console_.put_raw(':');

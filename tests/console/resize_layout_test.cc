@@ -42,6 +42,7 @@ TEST(ResizeLayout, ThePromptGoesWhereTheTerminalMovedItsRow) {
   };
   const ScreenChange kept = ScreenChange::kStayed;
   const ScreenChange rewrapped = ScreenChange::kRewrapped;
+  // clang-format off
   const Case cases[] = {
       {"xterm taller at the bottom: every row stays", kept, line_at(80, 10, 10), {10, 51}, 80,
        29, 10, {10, 51}, 0, 24},
@@ -83,6 +84,7 @@ TEST(ResizeLayout, ThePromptGoesWhereTheTerminalMovedItsRow) {
       {"... and a line longer than that row: one more scroll", ScreenChange::kLost,
        line_at(80, 10, 50), {23, 0}, 80, 24, 22, {23, 11}, 2, std::nullopt},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const ResizeLayout got = resize_layout(c.change, c.old, c.host, c.width, c.rows);
@@ -158,18 +160,14 @@ TEST(ResizeLayout, AnyResizeKeepsTheLineOnTheWindowWhereTheTerminalPutIt) {
           placed = host.row - (at.row - from.row);
         }
         break;
-      case ScreenChange::kTakenBack:
-        placed = host.row + (host.column == 0 ? 0 : 1);
-        break;
-      case ScreenChange::kLost:
-        placed = rows - 1;
-        break;
+      case ScreenChange::kTakenBack: placed = host.row + (host.column == 0 ? 0 : 1); break;
+      case ScreenChange::kLost: placed = rows - 1; break;
     }
     SCOPED_TRACE(::testing::Message()
-                 << "case " << i << ": change " << static_cast<int>(change) << ", "
-                 << old_width << " wide, prompt row " << old_prompt_row << " of " << prompt
-                 << " cells, index " << index << "; host (" << host.row << ", "
-                 << host.column << "), " << width << " by " << rows);
+                 << "case " << i << ": change " << static_cast<int>(change) << ", " << old_width
+                 << " wide, prompt row " << old_prompt_row << " of " << prompt << " cells, index "
+                 << index << "; host (" << host.row << ", " << host.column << "), " << width
+                 << " by " << rows);
     const ResizeLayout got = resize_layout(change, old, host, width, rows);
     ASSERT_GE(got.cursor, 0);
     ASSERT_LT(got.cursor, rows * width);

@@ -96,8 +96,8 @@ TEST(ErrorReport, RedirectedOutputGetsTheReportAndNoPrompt) {
   m.redirect_stdout();
   m.type_later({KeyEvent::Char('x')});
   EXPECT_EQ(run_on(m), 53);
-  EXPECT_EQ(m.stdout_bytes(), dialogue_head() + "nothere.d64\r\n" +
-                                  report_line(53, CallSite::kOpenInput));
+  EXPECT_EQ(m.stdout_bytes(),
+            dialogue_head() + "nothere.d64\r\n" + report_line(53, CallSite::kOpenInput));
   EXPECT_EQ(m.keys_left(), 1u);
 }
 
@@ -149,8 +149,8 @@ TEST(ErrorReport, FailedCloseAtTheEndReportsAgainAndPromptsOnce) {
   m.add_file("C:\\U4C-BRIT.D64", sample_image());
   m.faults = {fault(SimCall::kWrite, 0, 5, 5), fault(SimCall::kClose, 2, 5, 32)};
   EXPECT_EQ(run_on(m), 70);
-  EXPECT_EQ(m.raw_output(), report_line(75, CallSite::kWrite) +
-                                report_line(70, CallSite::kWrite) + kKeyPrompt);
+  EXPECT_EQ(m.raw_output(),
+            report_line(75, CallSite::kWrite) + report_line(70, CallSite::kWrite) + kKeyPrompt);
   EXPECT_EQ(m.open_handles(), 0u);
 }
 

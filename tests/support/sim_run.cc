@@ -24,9 +24,7 @@ RunOutcome run_observed(SimMachine& machine, RunLimits limits) {
   return outcome;
 }
 
-int run_on(SimMachine& machine, RunLimits limits) {
-  return run_observed(machine, limits).status;
-}
+int run_on(SimMachine& machine, RunLimits limits) { return run_observed(machine, limits).status; }
 
 int image_write_occurrence(const std::function<void(SimMachine&)>& set_up) {
   SimMachine probe;

@@ -24,7 +24,7 @@ TEST(DosNameOf, ThePickedNameByTheDosRulesOrWhyItHasNone) {
       {"longername", "C:\\LONGERNA.ME", ""},
       {"image.d64x", "C:\\IMAGE.D64", ""},
       {"\xc3\xbc.d64", "C:\\\x81.D64", ""},  // a letter of code page 437 stays as it is
-      {"c:x.d64", "C:\\X.D64", ""},           // drive C: and its root, as typed
+      {"c:x.d64", "C:\\X.D64", ""},          // drive C: and its root, as typed
       {"longername.d64", "", "Not a DOS name (8 characters, a dot and 3 more at most)"},
       {"a.b.d64", "", "Not a DOS name (one dot at most)"},
       {".d64", "", "Not a DOS name (it may not begin with a dot)"},
@@ -38,7 +38,8 @@ TEST(DosNameOf, ThePickedNameByTheDosRulesOrWhyItHasNone) {
       {"d:\\u4c.d64", "", "Not a DOS name (\\, / and : may not stand in one)"},
       // Another drive with a relative path has no current directory here.
       {"d:u4c.d64", "", "Not a DOS name (\\, / and : may not stand in one)"},
-      {std::string(64, 'a') + ".d64", "", "Not a DOS name (8 characters, a dot and 3 more at most)"},
+      {std::string(64, 'a') + ".d64", "",
+       "Not a DOS name (8 characters, a dot and 3 more at most)"},
       {deep, "", "Not a DOS name (too long)"},  // 138 characters on C:
   };
   for (const Case& c : cases) {

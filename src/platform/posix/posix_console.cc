@@ -62,8 +62,7 @@ class PosixConsoleService final : public ConsoleService {
 
 }  // namespace
 
-std::unique_ptr<ConsoleService> make_posix_console(PosixStreams& streams,
-                                                   PosixTerminal& terminal) {
+std::unique_ptr<ConsoleService> make_posix_console(PosixStreams& streams, PosixTerminal& terminal) {
   return std::make_unique<PosixConsoleService>(streams, terminal);
 }
 

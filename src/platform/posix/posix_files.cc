@@ -46,9 +46,7 @@ int open_flags(AccessCode access) {
 
 // A disk file, as the critical-error call tells them apart, is anything but
 // a character device, a pipe or a socket.
-bool disk_mode(mode_t mode) {
-  return !S_ISCHR(mode) && !S_ISFIFO(mode) && !S_ISSOCK(mode);
-}
+bool disk_mode(mode_t mode) { return !S_ISCHR(mode) && !S_ISFIFO(mode) && !S_ISSOCK(mode); }
 
 bool disk_path(const std::string& path) {
   struct stat st {};
@@ -67,8 +65,7 @@ bool locked_by_other(int fd) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES))
-    return true;
+  if (::fcntl(fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES)) return true;
   // On NFS flock is itself a record lock: the one just taken covers it, and
   // a flock would only meet that.
   struct statfs fs {};
@@ -236,8 +233,7 @@ class PosixFiles final : public FileService {
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {kDevInfoDevice, kDosOk};
     if (!S_ISCHR(st.st_mode)) return {kDevInfoDriveC, kDosOk};
     if (::isatty(handle))
-      return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput,
-              kDosOk};
+      return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput, kDosOk};
     struct stat null_st {};
     if (::stat("/dev/null", &null_st) == 0 && null_st.st_rdev == st.st_rdev)
       return {kDevInfoDevice | kDevInfoNul, kDosOk};
@@ -292,8 +288,8 @@ class PosixFiles final : public FileService {
     }
     const HostPath host = host_path_of(path, typed, Lookup::kCreate);
     if (host.error != kDosOk) return refuse_open(-1, Refusal{0, host.error, true, note_of(host)});
-    const int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC |
-                                                 O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd =
+        ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
       const int err = errno;
       return refuse_open(-1, refused_path(host.path, err, disk_path(host.path)));
@@ -321,10 +317,8 @@ class PosixFiles final : public FileService {
     // close counts as done, so that a reported success survives a crash.
     // Devices and pipes that cannot be synced say so with EINVAL or EROFS.
     int flush_error = 0;
-    if (written && ::fsync(handle) != 0 && errno != EINVAL && errno != EROFS)
-      flush_error = errno;
-    if (::close(handle) != 0 && errno != EINTR && flush_error == 0)
-      flush_error = errno;
+    if (written && ::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) flush_error = errno;
+    if (::close(handle) != 0 && errno != EINTR && flush_error == 0) flush_error = errno;
     // The descriptor is gone either way: a failure is reported after the close.
     if (flush_error == 0) return kDosOk;
     core_.note().set(path_note(
@@ -500,9 +494,9 @@ class PosixFiles final : public FileService {
   // An open file, by descriptor.
   struct OpenFile {
     AccessCode access = AccessCode::kRead;
-    bool disk = true;            // no character device, pipe or socket
+    bool disk = true;              // no character device, pipe or socket
     bool locked_by_other = false;  // another program holds a lock on it
-    std::string host;            // the host path, for a note
+    std::string host;              // the host path, for a note
   };
 
   MachineCore& core_;  // its note is posix_path_notes.h's line

@@ -24,7 +24,6 @@ std::unique_ptr<FileService> make_posix_files(MachineCore& core, PosixStreams& s
 
 // Direct output, keyboard and screen, all on the controlling terminal
 // (posix_console.cc).
-std::unique_ptr<ConsoleService> make_posix_console(PosixStreams& streams,
-                                                   PosixTerminal& terminal);
+std::unique_ptr<ConsoleService> make_posix_console(PosixStreams& streams, PosixTerminal& terminal);
 
 }  // namespace quorvelt

@@ -21,8 +21,7 @@ void PosixStreams::flush_out() {
 }
 
 void PosixStreams::flush_stream() {
-  core_.output().flush(
-      [](std::string_view bytes) { write_all(1, bytes.data(), bytes.size()); });
+  core_.output().flush([](std::string_view bytes) { write_all(1, bytes.data(), bytes.size()); });
 }
 
 void PosixStreams::before_wait() {

@@ -13,6 +13,7 @@
 
 namespace quorvelt {
 
+// clang-format off
 enum class SimCall : std::uint8_t {
   kVersion, kBreakCheck, kSetBreakCheck, kSetCriticalHandler,
   kRead, kWrite, kDeviceInfo, kSetDeviceInfo,
@@ -22,9 +23,11 @@ enum class SimCall : std::uint8_t {
   kScreenGeometry, kCursorPosition, kSetCursorPosition, kPutCell, kScrollUp,
   kClearRow, kCursorShape, kSetCursorShape, kEndProcess, kTerminateAtOnce,
 };
+// clang-format on
 
 // The call's name, as the call log writes it.
 inline const char* sim_call_name(SimCall call) {
+  // clang-format off
   static const char* const kNames[] = {
       "version", "break_check", "set_break_check", "set_critical_handler",
       "read", "write", "device_info", "set_device_info",
@@ -35,6 +38,7 @@ inline const char* sim_call_name(SimCall call) {
       "scroll_up", "clear_row", "cursor_shape", "set_cursor_shape",
       "end_process", "terminate_at_once",
   };
+  // clang-format on
   return kNames[static_cast<std::size_t>(call)];
 }
 
@@ -43,8 +47,8 @@ inline const char* sim_call_name(SimCall call) {
 struct SimFault {
   SimCall call = SimCall::kOpen;
   int occurrence = 1;
-  DosError error = kDosAccessDenied;   // what the call returns
-  DosError extended = kDosOk;          // what the extended error then says
+  DosError error = kDosAccessDenied;         // what the call returns
+  DosError extended = kDosOk;                // what the extended error then says
   std::optional<std::uint32_t> short_count;  // write: only this many go
   std::optional<CriticalFailure> critical;   // reported through the handler
 };

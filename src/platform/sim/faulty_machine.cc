@@ -25,8 +25,10 @@ class FaultyMachine::Files final : public FileServiceWrapper {
  public:
   Files(FileService& target, std::vector<SimFault> faults, bool standard_handles,
         CriticalErrorHandler*& handler)
-      : FileServiceWrapper(target), faults_(std::move(faults)),
-        standard_handles_(standard_handles), handler_(handler) {}
+      : FileServiceWrapper(target),
+        faults_(std::move(faults)),
+        standard_handles_(standard_handles),
+        handler_(handler) {}
 
   int struck() const { return struck_; }
 
@@ -35,8 +37,7 @@ class FaultyMachine::Files final : public FileServiceWrapper {
     return FileServiceWrapper::read(handle, buffer, count);
   }
 
-  CountResult write(std::uint16_t handle, const std::uint8_t* data,
-                    std::uint32_t count) override {
+  CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count) override {
     const SimFault* fault = enter_on(SimCall::kWrite, handle);
     if (fault == nullptr) return FileServiceWrapper::write(handle, data, count);
     if (!fault->short_count) return {0, fault->error};
@@ -57,8 +58,7 @@ class FaultyMachine::Files final : public FileServiceWrapper {
     return FileServiceWrapper::set_device_info(handle, info);
   }
 
-  HandleResult open(const std::string& path, const TypedPath& typed,
-                    AccessCode access) override {
+  HandleResult open(const std::string& path, const TypedPath& typed, AccessCode access) override {
     if (const SimFault* fault = enter(SimCall::kOpen)) return {0, fault->error};
     return FileServiceWrapper::open(path, typed, access);
   }
@@ -113,8 +113,7 @@ class FaultyMachine::Files final : public FileServiceWrapper {
   }
 
   const SimFault* enter_on(SimCall call, std::uint16_t handle) {
-    if (!standard_handles_ && (handle == kStdinHandle || handle == kStdoutHandle))
-      return nullptr;
+    if (!standard_handles_ && (handle == kStdinHandle || handle == kStdoutHandle)) return nullptr;
     return enter(call);
   }
 
@@ -126,12 +125,11 @@ class FaultyMachine::Files final : public FileServiceWrapper {
   int struck_ = 0;
 };
 
-FaultyMachine::FaultyMachine(Platform& target, std::vector<SimFault> faults,
-                             bool standard_handles)
+FaultyMachine::FaultyMachine(Platform& target, std::vector<SimFault> faults, bool standard_handles)
     : target_(target),
       process_(std::make_unique<Process>(target.process(), handler_)),
-      files_(std::make_unique<Files>(target.files(), std::move(faults), standard_handles,
-                                     handler_)) {}
+      files_(
+          std::make_unique<Files>(target.files(), std::move(faults), standard_handles, handler_)) {}
 
 FaultyMachine::~FaultyMachine() = default;
 

@@ -76,9 +76,7 @@ class SimMachine::Console final : public ConsoleService {
     m_.screen_[std::size_t{pos.row} * m_.geometry.columns + pos.column] = glyph;
   }
 
-  void scroll_up(std::uint16_t top, std::uint16_t bottom) override {
-    m_.scroll_rows(top, bottom);
-  }
+  void scroll_up(std::uint16_t top, std::uint16_t bottom) override { m_.scroll_rows(top, bottom); }
 
   void clear_row(std::uint16_t row) override {
     m_.calls_.push_back({SimCall::kClearRow, "clear_row " + std::to_string(row)});
@@ -91,9 +89,8 @@ class SimMachine::Console final : public ConsoleService {
   }
 
   void set_cursor_shape(CursorShape shape) override {
-    m_.calls_.push_back({SimCall::kSetCursorShape,
-                      "set_cursor_shape " +
-                          std::to_string(static_cast<int>(shape))});
+    m_.calls_.push_back(
+        {SimCall::kSetCursorShape, "set_cursor_shape " + std::to_string(static_cast<int>(shape))});
     m_.shape_ = shape;
   }
 

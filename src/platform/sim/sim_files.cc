@@ -26,8 +26,7 @@ class SimMachine::Files final : public FileService {
 
   CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override {
     const SimFault* fault =
-        m_.enter(SimCall::kRead, "read " + std::to_string(handle) + " " +
-                                  std::to_string(count));
+        m_.enter(SimCall::kRead, "read " + std::to_string(handle) + " " + std::to_string(count));
     if (fault != nullptr) return {0, fault->error};
     if (handle != kStdinHandle) return read_file(handle, buffer, count);
     std::uint32_t n = 0;
@@ -40,8 +39,7 @@ class SimMachine::Files final : public FileService {
 
   CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count) override {
     const SimFault* fault =
-        m_.enter(SimCall::kWrite, "write " + std::to_string(handle) + " " +
-                                   std::to_string(count));
+        m_.enter(SimCall::kWrite, "write " + std::to_string(handle) + " " + std::to_string(count));
     std::uint32_t allowed = count;
     if (fault != nullptr) {
       if (!fault->short_count) return {0, fault->error};
@@ -72,24 +70,21 @@ class SimMachine::Files final : public FileService {
   }
 
   DeviceInfoResult device_info(std::uint16_t handle) override {
-    const SimFault* fault =
-        m_.enter(SimCall::kDeviceInfo, "device_info " + std::to_string(handle));
+    const SimFault* fault = m_.enter(SimCall::kDeviceInfo, "device_info " + std::to_string(handle));
     if (fault != nullptr) return {0, fault->error};
     if (handle == kStdinHandle) return {m_.stdin_info, kDosOk};
     if (handle == kStdoutHandle) return {m_.stdout_info, kDosOk};
     const auto it = m_.handles_.find(handle);
     if (it == m_.handles_.end()) return {0, kDosInvalidHandle};
     const SimFile& file = m_.disk[it->second.path];
-    return {static_cast<std::uint16_t>(file.device_info != 0 ? file.device_info
-                                                             : kDevInfoDriveC),
+    return {static_cast<std::uint16_t>(file.device_info != 0 ? file.device_info : kDevInfoDriveC),
             kDosOk};
   }
 
   DosError set_device_info(std::uint16_t handle, std::uint16_t info) override {
     const SimFault* fault =
-        m_.enter(SimCall::kSetDeviceInfo, "set_device_info " +
-                                           std::to_string(handle) + " " +
-                                           std::to_string(info));
+        m_.enter(SimCall::kSetDeviceInfo,
+                 "set_device_info " + std::to_string(handle) + " " + std::to_string(info));
     if (fault != nullptr) return fault->error;
     const auto it = m_.handles_.find(handle);
     if (it == m_.handles_.end()) return kDosInvalidHandle;
@@ -106,8 +101,7 @@ class SimMachine::Files final : public FileService {
   HandleResult open(const std::string& given, const TypedPath&, AccessCode access) override {
     const std::string path = with_backslashes(given);
     const SimFault* fault =
-        m_.enter(SimCall::kOpen,
-              "open " + path + " " + std::to_string(static_cast<int>(access)));
+        m_.enter(SimCall::kOpen, "open " + path + " " + std::to_string(static_cast<int>(access)));
     const auto [proving, held] = book_.begin_open(access);
     if (fault != nullptr) return {0, fault->error};
     m_.core_.set_extended_error(kDosOk);
@@ -162,8 +156,7 @@ class SimMachine::Files final : public FileService {
   }
 
   DosError close(std::uint16_t handle) override {
-    const SimFault* fault =
-        m_.enter(SimCall::kClose, "close " + std::to_string(handle));
+    const SimFault* fault = m_.enter(SimCall::kClose, "close " + std::to_string(handle));
     // A refused close still gives the handle up, as the PC's does.
     const bool known = m_.handles_.erase(handle) != 0;
     if (fault != nullptr) return fault->error;
@@ -195,8 +188,8 @@ class SimMachine::Files final : public FileService {
   }
 
   DirectoryResult current_directory(std::uint8_t which) override {
-    const SimFault* fault = m_.enter(SimCall::kCurrentDirectory,
-                                  "current_directory " + std::to_string(which));
+    const SimFault* fault =
+        m_.enter(SimCall::kCurrentDirectory, "current_directory " + std::to_string(which));
     if (fault != nullptr) return {"", fault->error};
     const std::uint8_t key = which == 0 ? static_cast<std::uint8_t>(m_.drive + 1) : which;
     const auto it = m_.current_directories.find(key);
@@ -216,7 +209,8 @@ class SimMachine::Files final : public FileService {
     if (h.access == AccessCode::kWrite) return {0, kDosAccessDenied};
     const std::vector<std::uint8_t>& data = m_.disk[h.path].data;
     if (h.position >= data.size()) return {0, kDosOk};
-    const auto n = static_cast<std::uint32_t>(std::min<std::size_t>(count, data.size() - h.position));
+    const auto n =
+        static_cast<std::uint32_t>(std::min<std::size_t>(count, data.size() - h.position));
     std::copy_n(data.begin() + h.position, n, buffer);
     h.position += n;
     return {n, kDosOk};
@@ -239,8 +233,7 @@ class SimMachine::Files final : public FileService {
     const std::string bare = path.substr(0, cut);
     if (bare.empty() || bare == ".") return true;
     const auto it = m_.disk.find(bare);
-    return (it != m_.disk.end() && it->second.directory) ||
-           m_.directories.count(bare) != 0;
+    return (it != m_.disk.end() && it->second.directory) || m_.directories.count(bare) != 0;
   }
 
   SimMachine& m_;

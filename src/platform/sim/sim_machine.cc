@@ -58,13 +58,12 @@ void SimMachine::resize(ScreenGeometry size) {
   screen_ = std::move(cells);
   geometry = size;
   cursor_.row = static_cast<std::uint16_t>(std::clamp(cursor_.row - up, 0, size.rows - 1));
-  cursor_.column = std::min<std::uint16_t>(cursor_.column,
-                                           static_cast<std::uint16_t>(size.columns - 1));
+  cursor_.column =
+      std::min<std::uint16_t>(cursor_.column, static_cast<std::uint16_t>(size.columns - 1));
   tty_wrap_ = false;
 }
 
-void SimMachine::add_file(const std::string& path,
-                          std::vector<std::uint8_t> data, bool read_only) {
+void SimMachine::add_file(const std::string& path, std::vector<std::uint8_t> data, bool read_only) {
   disk[path] = SimFile{std::move(data), read_only, false, 0, ++last_identity_};
 }
 
@@ -77,22 +76,26 @@ std::vector<std::string> SimMachine::file_calls() const {
   std::vector<std::string> out;
   for (const SimCallRecord& r : calls_) {
     switch (r.call) {
-      case SimCall::kOpen: case SimCall::kCreate: case SimCall::kClose:
-      case SimCall::kSeek: case SimCall::kExtendedError:
-      case SimCall::kCurrentDrive: case SimCall::kCurrentDirectory:
-      case SimCall::kDiskReset: case SimCall::kSetDeviceInfo:
-      case SimCall::kShortWrite:
-        out.push_back(r.text);
-        break;
-      case SimCall::kDeviceInfo: case SimCall::kWrite: case SimCall::kRead: {
+      case SimCall::kOpen:
+      case SimCall::kCreate:
+      case SimCall::kClose:
+      case SimCall::kSeek:
+      case SimCall::kExtendedError:
+      case SimCall::kCurrentDrive:
+      case SimCall::kCurrentDirectory:
+      case SimCall::kDiskReset:
+      case SimCall::kSetDeviceInfo:
+      case SimCall::kShortWrite: out.push_back(r.text); break;
+      case SimCall::kDeviceInfo:
+      case SimCall::kWrite:
+      case SimCall::kRead: {
         // The standard handles are the console's business.
         const std::size_t from = r.text.find(' ') + 1;
         const std::string handle = r.text.substr(from, r.text.find(' ', from) - from);
         if (handle != "0" && handle != "1") out.push_back(r.text);
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
   return out;
@@ -137,8 +140,8 @@ void SimMachine::tty_put(std::uint8_t byte) {
 }
 
 void SimMachine::scroll_rows(std::uint16_t top, std::uint16_t bottom) {
-  calls_.push_back({SimCall::kScrollUp, "scroll_up " + std::to_string(top) + " " +
-                                            std::to_string(bottom)});
+  calls_.push_back(
+      {SimCall::kScrollUp, "scroll_up " + std::to_string(top) + " " + std::to_string(bottom)});
   const std::size_t width = geometry.columns;
   for (std::size_t row = top; row < bottom; ++row)
     std::copy_n(&screen_[(row + 1) * width], width, &screen_[row * width]);
@@ -164,8 +167,7 @@ SimMachine::SimMachine()
       files_(make_files(*this)),
       console_(make_console(*this)),
       notes_(std::make_unique<Notes>(*this)) {
-  screen_.assign(static_cast<std::size_t>(geometry.rows) * geometry.columns,
-                 0x20);
+  screen_.assign(static_cast<std::size_t>(geometry.rows) * geometry.columns, 0x20);
   directories.insert("C:\\");
   current_directories[3] = "";
 }

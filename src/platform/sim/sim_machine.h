@@ -27,7 +27,7 @@ namespace quorvelt {
 // Thrown by SimMachine when the program ends its process, so that a test
 // gets control back with the exit status.
 struct SimulatedExit {
-  int status = 0;           // -1: ended at once, without a status
+  int status = 0;  // -1: ended at once, without a status
 };
 
 // Thrown when the program waits for a key that the test never typed.
@@ -58,14 +58,12 @@ class SimMachine : public Platform {
   // -------- set-up by the test
   Version version_reported{5, 0};
   ScreenGeometry geometry{80, 25};
-  std::uint16_t stdin_info = kDevInfoDevice | kDevInfoConsoleInput |
-                             kDevInfoConsoleOutput;
-  std::uint16_t stdout_info = kDevInfoDevice | kDevInfoConsoleInput |
-                              kDevInfoConsoleOutput;
-  std::map<std::string, SimFile> disk;  // the files, by canonical path
-  std::set<std::string> directories;  // paths that exist as directories
+  std::uint16_t stdin_info = kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput;
+  std::uint16_t stdout_info = kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput;
+  std::map<std::string, SimFile> disk;                      // the files, by canonical path
+  std::set<std::string> directories;                        // paths that exist as directories
   std::map<std::uint8_t, std::string> current_directories;  // 3 = C:
-  std::uint8_t drive = 2;                                    // C:
+  std::uint8_t drive = 2;                                   // C:
   std::vector<SimFault> faults;
   std::size_t open_handle_limit = 20;
 
@@ -91,8 +89,7 @@ class SimMachine : public Platform {
   // keys typed later before it); the wait gives Key::kResized.
   void resize_later(ScreenGeometry size);
   // A file of its own identity at path.
-  void add_file(const std::string& path, std::vector<std::uint8_t> data,
-                bool read_only = false);
+  void add_file(const std::string& path, std::vector<std::uint8_t> data, bool read_only = false);
 
   // -------- what the test reads back
   const std::vector<SimCallRecord>& calls() const { return calls_; }

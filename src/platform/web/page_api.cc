@@ -9,6 +9,8 @@
 namespace quorvelt::page_api {
 namespace {
 
+// The script bodies are JavaScript, which the C++ format would break.
+// clang-format off
 EM_JS(int, page_name_size, (), {
   return lengthBytesUTF8(Module.quorveltPage.pickedName) + 1;
 });
@@ -40,6 +42,7 @@ EM_JS(void, page_run_ended, (int status, const std::uint8_t* image, int size, in
   Module.quorveltPage.runEnded(status, HEAPU8.slice(image, image + size), written != 0,
                                UTF8ToString(report));
 });
+// clang-format on
 
 }  // namespace
 

@@ -25,8 +25,7 @@ class WebFiles final : public FileService {
     return r;
   }
 
-  CountResult write(std::uint16_t handle, const std::uint8_t* data,
-                    std::uint32_t count) override {
+  CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count) override {
     if (handle == kStdoutHandle) {
       for (std::uint32_t i = 0; i < count; ++i) console_.console_output(data[i]);
       return {count, kDosOk};

@@ -54,17 +54,13 @@ void give_back_saved() {
 
 BOOL WINAPI on_control(DWORD type) {
   switch (control_action(type, g_held, g_waiting)) {
-    case ControlAction::kWakeTheWait:
-      ::SetEvent(g_break_event);
-      return TRUE;
-    case ControlAction::kDrop:
-      return TRUE;
+    case ControlAction::kWakeTheWait: ::SetEvent(g_break_event); return TRUE;
+    case ControlAction::kDrop: return TRUE;
     case ControlAction::kEnd:
       // As SIGINT ends the Linux program: with the status a shell shows.
       give_back_saved();
       ::ExitProcess(130);
-    case ControlAction::kWindowsOwn:
-      break;
+    case ControlAction::kWindowsOwn: break;
   }
   give_back_saved();
   return FALSE;
@@ -117,9 +113,9 @@ Win32Console::Win32Console() {
     screen_is_stdout_ = true;
   } else if (keyboard_) {
     // Only the output is redirected: the screen is the keyboard's console.
-    const HANDLE own = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                     OPEN_EXISTING, 0, nullptr);
+    const HANDLE own =
+        ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                      nullptr, OPEN_EXISTING, 0, nullptr);
     if (own != INVALID_HANDLE_VALUE) {
       screen_ = own;
       own_screen_ = true;
@@ -153,10 +149,10 @@ void Win32Console::take() {
     attributes_ = info.wAttributes;
     const int row = info.dwCursorPosition.Y - origin_.Y;
     const int column = info.dwCursorPosition.X - origin_.X;
-    display_.row = static_cast<Row>(
-        row < 0 ? 0 : row >= geometry_.rows ? geometry_.rows - 1 : row);
-    display_.column = static_cast<Column>(
-        column < 0 ? 0 : column >= geometry_.columns ? geometry_.columns - 1 : column);
+    display_.row = static_cast<Row>(row < 0 ? 0 : row >= geometry_.rows ? geometry_.rows - 1 : row);
+    display_.column = static_cast<Column>(column < 0                    ? 0
+                                          : column >= geometry_.columns ? geometry_.columns - 1
+                                                                        : column);
     shown_ = g_saved.cursor;
     shown_at_ = info.dwCursorPosition;
   } else {
@@ -198,18 +194,16 @@ COORD Win32Console::cell(Row row, Column column) const {
 void Win32Console::flush_cells() {
   if (run_.empty()) return;
   DWORD written = 0;
-  ::WriteConsoleOutputCharacterW(screen_, run_.data(), static_cast<DWORD>(run_.size()),
-                                 run_at_, &written);
+  ::WriteConsoleOutputCharacterW(screen_, run_.data(), static_cast<DWORD>(run_.size()), run_at_,
+                                 &written);
   run_.clear();
 }
 
 void Win32Console::put_cell(CellPos pos, std::uint8_t glyph) {
-  if (screen_ == nullptr || pos.row >= geometry_.rows || pos.column >= geometry_.columns)
-    return;
+  if (screen_ == nullptr || pos.row >= geometry_.rows || pos.column >= geometry_.columns) return;
   const COORD at = cell(pos.row, pos.column);
   // Cells side by side on one row go out in one call.
-  if (!run_.empty() &&
-      !(at.Y == run_at_.Y && at.X == run_at_.X + static_cast<SHORT>(run_.size())))
+  if (!run_.empty() && !(at.Y == run_at_.Y && at.X == run_at_.X + static_cast<SHORT>(run_.size())))
     flush_cells();
   if (run_.empty()) run_at_ = at;
   run_.push_back(glyph_of(glyph));
@@ -368,11 +362,9 @@ KeyEvent Win32Console::read_key(bool let_break_in) {
     }
     switch (fill(INFINITE, let_break_in)) {
       case Fill::kKeys:
-      case Fill::kTimeout:
-        break;
+      case Fill::kTimeout: break;
       case Fill::kBreak:
-      case Fill::kEnded:
-        return KeyEvent::Named(Key::kBreak);
+      case Fill::kEnded: return KeyEvent::Named(Key::kBreak);
     }
   }
 }

@@ -83,13 +83,13 @@ class Win32Console {
   bool taken_ = false;
   bool ended_ = false;
 
-  COORD origin_{0, 0};          // the window's top left in the buffer
+  COORD origin_{0, 0};  // the window's top left in the buffer
   ScreenGeometry geometry_{};
-  WORD attributes_ = 0x07;      // what blanks are filled with
+  WORD attributes_ = 0x07;  // what blanks are filled with
   CellPos display_{};
-  bool display_wrap_ = false;   // direct output filled the row's last cell
+  bool display_wrap_ = false;  // direct output filled the row's last cell
   CursorShape shape_ = CursorShape::kStartUp;
-  CONSOLE_CURSOR_INFO shown_{}; // what the console shows now
+  CONSOLE_CURSOR_INFO shown_{};  // what the console shows now
   COORD shown_at_{-1, -1};
   // Cells of one row waiting to be written in one call.
   std::wstring run_;

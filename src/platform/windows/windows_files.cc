@@ -73,8 +73,8 @@ bool held_by_other(DWORD error) {
 // system that keeps no locks is written without.
 bool locked_by_other(HANDLE h) {
   OVERLAPPED whole{};
-  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                   MAXDWORD, &whole)) {
+  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                   &whole)) {
     ::UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole);
     return false;
   }
@@ -209,7 +209,6 @@ std::wstring stream_name(std::uint16_t handle) {
   }
 }
 
-
 class WindowsFiles final : public FileService {
  public:
   WindowsFiles(MachineCore& core, WindowsStreams& streams) : core_(core), streams_(streams) {}
@@ -289,8 +288,7 @@ class WindowsFiles final : public FileService {
     const HANDLE h = handle_of(handle);
     if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
     switch (::GetFileType(h)) {
-      case FILE_TYPE_DISK:
-        return {kDevInfoDriveC, kDosOk};
+      case FILE_TYPE_DISK: return {kDevInfoDriveC, kDosOk};
       case FILE_TYPE_CHAR: {
         DWORD mode = 0;
         if (::GetConsoleMode(h, &mode))
@@ -439,8 +437,9 @@ class WindowsFiles final : public FileService {
     const std::uint8_t number = drive == 0 ? current_drive() : static_cast<std::uint8_t>(drive - 1);
     const auto letter = static_cast<wchar_t>(L'A' + number);
     if (number > 25 || !drive_exists(letter)) {
-      core_.note().set(windows_path_note(number > 25 ? std::wstring(L"?:") : std::wstring{letter, L':'},
-                                         english_reason(ERROR_INVALID_DRIVE)));
+      core_.note().set(
+          windows_path_note(number > 25 ? std::wstring(L"?:") : std::wstring{letter, L':'},
+                            english_reason(ERROR_INVALID_DRIVE)));
       return {"", kDosInvalidDrive};
     }
     // The drive's current directory as the command shell keeps it.
@@ -519,8 +518,8 @@ class WindowsFiles final : public FileService {
   // component as it was.  Held to a proof, a name that leads nowhere is the
   // file proved gone, and a file that another program keeps from being
   // opened for writing keeps the step down out too.
-  std::optional<Refusal> find_entry(const std::string& path, const TypedPath& typed,
-                                    wchar_t drive, AccessCode access, bool held, Entry& entry) {
+  std::optional<Refusal> find_entry(const std::string& path, const TypedPath& typed, wchar_t drive,
+                                    AccessCode access, bool held, Entry& entry) {
     if (std::optional<Refusal> tie = typed_target(drive, typed, entry.tried)) return tie;
     entry.handle = open_existing(entry.tried, access);
     DWORD error = entry.handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
@@ -574,8 +573,9 @@ class WindowsFiles final : public FileService {
     // Windows took the name for one of its devices (CONIN$, say), as it
     // does in any folder and with any extension.
     if (full.starts_with(L"\\\\.\\"))
-      why += " (a device name of Windows, in any folder and with any extension; name the "
-             "image otherwise)";
+      why +=
+          " (a device name of Windows, in any folder and with any extension; name the "
+          "image otherwise)";
     return Refusal{error, windows_path_note(full, why)};
   }
 
@@ -605,7 +605,8 @@ class WindowsFiles final : public FileService {
 
   // Standard input has ended: read as the answer, it ended too soon.
   void note_input_ended(std::uint16_t handle) {
-    if (handle == kStdinHandle) core_.note().set(windows_path_note(stream_name(0), kInputEndedEarly));
+    if (handle == kStdinHandle)
+      core_.note().set(windows_path_note(stream_name(0), kInputEndedEarly));
   }
 
   // A write to the file open at handle that another program's lock refused
@@ -631,8 +632,7 @@ class WindowsFiles final : public FileService {
 
   // The Windows path of the typed path: read as code page 437, or as UTF-8
   // where only that reading finds something; a refusal where both do.
-  std::optional<Refusal> typed_target(wchar_t drive, const TypedPath& typed,
-                                      std::wstring& target) {
+  std::optional<Refusal> typed_target(wchar_t drive, const TypedPath& typed, std::wstring& target) {
     // The typed bytes as code page 437 and, where they are UTF-8 and read
     // otherwise so, as UTF-8: the reading that finds something is taken, the
     // code page's where neither does.  Both finding something is a tie, which
@@ -662,14 +662,14 @@ class WindowsFiles final : public FileService {
     const DWORD error = ::GetLastError();
     if (error == ERROR_ACCESS_DENIED || held_by_other(error)) {
       // There, but in use or closed to this user: refused as such.
-      core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
-                                     english_reason(error)));
+      core_.note().set(
+          windows_path_note(std::wstring(device.begin(), device.end()), english_reason(error)));
       return {0, refuse(error)};
     }
     // A device this machine lacks (no serial port, no printer, no console):
     // the unit is unknown, and the run's failure handling says 68.
     core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
-                                   device == "CON" ? kNoConsole : kNoSuchDevice));
+                                       device == "CON" ? kNoConsole : kNoSuchDevice));
     return {0, refuse_file_call(ERROR_BAD_UNIT, false, false)};
   }
 

@@ -20,9 +20,9 @@ void keep_standard_handles_open() {
   for (int i = 0; i < 3; ++i) {
     const HANDLE h = ::GetStdHandle(kStandard[i]);
     if (h != nullptr && h != INVALID_HANDLE_VALUE) continue;
-    const HANDLE null = ::CreateFileW(L"NUL", i == 0 ? GENERIC_READ : GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, 0, nullptr);
+    const HANDLE null =
+        ::CreateFileW(L"NUL", i == 0 ? GENERIC_READ : GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (null != INVALID_HANDLE_VALUE) ::SetStdHandle(kStandard[i], null);
   }
 }

@@ -25,6 +25,7 @@ TEST(MatchComponent, ExactThenCaseThenDosNameAndSeveralDecideNothing) {
     MatchStep step;
     std::vector<std::string> found;
   };
+  // clang-format off
   const Case cases[] = {
       // The three steps, each finding one.
       {"U4C-Brit.D64", "U4C-BRIT.D64", {"u4c-brit.d64", "U4C-Brit.D64"},
@@ -76,6 +77,7 @@ TEST(MatchComponent, ExactThenCaseThenDosNameAndSeveralDecideNothing) {
       {"a", "A", {"a;b", "b"}, MatchStep::kNone, {}},
       {"x", "X", {}, MatchStep::kNone, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ListedDirectory directory(c.names, true);
     const ComponentMatch match = match_component(c.typed, c.canonical, directory);
@@ -153,9 +155,9 @@ TEST_F(HostPathOf, FindsTheEntryThatWasTyped) {
       {"work\\..\\notes.txt", Lookup::kExisting, "notes.txt", kDosOk},
       {"c:", Lookup::kExisting, "./", kDosOk},
       {"emu\\", Lookup::kExisting, "emu/", kDosOk},
-      {"Case.txt", Lookup::kExisting, "", kDosFileNotFound},    // ambiguous
-      {"TWIN\\x", Lookup::kExisting, "", kDosPathNotFound},     // ambiguous
-      {"Case.txt", Lookup::kCreate, "", kDosFileNotFound},      // still ambiguous
+      {"Case.txt", Lookup::kExisting, "", kDosFileNotFound},  // ambiguous
+      {"TWIN\\x", Lookup::kExisting, "", kDosPathNotFound},   // ambiguous
+      {"Case.txt", Lookup::kCreate, "", kDosFileNotFound},    // still ambiguous
       {"missing", Lookup::kExisting, "", kDosFileNotFound},
       {"missing", Lookup::kCreate, "missing", kDosOk},
       {"Emulation\\New Image", Lookup::kCreate, "Emulation/New Image", kDosOk},

@@ -4,10 +4,9 @@
 #include "platform/sim/faulty_machine.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
@@ -71,20 +70,19 @@ TEST(FaultyMachine, DriveFailuresOnTheLinuxMachineEndAsOnThePc) {
        CallSite::kOpenBinary, false},
       {"the write, write-protected", SimCall::kWrite, 1, F::kWriteProtected, kDosOk, 70,
        CallSite::kWrite, false},
-      {"the write, a write fault", SimCall::kWrite, 1, F::kWriteFault, kDosOk, 25,
-       CallSite::kWrite, false},
+      {"the write, a write fault", SimCall::kWrite, 1, F::kWriteFault, kDosOk, 25, CallSite::kWrite,
+       false},
       {"the last close, not ready", SimCall::kClose, 2, F::kNotReady, kDosOk, 71,
        CallSite::kCloseBinary, true},
-      {"the proving open, shared elsewhere", SimCall::kOpen, 1, std::nullopt,
-       kDosSharingViolation, 70, CallSite::kOpenInput, false},
+      {"the proving open, shared elsewhere", SimCall::kOpen, 1, std::nullopt, kDosSharingViolation,
+       70, CallSite::kOpenInput, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;
     dir.write(std::string(kDefaultImageName), testing::sample_image());
     SimFault fault = testing::fault(c.call, c.occurrence,
-                                    c.failure ? kDosGeneralFailure : kDosAccessDenied,
-                                    c.extended);
+                                    c.failure ? kDosGeneralFailure : kDosAccessDenied, c.extended);
     if (c.failure) fault.critical = CriticalFailure{*c.failure, true, c.call == SimCall::kWrite};
     EXPECT_EQ(run_in_child(dir, {fault}), c.code);
     const std::vector<std::uint8_t> out = dir.read("out");
@@ -117,8 +115,7 @@ TEST(FaultyMachine, AShortWriteOnTheLinuxMachineIsPutBackOrNamed) {
   // writing only.
   const SimFault write_only = testing::fault(SimCall::kOpen, 2, kDosAccessDenied);
   const SimFault put_back_refused = testing::fault(SimCall::kWrite, 2, kDosAccessDenied);
-  const std::string kPutBack =
-      "quorvelt: u4c-brit.d64: The disk took only part of the write: ";
+  const std::string kPutBack = "quorvelt: u4c-brit.d64: The disk took only part of the write: ";
   struct Case {
     const char* what;
     std::size_t length;
@@ -126,6 +123,7 @@ TEST(FaultyMachine, AShortWriteOnTheLinuxMachineIsPutBackOrNamed) {
     std::size_t bytes_left;  // of the patch, at 73215
     std::string note;
   };
+  // clang-format off
   const Case cases[] = {
       {"nothing placed", 174848, {cut0}, 0,
        kPutBack + "none of the 3 bytes at offset 73215 went in; the file is as it was\n"},
@@ -146,6 +144,7 @@ TEST(FaultyMachine, AShortWriteOnTheLinuxMachineIsPutBackOrNamed) {
        kPutBack + "1 of the 3 bytes at offset 73215 went in, and putting it back failed: "
                   "offset 73215 may hold 00 now\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing::TempDir dir;

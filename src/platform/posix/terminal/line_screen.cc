@@ -45,8 +45,7 @@ void LineScreen::direct_output(std::uint8_t byte) {
       pending_cr_ = false;
       open_line_.clear();
       return;
-    default:
-      break;
+    default: break;
   }
   end_pending_cr();
   if (byte == 0x07) {

@@ -27,14 +27,14 @@ bool names_utf8(std::string_view text) { return charset_part(text) == "utf8"; }
 
 bool names_latin1(std::string_view text) {
   const std::string t = charset_part(text);
-  return t == "iso88591" || t == "iso885915" || t == "latin1" ||
-         t == "88591" || t == "885915";
+  return t == "iso88591" || t == "iso885915" || t == "latin1" || t == "88591" || t == "885915";
 }
 
 // A plain letter for the accented letters of code page 437, so that a
 // terminal without them still reads "Beliebige Taste zum Fortsetzen
 // drucken"; '?' for every other glyph outside ASCII.
 char ascii_stand_in(char32_t glyph) {
+  // clang-format off
   switch (glyph) {
     case 0x00E4: case 0x00E0: case 0x00E1: case 0x00E2: case 0x00E5:
     case 0x00AA:
@@ -57,12 +57,12 @@ char ascii_stand_in(char32_t glyph) {
     case 0x00A0: return ' ';
     default: return '?';
   }
+  // clang-format on
 }
 
 }  // namespace
 
-TerminalCharset terminal_charset_for(std::string_view codeset,
-                                     std::string_view name) {
+TerminalCharset terminal_charset_for(std::string_view codeset, std::string_view name) {
   if (!codeset.empty() && codeset != "ANSI_X3.4-1968") {
     if (names_utf8(codeset)) return TerminalCharset::kUtf8;
     if (names_latin1(codeset)) return TerminalCharset::kLatin1;
@@ -101,17 +101,14 @@ void append_glyph(std::string& out, std::uint8_t byte, TerminalCharset charset) 
     return;
   }
   switch (charset) {
-    case TerminalCharset::kUtf8:
-      append_utf8(out, glyph);
-      return;
+    case TerminalCharset::kUtf8: append_utf8(out, glyph); return;
     case TerminalCharset::kLatin1:
       if (glyph < 0x100) {
         out.push_back(static_cast<char>(glyph));
         return;
       }
       break;
-    case TerminalCharset::kAscii:
-      break;
+    case TerminalCharset::kAscii: break;
   }
   out.push_back(ascii_stand_in(glyph));
 }

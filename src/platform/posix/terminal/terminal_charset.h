@@ -20,8 +20,7 @@ enum class TerminalCharset : std::uint8_t {
 TerminalCharset terminal_charset_from_locale();
 // The decision itself: codeset is what the locale reports ("" when it could
 // not be set), name the value of LC_ALL, LC_CTYPE or LANG, the first set.
-TerminalCharset terminal_charset_for(std::string_view codeset,
-                                     std::string_view name);
+TerminalCharset terminal_charset_for(std::string_view codeset, std::string_view name);
 
 // Appends the glyph of byte, encoded for charset: always exactly one cell.
 void append_glyph(std::string& out, std::uint8_t byte, TerminalCharset charset);

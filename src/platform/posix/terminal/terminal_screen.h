@@ -60,7 +60,7 @@ class TerminalScreen {
   TerminalCharset charset_ = TerminalCharset::kUtf8;
   std::string buffer_;
   ScreenGeometry geometry_{80, 25};
-  CellPos display_{};    // the PC's display cursor
+  CellPos display_{};          // the PC's display cursor
   bool display_wrap_ = false;  // direct output filled the row's last cell
   CursorShape shape_ = CursorShape::kStartUp;
 };

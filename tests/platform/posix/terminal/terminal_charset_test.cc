@@ -26,8 +26,7 @@ TEST(TerminalCharset, ChosenFromTheLocaleOrItsName) {
       {"ANSI_X3.4-1968", "C", TerminalCharset::kAscii},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(terminal_charset_for(c.codeset, c.name), c.expected)
-        << c.codeset << " / " << c.name;
+    EXPECT_EQ(terminal_charset_for(c.codeset, c.name), c.expected) << c.codeset << " / " << c.name;
 }
 
 TEST(TerminalCharset, EveryByteIsOneCellInEveryCharset) {
@@ -38,17 +37,16 @@ TEST(TerminalCharset, EveryByteIsOneCellInEveryCharset) {
     const char* ascii;
   };
   const Case cases[] = {
-      {'A', "A", "A", "A"},
-      {0x00, " ", " ", " "},
-      {0x01, "\u263A", "?", "?"},            // the smiling face
-      {0x03, "\u2665", "?", "?"},            // the heart
-      {0x84, "\u00E4", "\xE4", "a"},         // ä
-      {0x94, "\u00F6", "\xF6", "o"},         // ö
-      {0x81, "\u00FC", "\xFC", "u"},         // ü
-      {0x8E, "\u00C4", "\xC4", "A"},         // Ä
-      {0xE1, "\u00DF", "\xDF", "s"},         // ß
-      {0xC4, "\u2500", "?", "?"},            // a box line
-      {0x7F, "\u2302", "?", "?"},            // the house
+      {'A', "A", "A", "A"},          {0x00, " ", " ", " "},
+      {0x01, "\u263A", "?", "?"},     // the smiling face
+      {0x03, "\u2665", "?", "?"},     // the heart
+      {0x84, "\u00E4", "\xE4", "a"},  // ä
+      {0x94, "\u00F6", "\xF6", "o"},  // ö
+      {0x81, "\u00FC", "\xFC", "u"},  // ü
+      {0x8E, "\u00C4", "\xC4", "A"},  // Ä
+      {0xE1, "\u00DF", "\xDF", "s"},  // ß
+      {0xC4, "\u2500", "?", "?"},     // a box line
+      {0x7F, "\u2302", "?", "?"},     // the house
   };
   for (const Case& c : cases) {
     std::string utf8, latin1, ascii;
