@@ -86,7 +86,12 @@ linux="$work/build-linux"
 cmake -S . -B "$linux" -DQUORVELT_WERROR=ON -DBUILD_TESTING=ON \
       -DQUORVELT_WINDOWS_EXE="$windows/quorvelt.exe" >/dev/null
 cmake --build "$linux" -j"$jobs" --target quorvelt_windows_tests >/dev/null
-ctest --test-dir "$linux" -R '^wine\.' -j4 --output-on-failure
+# Their folders in one of their own: wine gives a long name a short one by
+# a hash, so among many folders of /tmp (the other tests' too) two would
+# come to share a short name, and a folder removed by a test could be found
+# again under it.
+mkdir "$work/tmp"
+TMPDIR="$work/tmp" ctest --test-dir "$linux" -R '^wine\.' -j4 --output-on-failure
 
 # The ZIP: the program, the README for Windows, the licence and the manual,
 # in one folder; the program in it runs.
