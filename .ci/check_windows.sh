@@ -9,7 +9,8 @@
 #     pseudo-terminal, by the helpers of the Linux tests (tests/windows/);
 #   - makes the ZIP with cpack and checks what it holds: the program with its
 #     version resource, icon and manifest (python3-pefile), README-windows.txt,
-#     the licence and the manual, set as a manual for Windows and in UTF-16
+#     the licence with the notices of the libraries linked into the program,
+#     and the manual, set as a manual for Windows and in UTF-16
 #     (check_manuals.py).
 # Everything it made goes at the end, the wine server included.  Nothing
 # depends on the length of TMPDIR.
@@ -85,7 +86,12 @@ linux="$work/build-linux"
 cmake -S . -B "$linux" -DQUORVELT_WERROR=ON -DBUILD_TESTING=ON \
       -DQUORVELT_WINDOWS_EXE="$windows/quorvelt.exe" >/dev/null
 cmake --build "$linux" -j"$jobs" --target quorvelt_windows_tests >/dev/null
-ctest --test-dir "$linux" -R '^wine\.' -j4 --output-on-failure
+# Their folders in one of their own: wine gives a long name a short one by
+# a hash, so among many folders of /tmp (the other tests' too) two would
+# come to share a short name, and a folder removed by a test could be found
+# again under it.
+mkdir "$work/tmp"
+TMPDIR="$work/tmp" ctest --test-dir "$linux" -R '^wine\.' -j4 --output-on-failure
 
 # The ZIP: the program, the README for Windows, the licence and the manual,
 # in one folder; the program in it runs.
@@ -110,6 +116,31 @@ head -n 1 "$unpacked/README-windows.txt" | grep -q '^quorvelt .* for Windows' ||
   echo "check_windows: README-windows.txt names Linux commands" >&2
   exit 1
 }
+# The licence, then the notices of what quorvelt.exe carries, linked
+# statically, in Windows' line ends, with no pointer to a Debian path.
+/usr/bin/python3 - "$unpacked/LICENSE.txt" LICENSE <<'PY' || exit 1
+import re, sys
+text = open(sys.argv[1], "rb").read()
+licence = open(sys.argv[2], "rb").read().replace(b"\n", b"\r\n")
+problems = []
+if not text.startswith(licence.rstrip(b"\r\n")):
+    problems.append("does not begin with LICENSE")
+if text.replace(b"\r\n", b"").count(b"\n") or text.replace(b"\r\n", b"").count(b"\r"):
+    problems.append("has line ends other than CR LF")
+for name in (b"libstdc++, GCC's C++ library, and libgcc", b"GPL-3+ with the GCC Runtime Library Exception 3.1",
+             b"GCC RUNTIME LIBRARY EXCEPTION", b"winpthreads, the POSIX threads library of mingw-w64: MIT",
+             b"the mingw-w64 run-time library", b"ZPL-2.1",
+             b"Copyright (c) 1986-"):
+    if name not in text:
+        problems.append("does not name " + name.decode())
+if not re.search(rb"Copyright \(c\) [0-9, -]+ (the )?mingw-w64 project", text):
+    problems.append("names no copyright of the mingw-w64 project")
+if b"/usr/share/" in text:
+    problems.append("points to a Debian path")
+if problems:
+    sys.exit("check_windows: LICENSE.txt " + "; ".join(problems))
+print("check_windows: LICENSE.txt names libstdc++, libgcc, winpthreads and the mingw-w64 run-time")
+PY
 /usr/bin/python3 .ci/check_manuals.py "$unpacked/quorvelt-manual.txt"
 /usr/bin/python3 .ci/check_pe_resources.py "$unpacked/quorvelt.exe"
 version="$("$wine64" "$unpacked/quorvelt.exe" --version </dev/null | head -1 | tr -d '\r')"

@@ -1,14 +1,13 @@
 // How many bytes the line editor sends to a real terminal.
 //
-// The editor runs in a child process on the real PosixPlatform, with the
+// The editor runs in a child process on the real Linux machine, with the
 // slave side of a pseudo-terminal of 80x25 as its controlling terminal and
 // its standard streams; the parent plays the terminal on the master side:
 // it sends the bytes of keys, answers a cursor position query as a
-// terminal would (row 1, column 1), and counts what comes back.  Lines of 10, 80 and 255 characters are typed
-// (one key at a time, the editor waiting between keys) and pasted (all at
-// once), then edited in the middle.  Beside each figure stands what a
-// redraw of the whole line on every key would cost, computed for a
-// single-row redraw as small line editors make it:
+// terminal would (row 1, column 1), and counts what comes back.  Lines of 10, 80 and 255 characters
+// are typed (one key at a time, the editor waiting between keys) and pasted (all at once), then
+// edited in the middle.  Beside each figure stands what a redraw of the whole line on every key
+// would cost, computed for a single-row redraw as small line editors make it:
 //   CR, prompt, line, ESC [ 0 K, CR, ESC [ n C
 // (a lower bound: a line that wraps costs more to redraw).
 //
@@ -42,8 +41,8 @@ using quorvelt::Console;
 using quorvelt::LineEditor;
 
 const std::string kPrompt = "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? ";
-constexpr int kQuietMs = 5;   // no output for this long: the key is done
-constexpr int kSettleMs = 60; // at the end of a phase
+constexpr int kQuietMs = 5;    // no output for this long: the key is done
+constexpr int kSettleMs = 60;  // at the end of a phase
 
 int g_master = -1;
 
@@ -122,8 +121,7 @@ double full_redraw_typing(std::size_t n) {
 
 std::string text_of(std::size_t n) {
   std::string s;
-  for (std::size_t i = 0; i < n; ++i)
-    s.push_back(static_cast<char>('a' + i % 26));
+  for (std::size_t i = 0; i < n; ++i) s.push_back(static_cast<char>('a' + i % 26));
   return s;
 }
 
@@ -132,7 +130,7 @@ constexpr char kIns = 0x12;
 constexpr char kBackspace = 0x08;
 constexpr char kEnter = 0x0D;
 constexpr char kClearLine = 0x15;  // Ctrl+U, the code of Esc
-constexpr int kEdits = 8;  // edits of each kind, averaged
+constexpr int kEdits = 8;          // edits of each kind, averaged
 
 struct Row {
   std::size_t n = 0;
@@ -169,9 +167,7 @@ Row measure(std::size_t n) {
   }
   type(std::string(1, kIns));
   type(std::string(1, kEnter));
-  const auto per = [](std::size_t total) {
-    return static_cast<double>(total) / kEdits;
-  };
+  const auto per = [](std::size_t total) { return static_cast<double>(total) / kEdits; };
   row.overwrite = per(overwrite);
   row.left = per(left);
   row.insert = per(insert);
@@ -190,8 +186,7 @@ Row measure(std::size_t n) {
     ::tcsetattr(0, TCSANOW, &raw);
   }
   {
-    const std::unique_ptr<quorvelt::Platform> platform =
-        quorvelt::make_posix_machine();
+    const std::unique_ptr<quorvelt::Platform> platform = quorvelt::make_posix_machine();
     Console console(*platform);
     LineEditor editor(console, [] { std::_Exit(2); });
     console.console_init();
@@ -232,22 +227,20 @@ int main() {
   FILE* out = stdout;
 
   std::fprintf(out,
-               "Bytes written to the terminal by the line editor (PosixPlatform "
-               "on a pty, 80x25,\nprompt of %zu columns). In brackets: a "
+               "Bytes written to the terminal by the line editor (the Linux "
+               "machine on a pty, 80x25,\nprompt of %zu columns). In brackets: a "
                "redraw of the whole line on every key.\n\n",
                kPrompt.size());
-  std::fprintf(out, "%6s %18s %18s | %18s %18s %18s %8s\n", "line", "typed/char",
-               "pasted/char", "overwrite mid", "insert mid", "backspace mid",
-               "left");
+  std::fprintf(out, "%6s %18s %18s | %18s %18s %18s %8s\n", "line", "typed/char", "pasted/char",
+               "overwrite mid", "insert mid", "backspace mid", "left");
   for (const Row& r : rows) {
     const std::size_t mid = r.n / 2;
     std::fprintf(out,
                  "%6zu %7.2f (%7.1f) %7.2f (%7.1f) | %7.2f (%7.1f) %7.2f (%7.1f)"
                  " %7.2f (%7.1f) %8.2f\n",
-                 r.n, r.typed, full_redraw_typing(r.n), r.pasted,
-                 full_redraw_typing(r.n), r.overwrite, full_redraw(r.n, mid + 1),
-                 r.insert, full_redraw(r.n, mid), r.backspace,
-                 full_redraw(r.n - 1, mid - 1), r.left);
+                 r.n, r.typed, full_redraw_typing(r.n), r.pasted, full_redraw_typing(r.n),
+                 r.overwrite, full_redraw(r.n, mid + 1), r.insert, full_redraw(r.n, mid),
+                 r.backspace, full_redraw(r.n - 1, mid - 1), r.left);
   }
   std::fflush(out);
   return 0;

@@ -24,23 +24,19 @@ class NullProcess : public ProcessService {
   [[noreturn]] void terminate_at_once() override { std::abort(); }
   bool break_check() override { return false; }
   void set_break_check(bool) override {}
-  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler*) override {
-    return nullptr;
-  }
+  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler*) override { return nullptr; }
 };
 
 class NullFiles : public FileService {
  public:
-  CountResult read(std::uint16_t, std::uint8_t*, std::uint32_t) override {
-    return {0, kDosOk};
-  }
+  CountResult read(std::uint16_t, std::uint8_t*, std::uint32_t) override { return {0, kDosOk}; }
   CountResult write(std::uint16_t, const std::uint8_t*, std::uint32_t count) override {
     return {count, kDosOk};
   }
   DeviceInfoResult device_info(std::uint16_t) override {
-    return {static_cast<std::uint16_t>(kDevInfoDevice | kDevInfoConsoleInput |
-                                       kDevInfoConsoleOutput),
-            kDosOk};
+    return {
+        static_cast<std::uint16_t>(kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput),
+        kDosOk};
   }
   DosError set_device_info(std::uint16_t, std::uint16_t) override { return kDosOk; }
   HandleResult open(const std::string&, const TypedPath&, AccessCode) override {
@@ -87,12 +83,14 @@ class NullPlatform : public Platform {
   ProcessService& process() override { return process_; }
   FileService& files() override { return files_; }
   ConsoleService& console() override { return console_; }
+  NoteSink& notes() override { return notes_; }
   NullConsole& keys() { return console_; }
 
  private:
   NullProcess process_;
   NullFiles files_;
   NullConsole console_;
+  NoteSink notes_;
 };
 
 const std::string kPrompt = "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? ";
@@ -101,8 +99,7 @@ KeyEvent ch(char c) { return KeyEvent::Char(static_cast<std::uint8_t>(c)); }
 
 // A full line of path-like words, the cursor in its middle, then one key
 // of cycle per iteration; cycle undoes itself so that the line stays full.
-void KeyOnFullLine(benchmark::State& state, bool insert,
-                   std::vector<KeyEvent> cycle) {
+void KeyOnFullLine(benchmark::State& state, bool insert, std::vector<KeyEvent> cycle) {
   NullPlatform platform;
   Console console(platform);
   console.console_init();
@@ -133,22 +130,18 @@ void KeyOnFullLine(benchmark::State& state, bool insert,
 const KeyEvent kLeft = KeyEvent::Named(Key::kLeft);
 const KeyEvent kRight = KeyEvent::Named(Key::kRight);
 
-BENCHMARK_CAPTURE(KeyOnFullLine, overwrite_then_left, false,
-                  std::vector<KeyEvent>{ch('X'), kLeft});
+BENCHMARK_CAPTURE(KeyOnFullLine, overwrite_then_left, false, std::vector<KeyEvent>{ch('X'), kLeft});
 BENCHMARK_CAPTURE(KeyOnFullLine, backspace_then_insert, true,
                   std::vector<KeyEvent>{ch(0x08), ch('Y')});
 BENCHMARK_CAPTURE(KeyOnFullLine, delete_then_insert, false,
                   std::vector<KeyEvent>{KeyEvent::Named(Key::kDelete),
-                                        KeyEvent::Named(Key::kInsert), ch('Z'),
-                                        kLeft});
+                                        KeyEvent::Named(Key::kInsert), ch('Z'), kLeft});
 BENCHMARK_CAPTURE(KeyOnFullLine, home_then_end, false,
-                  std::vector<KeyEvent>{KeyEvent::Named(Key::kHome),
-                                        KeyEvent::Named(Key::kEnd)});
+                  std::vector<KeyEvent>{KeyEvent::Named(Key::kHome), KeyEvent::Named(Key::kEnd)});
 BENCHMARK_CAPTURE(KeyOnFullLine, word_left_then_right, false,
                   std::vector<KeyEvent>{KeyEvent::Named(Key::kLeft, kModCtrl),
                                         KeyEvent::Named(Key::kRight, kModCtrl)});
-BENCHMARK_CAPTURE(KeyOnFullLine, left_then_right, false,
-                  std::vector<KeyEvent>{kLeft, kRight});
+BENCHMARK_CAPTURE(KeyOnFullLine, left_then_right, false, std::vector<KeyEvent>{kLeft, kRight});
 BENCHMARK_CAPTURE(KeyOnFullLine, refused_key, false,
                   std::vector<KeyEvent>{KeyEvent::Named(Key::kPageUp)});
 

@@ -5,9 +5,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   static const unsigned char bytes[3] = {0, 1, 2};
-  const char *path = argc > 1 ? argv[1] : "u4c-brit.d64";
+  const char* path = argc > 1 ? argv[1] : "u4c-brit.d64";
   int fd = open(path, O_WRONLY);
   if (fd < 0) return 1;
   if (pwrite(fd, bytes, sizeof bytes, 73215) != (ssize_t)sizeof bytes) return 1;

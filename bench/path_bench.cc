@@ -42,8 +42,7 @@ void canonicalize(benchmark::State& state, std::string name) {
   std::uint64_t since_fresh = 0;
   for (auto _ : state) {
     try {
-      quorvelt::CanonicalName result =
-          quorvelt::canonicalize_path(*machine, name);
+      quorvelt::CanonicalName result = quorvelt::canonicalize_path(*machine, name);
       benchmark::DoNotOptimize(result);
     } catch (const quorvelt::RaisedError&) {
       ++refused;
@@ -60,8 +59,8 @@ void canonicalize(benchmark::State& state, std::string name) {
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(name.size()));
-  state.counters["refused"] = benchmark::Counter(
-      static_cast<double>(refused) / static_cast<double>(state.iterations()));
+  state.counters["refused"] =
+      benchmark::Counter(static_cast<double>(refused) / static_cast<double>(state.iterations()));
 }
 
 }  // namespace
@@ -80,9 +79,8 @@ int main(int argc, char** argv) {
       {"refused_64", "u4c-britannia.d64"},
   };
   for (const Case& c : cases)
-    benchmark::RegisterBenchmark(
-        (std::string("canonicalize_path/") + c.label).c_str(), canonicalize,
-        std::string(c.name));
+    benchmark::RegisterBenchmark((std::string("canonicalize_path/") + c.label).c_str(),
+                                 canonicalize, std::string(c.name));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

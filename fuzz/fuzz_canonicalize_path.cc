@@ -12,10 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/error.h"
-#include "files/path_rules.h"
 #include "base/dos_names.h"
 #include "base/error.h"
+#include "files/path_rules.h"
 #include "fuzz_check.h"
 #include "platform/sim/sim_machine.h"
 
@@ -65,22 +64,19 @@ void check_typed(const CanonicalName& result) {
 
 void check_path(std::string_view path) {
   fail_if(path.size() > quorvelt::kMaxCanonicalPath);
-  fail_if(path.size() < 3 || path[1] != ':' ||
-          (path[2] != '\\' && path[2] != '/'));
+  fail_if(path.size() < 3 || path[1] != ':' || (path[2] != '\\' && path[2] != '/'));
   for (std::size_t i = 0; i < path.size(); ++i) {
     const auto c = static_cast<unsigned char>(path[i]);
     fail_if(c >= 'a' && c <= 'z');
     if (i > 0) fail_if(c < 0x20);
   }
   // No component "." or ".." is left.
-  for (const std::string_view part : components(path))
-    fail_if(part == "." || part == "..");
+  for (const std::string_view part : components(path)) fail_if(part == "." || part == "..");
 }
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size > 512) return 0;
   const std::string name(reinterpret_cast<const char*>(data), size);
   // One machine serves every input: what it logged for the last one goes,

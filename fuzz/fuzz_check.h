@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define fail_if(failed) \
-  ((failed) ? (std::fprintf(stderr, "check failed: %s (%s:%d)\n", #failed, \
-                            __FILE__, __LINE__), \
-               std::abort()) \
+#define fail_if(failed)                                                                         \
+  ((failed) ? (std::fprintf(stderr, "check failed: %s (%s:%d)\n", #failed, __FILE__, __LINE__), \
+               std::abort())                                                                    \
             : (void)0)

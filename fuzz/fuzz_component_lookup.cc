@@ -80,9 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::string& name : match.names) {
     fail_if(std::find(entries.begin(), entries.end(), name) == entries.end());
     switch (match.step) {
-      case MatchStep::kExact:
-        fail_if(!equal_to_a_spelling(name, spellings, false));
-        break;
+      case MatchStep::kExact: fail_if(!equal_to_a_spelling(name, spellings, false)); break;
       case MatchStep::kCase:
         fail_if(!readable);
         fail_if(!equal_to_a_spelling(name, spellings, true));
@@ -97,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail_if(quorvelt::dos_form_of(own) != own);
         break;
       }
-      case MatchStep::kNone:
-        break;
+      case MatchStep::kNone: break;
     }
     // A name that the cut changed reaches nothing but its own full name.
     if (raised(typed) != *canonical) fail_if(!equal_to_a_spelling(name, spellings, true));

@@ -36,8 +36,7 @@ class CheckedMachine : public quorvelt::SimMachine {
   void snapshot() {
     before.clear();
     for (std::uint16_t r = 0; r < geometry.rows; ++r)
-      for (std::uint16_t c = 0; c < geometry.columns; ++c)
-        before.push_back(cell(r, c));
+      for (std::uint16_t c = 0; c < geometry.columns; ++c) before.push_back(cell(r, c));
   }
 
   // Not traced for coverage: the checks are not what the fuzzer explores,
@@ -61,8 +60,7 @@ class CheckedMachine : public quorvelt::SimMachine {
         fail_if(now != before[at]);
       }
     }
-    const std::size_t cursor_cell =
-        (state.cursor.row - 1u) * columns + (state.cursor.column - 1u);
+    const std::size_t cursor_cell = (state.cursor.row - 1u) * columns + (state.cursor.column - 1u);
     fail_if(cursor_cell != start + line.cursor());
   }
 
@@ -84,7 +82,8 @@ class CheckedMachine : public quorvelt::SimMachine {
   };
   class CheckedConsole : public quorvelt::ConsoleServiceWrapper {
    public:
-    explicit CheckedConsole(CheckedMachine& m) : ConsoleServiceWrapper(m.SimMachine::console()), m_(m) {}
+    explicit CheckedConsole(CheckedMachine& m)
+        : ConsoleServiceWrapper(m.SimMachine::console()), m_(m) {}
     KeyEvent read_key() override {
       m_.check();
       return ConsoleServiceWrapper::read_key();
@@ -108,15 +107,9 @@ std::vector<KeyEvent> keys_of(const std::uint8_t* data, std::size_t size) {
     const auto mods = static_cast<std::uint8_t>((op >> 2) & 7);
     switch (op & 3) {
       case 0:
-      case 1:
-        keys.push_back(KeyEvent::Char(arg));
-        break;
-      case 2:
-        keys.push_back(KeyEvent::Named(static_cast<Key>(arg % kKeyKinds), mods));
-        break;
-      default:
-        keys.push_back(KeyEvent::Symbol(kSymbols[arg % (sizeof kSymbols - 1)], mods));
-        break;
+      case 1: keys.push_back(KeyEvent::Char(arg)); break;
+      case 2: keys.push_back(KeyEvent::Named(static_cast<Key>(arg % kKeyKinds), mods)); break;
+      default: keys.push_back(KeyEvent::Symbol(kSymbols[arg % (sizeof kSymbols - 1)], mods)); break;
     }
   }
   return keys;
@@ -124,8 +117,7 @@ std::vector<KeyEvent> keys_of(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2 || size > 600) return 0;
   const std::uint8_t mode = data[0];
   const bool stdin_redirected = (mode & 1) != 0;

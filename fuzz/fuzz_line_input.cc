@@ -36,12 +36,10 @@ void check_item(std::string_view line, std::size_t from) {
   if (item.at_end) {
     fail_if(item.next != line.size() || item.terminator != 0);
   } else {
-    fail_if(item.next == 0 ||
-            static_cast<std::uint8_t>(line[item.next - 1]) != item.terminator);
+    fail_if(item.next == 0 || static_cast<std::uint8_t>(line[item.next - 1]) != item.terminator);
   }
   std::size_t first = from;
-  while (first < line.size() &&
-         (line[first] == ' ' || line[first] == '\t' || line[first] == '\n'))
+  while (first < line.size() && (line[first] == ' ' || line[first] == '\t' || line[first] == '\n'))
     ++first;
   if (first < line.size() && line[first] == '"') {
     fail_if(item.value.find('"') != std::string_view::npos);
@@ -57,9 +55,7 @@ void check_item(std::string_view line, std::size_t from) {
 // exactly one item.
 std::optional<std::string> one_item(std::string_view line) {
   std::size_t at = 0;
-  auto blank = [&](std::size_t i) {
-    return line[i] == ' ' || line[i] == '\t' || line[i] == '\n';
-  };
+  auto blank = [&](std::size_t i) { return line[i] == ' ' || line[i] == '\t' || line[i] == '\n'; };
   while (at < line.size() && blank(at)) ++at;
   if (at < line.size() && line[at] == '"') {
     const std::size_t close = line.find('"', at + 1);
@@ -124,8 +120,7 @@ void plain_answers(const std::uint8_t* data, std::size_t size, bool redirect_out
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
-                                      std::size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 2048) return 0;
   const std::uint8_t options = data[0];
   if (options & 0x80) {
@@ -134,8 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  for (std::size_t from = 0; from <= input.size() && from < 64; from += 7)
-    check_item(input, from);
+  for (std::size_t from = 0; from <= input.size() && from < 64; from += 7) check_item(input, from);
 
   quorvelt::SimMachine m;
   m.redirect_stdin(input);

@@ -16,7 +16,7 @@ namespace {
 #define QUORVELT_DEFAULT_IMAGE ".\\u4c-brit.d64 in the current folder"
 #define QUORVELT_MANUAL "The manual: quorvelt-manual.txt, beside quorvelt.exe\n"
 #define QUORVELT_HELP_OPTIONS "/? | --help"
-#define QUORVELT_OPTION_LINES                  \
+#define QUORVELT_OPTION_LINES                \
   "  /?, --help   show this help and exit\n" \
   "  --version    show the version and the licence and exit\n"
 constexpr bool kSlashQuestionIsHelp = true;
@@ -31,15 +31,16 @@ constexpr bool kSlashQuestionIsHelp = false;
 #endif
 
 constexpr std::string_view kHelp =
-    "Usage: quorvelt [" QUORVELT_HELP_OPTIONS " | --version]\n"
+    "Usage: quorvelt [" QUORVELT_HELP_OPTIONS
+    " | --version]\n"
     "Patch the britannia disk image of Ultima IV for the Commodore 64 (a D64\n"
     "file): write the bytes 00 01 02 at its offsets 73215 to 73217.\n"
     "\n"
     "quorvelt takes no arguments.  It warns, asks for the path of the image\n"
-    "(an empty answer takes " QUORVELT_DEFAULT_IMAGE ") and\n"
+    "(an empty answer takes " QUORVELT_DEFAULT_IMAGE
+    ") and\n"
     "patches that file in place.\n"
-    "\n"
-    QUORVELT_OPTION_LINES
+    "\n" QUORVELT_OPTION_LINES
     "\n"
     "Exit status:\n"
     "  0    the patch is written\n"
@@ -47,12 +48,11 @@ constexpr std::string_view kHelp =
     "  130  Ctrl+C while the path was typed; nothing was changed\n"
     "  any other: the code of the error reported, such as 53 (file not\n"
     "       found), 64 (bad file name) or 75 (access refused)\n"
-    "\n"
-    QUORVELT_MANUAL;
+    "\n" QUORVELT_MANUAL;
 
 constexpr std::string_view kVersion =
-    "quorvelt " QUORVELT_VERSION "\n"
-    QUORVELT_COPYRIGHT "\n"
+    "quorvelt " QUORVELT_VERSION "\n" QUORVELT_COPYRIGHT
+    "\n"
     "MIT licence: free to use, copy, change and share, without any warranty.\n";
 
 constexpr int kUsageStatus = 2;
@@ -68,8 +68,8 @@ int say(StandardStream stream, std::string_view text, int status) {
   if (write_standard(stream, text, why)) return status;
   if (stream == StandardStream::kError) return kUsageStatus;
   std::string ignored;
-  write_standard(StandardStream::kError,
-                 "quorvelt: cannot write to standard output: " + why + "\n", ignored);
+  write_standard(StandardStream::kError, "quorvelt: cannot write to standard output: " + why + "\n",
+                 ignored);
   return kUsageStatus;
 }
 
@@ -87,8 +87,8 @@ int answer_command_line(int argc, const char* const* argv) {
   int first = 1;
   if (argc > first && std::string_view(argv[first]) == "--") ++first;
   if (argc <= first) return -1;
-  const std::string usage = "quorvelt: unexpected argument '" + std::string(argv[first]) +
-                            "' (see quorvelt --help)\n";
+  const std::string usage =
+      "quorvelt: unexpected argument '" + std::string(argv[first]) + "' (see quorvelt --help)\n";
   return say(StandardStream::kError, usage, kUsageStatus);
 }
 

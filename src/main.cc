@@ -22,8 +22,7 @@ std::unique_ptr<quorvelt::Platform> make_machine() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = quorvelt::answer_command_line(argc, argv); status >= 0)
-    return status;
+  if (const int status = quorvelt::answer_command_line(argc, argv); status >= 0) return status;
   const std::unique_ptr<quorvelt::Platform> platform = make_machine();
   quorvelt::Run run(*platform);
   run.start_up(quorvelt::patch_procedure());

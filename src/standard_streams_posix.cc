@@ -1,9 +1,8 @@
-#include "standard_streams.h"
-
 #include <cerrno>
 #include <cstring>
 
-#include "platform/posix/posix_io.h"
+#include "platform/posix/terminal/posix_io.h"
+#include "standard_streams.h"
 
 namespace quorvelt {
 

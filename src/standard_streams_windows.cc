@@ -1,9 +1,8 @@
-#include "standard_streams.h"
-
 #include <windows.h>
 
 #include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_io.h"
+#include "standard_streams.h"
 
 namespace quorvelt {
 

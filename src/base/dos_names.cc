@@ -6,11 +6,18 @@ namespace {
 bool refused(std::uint8_t c) {
   if (c < 0x20) return true;
   switch (c) {
-    case '"': case '+': case ',': case ':': case ';': case '<': case '=':
-    case '>': case '[': case ']': case '|':
-      return true;
-    default:
-      return false;
+    case '"':
+    case '+':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '[':
+    case ']':
+    case '|': return true;
+    default: return false;
   }
 }
 
@@ -70,17 +77,13 @@ std::optional<std::string> dos_form_of(std::string_view name) {
     const std::uint8_t c = raise_letter(static_cast<std::uint8_t>(ch));
     if (is_separator(c)) return std::nullopt;
     switch (rules.feed(c)) {
-      case ComponentRules::Verdict::kKeep:
-        out.push_back(static_cast<char>(c));
-        break;
+      case ComponentRules::Verdict::kKeep: out.push_back(static_cast<char>(c)); break;
       case ComponentRules::Verdict::kKeepAfterDot:
         out.push_back('.');
         out.push_back(static_cast<char>(c));
         break;
-      case ComponentRules::Verdict::kDrop:
-        break;
-      case ComponentRules::Verdict::kRefuse:
-        return std::nullopt;
+      case ComponentRules::Verdict::kDrop: break;
+      case ComponentRules::Verdict::kRefuse: return std::nullopt;
     }
   }
   if (out.empty() || rules.dots() != 0) return std::nullopt;

@@ -22,9 +22,7 @@ inline constexpr std::uint8_t raise_letter(std::uint8_t c) {
   return (c >= 'a' && c <= 'z') ? static_cast<std::uint8_t>(c - 'a' + 'A') : c;
 }
 
-inline constexpr bool is_separator(std::uint8_t c) {
-  return c == '\\' || c == '/';
-}
+inline constexpr bool is_separator(std::uint8_t c) { return c == '\\' || c == '/'; }
 
 // The name (as typed, or a path without its drive) starts at the root of
 // its drive: "\\x", "/x", "c:\\x".

@@ -14,6 +14,7 @@ struct Entry {
 // Umlauts are written as code page 437 bytes (84h a-umlaut, 94h o-umlaut,
 // 81h u-umlaut), each closing its literal so that no hex escape swallows
 // the letters behind it.
+// clang-format off
 constexpr Entry kEntries[] = {
     {0x1005, "Unzul\x84" "ssiger Funktionsaufruf"},
     {0x1007, "Speicherkapazit\x84" "t reicht nicht aus"},
@@ -46,6 +47,7 @@ constexpr Entry kEntries[] = {
     {0x800D, "*Unterbrochen*"},
     {0x9800, "DOS 2.10 oder h\x94" "here Version erforderlich"},
 };
+// clang-format on
 
 constexpr std::string_view kSignature = "<<FMSG>>";
 constexpr MessageId kEndMark = 0xFFFF;
@@ -87,8 +89,7 @@ static_assert(ids_ascending(), "message ids must ascend");
 std::optional<std::string_view> lookup_message(MessageId id) {
   std::size_t at = kSignature.size();
   for (;;) {
-    const MessageId entry =
-        static_cast<MessageId>(kBlock[at] | (kBlock[at + 1] << 8));
+    const MessageId entry = static_cast<MessageId>(kBlock[at] | (kBlock[at + 1] << 8));
     at += 2;
     if (entry == kEndMark) return std::nullopt;
     const char* text = reinterpret_cast<const char*>(&kBlock[at]);

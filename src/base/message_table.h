@@ -26,8 +26,7 @@ std::optional<std::string_view> lookup_message(MessageId id);
 
 // An id whose high byte is zero stands for an ErrorCode: 0x1000 + id.
 constexpr MessageId message_id_of(std::uint16_t id) {
-  return (id & 0xFF00) == 0 ? static_cast<MessageId>(kErrorMessageBase + id)
-                            : id;
+  return (id & 0xFF00) == 0 ? static_cast<MessageId>(kErrorMessageBase + id) : id;
 }
 
 }  // namespace quorvelt

@@ -12,18 +12,11 @@ void TextSpace::take(std::size_t length) {
   used_ += need;
 }
 
-void TextSpace::give_back(std::size_t length) {
-  used_ -= length + kDescriptorSize;
-}
+void TextSpace::give_back(std::size_t length) { used_ -= length + kDescriptorSize; }
 
-TextValue::TextValue(TextSpace& space, std::string_view bytes)
-    : space_(&space) {
-  assign(bytes);
-}
+TextValue::TextValue(TextSpace& space, std::string_view bytes) : space_(&space) { assign(bytes); }
 
-TextValue::TextValue(const TextValue& other) : space_(other.space_) {
-  assign(other.bytes_);
-}
+TextValue::TextValue(const TextValue& other) : space_(other.space_) { assign(other.bytes_); }
 
 TextValue::TextValue(TextValue&& other) noexcept
     : space_(other.space_),

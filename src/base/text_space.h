@@ -19,8 +19,7 @@ class TextSpace {
   static constexpr std::size_t kDefaultCapacity = 0x8000;
   static constexpr std::size_t kDescriptorSize = 4;
 
-  explicit TextSpace(std::size_t capacity = kDefaultCapacity)
-      : capacity_(capacity) {}
+  explicit TextSpace(std::size_t capacity = kDefaultCapacity) : capacity_(capacity) {}
   TextSpace(const TextSpace&) = delete;
   TextSpace& operator=(const TextSpace&) = delete;
 

@@ -42,14 +42,10 @@ std::optional<char32_t> read_utf8(std::string_view text, std::size_t& at) {
   Utf8Reader reader;
   for (std::size_t i = at; i < text.size(); ++i) {
     switch (reader.feed(static_cast<std::uint8_t>(text[i]))) {
-      case Utf8Reader::Step::kCharacter:
-        at = i + 1;
-        return reader.character();
-      case Utf8Reader::Step::kMore:
-        continue;
+      case Utf8Reader::Step::kCharacter: at = i + 1; return reader.character();
+      case Utf8Reader::Step::kMore: continue;
       case Utf8Reader::Step::kInvalid:
-      case Utf8Reader::Step::kBroken:
-        return std::nullopt;
+      case Utf8Reader::Step::kBroken: return std::nullopt;
     }
   }
   return std::nullopt;  // cut off at the end of the text

@@ -27,10 +27,8 @@ void Console::console_init() {
   take_geometry(g);
 
   const CellPos at = platform_.console().cursor_position();
-  state_.cursor.row = static_cast<std::uint16_t>(
-      std::min<int>(at.row + 1, state_.rows));
-  state_.cursor.column = static_cast<std::uint16_t>(
-      std::min<int>(at.column + 1, state_.columns));
+  state_.cursor.row = static_cast<std::uint16_t>(std::min<int>(at.row + 1, state_.rows));
+  state_.cursor.column = static_cast<std::uint16_t>(std::min<int>(at.column + 1, state_.columns));
   if (state_.cursor.row > state_.window_bottom) {
     state_.cursor.row = state_.window_bottom;
     state_.scroll_pending = true;
@@ -59,8 +57,7 @@ void Console::draw_key_line(bool shown) {
 
 void Console::wipe_key_line(int row, std::uint16_t columns) {
   if (state_.mode.terminal_lines() || row < 0 || row >= state_.rows) return;
-  draw_key_fields(static_cast<std::uint16_t>(row),
-                  std::min(columns, state_.columns), false);
+  draw_key_fields(static_cast<std::uint16_t>(row), std::min(columns, state_.columns), false);
 }
 
 // Writes the cells of the fields and no others: a cell right of the last
@@ -109,9 +106,7 @@ void Console::redraw_key_line() {
   }
 }
 
-void Console::restore_break_check() {
-  platform_.process().set_break_check(saved_break_check_);
-}
+void Console::restore_break_check() { platform_.process().set_break_check(saved_break_check_); }
 
 void Console::print_text_line(std::string_view text) {
   ensure_room(text.size());
@@ -120,10 +115,8 @@ void Console::print_text_line(std::string_view text) {
 }
 
 void Console::ensure_room(std::size_t length) {
-  const std::size_t column = state_.mode.cells() ? state_.cursor.column
-                                                : state_.stream_column;
-  if (column != 1 && (length > 255 || (column - 1) + length > state_.columns))
-    line_end();
+  const std::size_t column = state_.mode.cells() ? state_.cursor.column : state_.stream_column;
+  if (column != 1 && (length > 255 || (column - 1) + length > state_.columns)) line_end();
 }
 
 void Console::write_text(std::string_view text) {
@@ -160,8 +153,8 @@ void Console::raw_line_end() {
   refresh_geometry();
   const int row = platform_.console().cursor_position().row + 1;
   state_.cursor.column = 1;
-  state_.cursor.row = static_cast<std::uint16_t>(
-      std::clamp<int>(row, state_.window_top, state_.window_bottom));
+  state_.cursor.row =
+      static_cast<std::uint16_t>(std::clamp<int>(row, state_.window_top, state_.window_bottom));
 }
 
 void Console::take_geometry(ScreenGeometry geometry) {
@@ -178,8 +171,7 @@ bool Console::refresh_geometry() {
   take_geometry(g);
   CursorPos& at = state_.cursor;
   at.row = std::clamp(at.row, state_.window_top, state_.window_bottom);
-  at.column = std::min<std::uint16_t>(at.column,
-                                      static_cast<std::uint16_t>(state_.columns + 1));
+  at.column = std::min<std::uint16_t>(at.column, static_cast<std::uint16_t>(state_.columns + 1));
   display_behind_ = true;
   return true;
 }
@@ -200,15 +192,14 @@ void Console::set_window_offset(long offset) {
 }
 
 bool Console::at_window_end() const {
-  return state_.cursor.row == state_.window_bottom &&
-         state_.cursor.column > state_.columns;
+  return state_.cursor.row == state_.window_bottom && state_.cursor.column > state_.columns;
 }
 
 void Console::show_cursor_position() {
   const CursorPos& at = state_.cursor;
   const int column = std::min<int>(at.column, state_.columns);
-  platform_.console().set_cursor_position(CellPos{static_cast<std::uint16_t>(at.row - 1),
-                                        static_cast<std::uint16_t>(column - 1)});
+  platform_.console().set_cursor_position(
+      CellPos{static_cast<std::uint16_t>(at.row - 1), static_cast<std::uint16_t>(column - 1)});
   display_behind_ = false;
 }
 
@@ -230,8 +221,8 @@ void Console::screen_put(std::uint8_t c) {
   }
   if (state_.cursor.column > state_.columns) screen_next_line();
   platform_.console().put_cell(CellPos{static_cast<std::uint16_t>(state_.cursor.row - 1),
-                             static_cast<std::uint16_t>(state_.cursor.column - 1)},
-                     c);
+                                       static_cast<std::uint16_t>(state_.cursor.column - 1)},
+                               c);
   ++state_.cursor.column;
   display_behind_ = true;
 }
@@ -250,7 +241,7 @@ void Console::screen_next_line() {
 
 void Console::scroll_window() {
   platform_.console().scroll_up(static_cast<std::uint16_t>(state_.window_top - 1),
-                      static_cast<std::uint16_t>(state_.window_bottom - 1));
+                                static_cast<std::uint16_t>(state_.window_bottom - 1));
 }
 
 void Console::stream_put(std::uint8_t c) {

@@ -26,8 +26,7 @@ struct ConsoleMode {
 
   // stdout_console, stdin_console: the handle is the console device;
   // lines_only: the screen is a terminal of lines.
-  static constexpr ConsoleMode decide(bool stdout_console, bool stdin_console,
-                                      bool lines_only) {
+  static constexpr ConsoleMode decide(bool stdout_console, bool stdin_console, bool lines_only) {
     ConsoleMode mode;
     if (!stdout_console) {
       mode.output = ConsoleOutput::kStream;

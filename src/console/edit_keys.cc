@@ -10,13 +10,19 @@ const KeyTableRow* key_table_row(std::uint8_t code) {
 
 EditKey translate_control(std::uint8_t byte) {
   switch (byte) {
-    case 0x01: case 0x04: case 0x0F: case 0x10: case 0x11: case 0x13:
-    case 0x16: case 0x17: case 0x18: case 0x19: case 0x1A:
-      return EditKey::Plain(byte);
-    case 0x1B:
-      return EditKey::Code(kEditClear);
-    default:
-      return EditKey::Code(byte);
+    case 0x01:
+    case 0x04:
+    case 0x0F:
+    case 0x10:
+    case 0x11:
+    case 0x13:
+    case 0x16:
+    case 0x17:
+    case 0x18:
+    case 0x19:
+    case 0x1A: return EditKey::Plain(byte);
+    case 0x1B: return EditKey::Code(kEditClear);
+    default: return EditKey::Code(byte);
   }
 }
 
@@ -29,8 +35,8 @@ EditKey translate_named(const KeyEvent& key) {
   const bool shift = (key.modifiers & kModShift) != 0;
   if (key.key >= Key::kF1 && key.key <= Key::kF12) {
     if (ctrl || alt || shift) return EditKey::Refused();
-    return EditKey::Function(static_cast<std::uint8_t>(
-        static_cast<int>(key.key) - static_cast<int>(Key::kF1) + 1));
+    return EditKey::Function(
+        static_cast<std::uint8_t>(static_cast<int>(key.key) - static_cast<int>(Key::kF1) + 1));
   }
   if (alt) {
     // Alt with a letter, a digit, minus or equals is refused; Alt with the
@@ -46,17 +52,13 @@ EditKey translate_named(const KeyEvent& key) {
     case Key::kRight: return EditKey::Code(ctrl ? kEditWordRight : kEditRight);
     case Key::kUp: return ctrl ? EditKey::Dropped() : EditKey::Code(kEditUp);
     case Key::kDown: return ctrl ? EditKey::Dropped() : EditKey::Code(kEditDown);
-    case Key::kInsert:
-      return ctrl ? EditKey::Dropped() : EditKey::Code(kEditInsert);
-    case Key::kDelete:
-      return ctrl ? EditKey::Dropped() : EditKey::Code(kEditDelete);
+    case Key::kInsert: return ctrl ? EditKey::Dropped() : EditKey::Code(kEditInsert);
+    case Key::kDelete: return ctrl ? EditKey::Dropped() : EditKey::Code(kEditDelete);
     case Key::kPageUp: return EditKey::Refused();
-    case Key::kPageDown:
-      return ctrl ? EditKey::Code(kEditCtrlPgDn) : EditKey::Refused();
+    case Key::kPageDown: return ctrl ? EditKey::Code(kEditCtrlPgDn) : EditKey::Refused();
     case Key::kTab: return shift ? EditKey::Refused() : EditKey::Dropped();
     case Key::kPrintScreen: return ctrl ? EditKey::Refused() : EditKey::Dropped();
-    case Key::kSymbol:
-      return (ctrl && key.symbol == '2') ? EditKey::Refused() : EditKey::Dropped();
+    case Key::kSymbol: return (ctrl && key.symbol == '2') ? EditKey::Refused() : EditKey::Dropped();
     default: return EditKey::Dropped();
   }
 }

@@ -22,9 +22,7 @@ struct EditKey {
 
   static constexpr EditKey Plain(std::uint8_t c) { return {Kind::kPlain, c}; }
   static constexpr EditKey Code(std::uint8_t c) { return {Kind::kEditCode, c}; }
-  static constexpr EditKey Function(std::uint8_t n) {
-    return {Kind::kFunctionKey, n};
-  }
+  static constexpr EditKey Function(std::uint8_t n) { return {Kind::kFunctionKey, n}; }
   static constexpr EditKey Refused() { return {Kind::kRefused, 0}; }
   static constexpr EditKey Dropped() { return {Kind::kDropped, 0}; }
   static constexpr EditKey Resized() { return {Kind::kResized, 0}; }

@@ -26,9 +26,7 @@ struct LineEdit {
 
 class LineBuffer {
  public:
-  std::string_view text() const {
-    return {reinterpret_cast<const char*>(bytes_.data()), length_};
-  }
+  std::string_view text() const { return {reinterpret_cast<const char*>(bytes_.data()), length_}; }
   std::size_t length() const { return length_; }
   std::size_t cursor() const { return cursor_; }
   bool insert_mode() const { return insert_; }

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/error.h"
+#include "console/resize_layout.h"
 
 namespace quorvelt {
 
@@ -60,9 +61,8 @@ EditKey LineEditor::read_key(bool show) {
 
 void LineEditor::show_cursor() {
   console_.show_cursor_position();
-  console_.platform().console().set_cursor_shape(line_.insert_mode()
-                                           ? CursorShape::kHalfBlock
-                                           : CursorShape::kUnderline);
+  console_.platform().console().set_cursor_shape(line_.insert_mode() ? CursorShape::kHalfBlock
+                                                                     : CursorShape::kUnderline);
 }
 
 void LineEditor::hide_cursor() {
@@ -79,15 +79,12 @@ void LineEditor::handle(const EditKey& key) {
       if (line_.pending_full()) put_pending();
       line_.add_pending(key.value);
       break;
-    case EditKey::Kind::kFunctionKey:
-      put_pending();
-      break;
+    case EditKey::Kind::kFunctionKey: put_pending(); break;
     case EditKey::Kind::kEditCode:
       put_pending();
       act(key.value);
       break;
-    case EditKey::Kind::kDropped:
-      break;
+    case EditKey::Kind::kDropped: break;
     case EditKey::Kind::kResized:
       put_pending();
       resized();
@@ -219,74 +216,33 @@ void LineEditor::draw_window(long origin, long from) {
 
 // The prompt and the line are drawn again from the prompt's row down to
 // the window's end, the line behind the prompt (wrapped at the new width
-// like it).  The prompt's row is found from where the host's cursor stands
-// now: moved by as many rows as the cursor's row moved, where the rows
-// stayed; where the host wrapped its rows anew for the new width, above the
-// cursor by as many rows as the rows from the prompt's to the cursor's
-// (each of them full) took at the new width; after others wrote on the
-// screen, the cursor's row (the next one, when the cursor is not at its
-// start); and where nothing is known, a new row at the window's end.
+// like it), where resize_layout finds the prompt's row.
 void LineEditor::resized() {
   ConsoleState& state = console_.state();
-  const long old_width = state.columns;
-  const long cursor = static_cast<long>(line_.cursor());
-  const long before = static_cast<long>(before_.size());
-  auto row_of = [](long offset, long width) {
-    return offset >= 0 ? offset / width : -((-offset + width - 1) / width);
-  };
-  const long offset = console_.window_offset();
-  const long old_prompt_row = row_of(offset - cursor - before, old_width);
-  const long old_cursor_row = row_of(offset, old_width);
-  const long old_cursor_column = offset - old_cursor_row * old_width;
-  const int shown_row = state.cursor.row;
-  const int old_rows = state.rows;
+  const LineLayout old{state.columns,
+                       {state.cursor.row - state.window_top, state.cursor.column - 1},
+                       state.rows - state.window_top,
+                       static_cast<long>(before_.size()),
+                       static_cast<long>(line_.cursor())};
   ConsoleService& platform = console_.platform().console();
   const ScreenChange change = platform.screen_change();
   if (!console_.refresh_geometry() && change == ScreenChange::kStayed) return;
   if (both_redirected()) return;
-  const long width = state.columns;
   const CellPos host = platform.cursor_position();
-  const long host_row = host.row + 1 - state.window_top;
-  const int moved = host.row + 1 - shown_row;
-  long row = old_prompt_row + moved;
-  switch (change) {
-    case ScreenChange::kStayed:
-      // The function-key line went where the terminal moved the old bottom
-      // row.
-      if (state.key_line_shown)
-        console_.wipe_key_line(old_rows - 1 + moved, static_cast<std::uint16_t>(old_width));
-      break;
-    case ScreenChange::kRewrapped: {
-      const long per_row = width < old_width ? (old_width + width - 1) / width : 1;
-      row = host_row - (old_cursor_row - old_prompt_row) * per_row -
-            (width < old_width ? old_cursor_column / width : 0);
-      break;
-    }
-    case ScreenChange::kTakenBack:
-      row = host_row + (host.column == 0 ? 0 : 1);
-      break;
-    case ScreenChange::kLost:
-      console_.scroll_window();
-      row = console_.window_cells() / width - 1;
-      break;
-  }
-  long origin = row * width + before;
-  const long at = origin + cursor;
-  const long rows = console_.window_cells() / width;
-  if (at < 0) {
-    origin += (-at + width - 1) / width * width;
-  } else if (at / width >= rows) {
-    for (long up = at / width - rows + 1; up > 0; --up) console_.scroll_window();
-    origin -= (at / width - rows + 1) * width;
-  }
+  const long width = state.columns;
+  const ResizeLayout layout =
+      resize_layout(change, old, {host.row + 1 - state.window_top, host.column}, width,
+                    console_.window_cells() / width);
+  if (state.key_line_shown && layout.key_line_row)
+    console_.wipe_key_line(static_cast<int>(state.window_top - 1 + *layout.key_line_row),
+                           static_cast<std::uint16_t>(old.width));
+  for (long up = layout.scrolls; up > 0; --up) console_.scroll_window();
   // The rows are cleared whole first and only the text is written: a
   // terminal that wraps its rows anew counts written blanks as text.
-  const long first = origin - before;
-  const long first_row = first >= 0 ? first / width : 0;
-  for (long r = first_row; r < rows; ++r)
+  for (long r = layout.first_row; r < console_.window_cells() / width; ++r)
     platform.clear_row(static_cast<std::uint16_t>(state.window_top - 1 + r));
-  draw_window(origin, first_row * width);
-  console_.set_window_offset(origin + cursor);
+  draw_window(layout.origin, layout.first_row * width);
+  console_.set_window_offset(layout.cursor);
   console_.redraw_key_line();
 }
 
@@ -308,8 +264,7 @@ void LineEditor::move_to(std::size_t index) {
 // it shows at column 1 of the next row.
 void LineEditor::settle() {
   const ConsoleState& state = console_.state();
-  const bool echo_on_screen =
-      state.mode.cells() || (state.echo_to_screen && state.mode.keyboard());
+  const bool echo_on_screen = state.mode.cells() || (state.echo_to_screen && state.mode.keyboard());
   if (!echo_on_screen) return;
   if (state.cursor.column <= state.columns) return;
   const std::size_t at = line_.cursor();

@@ -7,9 +7,7 @@ namespace quorvelt {
 namespace {
 
 std::size_t skip_blanks(std::string_view line, std::size_t at) {
-  while (at < line.size() &&
-         (line[at] == ' ' || line[at] == '\t' || line[at] == '\n'))
-    ++at;
+  while (at < line.size() && (line[at] == ' ' || line[at] == '\t' || line[at] == '\n')) ++at;
   return at;
 }
 
@@ -38,8 +36,7 @@ ParsedItem parse_text_item(std::string_view line, std::size_t from) {
   return item;
 }
 
-void LineInput::line_input(std::string_view prompt,
-                           const InputRequest& request) {
+void LineInput::line_input(std::string_view prompt, const InputRequest& request) {
   for (;;) {
     console_.write_text(prompt);
     std::string before(prompt);
@@ -62,8 +59,7 @@ void LineInput::line_input(std::string_view prompt,
   }
 }
 
-bool LineInput::form_values(std::string_view line,
-                            const InputRequest& request) {
+bool LineInput::form_values(std::string_view line, const InputRequest& request) {
   held_.clear();
   next_held_ = 0;
   std::vector<TextValue> values;

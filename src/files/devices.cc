@@ -43,8 +43,7 @@ std::int8_t device_of_name(std::string_view text) {
     const std::string_view name = kDevices[i].name;
     bool same = true;
     for (std::size_t k = 0; k < 4 && same; ++k)
-      same = raise_letter(static_cast<std::uint8_t>(text[k])) ==
-             static_cast<std::uint8_t>(name[k]);
+      same = raise_letter(static_cast<std::uint8_t>(text[k])) == static_cast<std::uint8_t>(name[k]);
     if (same) return static_cast<std::int8_t>(-1 - static_cast<int>(i));
   }
   return 0;
@@ -55,10 +54,8 @@ ErrorCode device_refusal(std::int8_t device, OpenMode mode) {
   return mode == OpenMode::kInput ? kind.input : kind.binary;
 }
 
-void open_device(FileTable& table, std::int8_t device, FileNumber number,
-                 OpenMode mode) {
-  if (const ErrorCode refusal = device_refusal(device, mode); refusal != 0)
-    raise_error(refusal);
+void open_device(FileTable& table, std::int8_t device, FileNumber number, OpenMode mode) {
+  if (const ErrorCode refusal = device_refusal(device, mode); refusal != 0) raise_error(refusal);
   if (table.full()) raise_error(kErrOutOfMemory);
   FileEntry entry;
   entry.number = number;

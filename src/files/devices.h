@@ -27,8 +27,7 @@ std::int8_t device_of_name(std::string_view text);
 ErrorCode device_refusal(std::int8_t device, OpenMode mode);
 
 // Opens device under number in mode, an entry of table, or raises.
-void open_device(FileTable& table, std::int8_t device, FileNumber number,
-                 OpenMode mode);
+void open_device(FileTable& table, std::int8_t device, FileNumber number, OpenMode mode);
 void close_device(FileTable& table, FileEntry& entry);
 
 }  // namespace quorvelt

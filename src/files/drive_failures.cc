@@ -15,18 +15,15 @@ ErrorCode code_of(const CriticalFailure& failure, DosError extended) {
     case DriveFailure::kUnknownUnit: return kErrDeviceUnavailable;
     case DriveFailure::kOutOfPaper: return kErrOutOfPaper;
     case DriveFailure::kWriteFault: return kErrDeviceFault;
-    case DriveFailure::kNotReady:
-      return failure.disk ? kErrDiskNotReady : kErrDeviceTimeout;
-    case DriveFailure::kUnknownMedium:
-      return failure.disk ? kErrMediaError : kErrDeviceIo;
+    case DriveFailure::kNotReady: return failure.disk ? kErrDiskNotReady : kErrDeviceTimeout;
+    case DriveFailure::kUnknownMedium: return failure.disk ? kErrMediaError : kErrDeviceIo;
     default: return kErrDeviceIo;
   }
 }
 
 }  // namespace
 
-CriticalAnswer DriveFailureHandler::on_critical_error(
-    const CriticalFailure& failure) {
+CriticalAnswer DriveFailureHandler::on_critical_error(const CriticalFailure& failure) {
   // A failure while the buffers below are being reset is let pass: the reset
   // only serves the report of the failure that caused it.
   if (resetting_) return CriticalAnswer::kIgnore;

@@ -14,8 +14,7 @@ namespace quorvelt {
 namespace {
 
 AccessCode step_down(AccessCode access) {
-  return access == AccessCode::kReadWrite ? AccessCode::kWrite
-                                          : AccessCode::kRead;
+  return access == AccessCode::kReadWrite ? AccessCode::kWrite : AccessCode::kRead;
 }
 
 }  // namespace
@@ -32,7 +31,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   if (name.empty()) raise_error(kErrBadFileNameOrNumber);
   const CanonicalName canonical = canonicalize_path(platform_, name);
   if (canonical.device == 0 && canonical.wildcard) {
-    platform_.files().name_refused(
+    platform_.notes().name_refused(
         name, NameRefusal{NameRefusal::Rule::kWildcard, name.find_last_of("*?")});
     raise_error(kErrBadFileName);
   }
@@ -45,7 +44,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
     // A device that refuses the open is no file that the user may reach
     // otherwise; the platform hears of it, as of a name the rules refused.
     if (device_refusal(canonical.device, mode) != 0)
-      platform_.files().name_refused(name, NameRefusal{NameRefusal::Rule::kDevice, 0});
+      platform_.notes().name_refused(name, NameRefusal{NameRefusal::Rule::kDevice, 0});
     open_device(table_, canonical.device, file_number, mode);
     return;
   }
@@ -56,8 +55,7 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   entry.record_length =
       mode == OpenMode::kBinary
           ? 1
-          : (record_length == -1 ? kInputBufferSize
-                                 : static_cast<std::uint16_t>(record_length));
+          : (record_length == -1 ? kInputBufferSize : static_cast<std::uint16_t>(record_length));
   entry.name = canonical.path;
   const Opened opened = open_at_platform(canonical.path, canonical.typed, mode);
   entry.handle = opened.handle;
@@ -74,9 +72,8 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   FileEntry& added = table_.add(std::move(entry));
   const DeviceInfoResult info = platform_.files().device_info(added.handle);
   if (info.error == kDosOk && (info.info & kDevInfoDevice) != 0) {
-    added.flags = static_cast<std::uint8_t>(
-        kFlagCharDevice |
-        (info.info & (kFlagConsoleInput | kFlagConsoleOutput)));
+    added.flags = static_cast<std::uint8_t>(kFlagCharDevice |
+                                            (info.info & (kFlagConsoleInput | kFlagConsoleOutput)));
     const auto raw = static_cast<std::uint16_t>((info.info & 0xFF) | kDevInfoRaw);
     if (platform_.files().set_device_info(added.handle, raw) != kDosOk) {
       const std::uint16_t handle = added.handle;
@@ -88,9 +85,8 @@ void FileServices::open_file(std::string_view name, std::uint16_t number,
   }
 }
 
-FileServices::Opened FileServices::open_at_platform(const std::string& path,
-                                                   const TypedPath& typed,
-                                                   OpenMode mode) {
+FileServices::Opened FileServices::open_at_platform(const std::string& path, const TypedPath& typed,
+                                                    OpenMode mode) {
   const bool binary = mode == OpenMode::kBinary;
   AccessCode access = binary ? AccessCode::kReadWrite : AccessCode::kRead;
   bool after_create = false;
@@ -112,8 +108,7 @@ FileServices::Opened FileServices::open_at_platform(const std::string& path,
       continue;
     }
     if (after_create) {
-      raise_error(error == kDosFileNotFound ? kErrFileNotFound
-                                            : kErrPathFileAccess);
+      raise_error(error == kDosFileNotFound ? kErrFileNotFound : kErrPathFileAccess);
     }
     if (error == kDosPathNotFound) raise_error(kErrPathNotFound);
     if (error != kDosFileNotFound) raise_error(kErrPathFileAccess);
@@ -123,16 +118,13 @@ FileServices::Opened FileServices::open_at_platform(const std::string& path,
     if (created.error != kDosOk) {
       if (created.error == kDosAccessDenied) {
         const DosError extended = platform_.files().extended_error();
-        raise_error(extended == kDosCannotMake || extended == kDosOk
-                        ? kErrTooManyFiles
-                        : kErrPathFileAccess);
+        raise_error(extended == kDosCannotMake || extended == kDosOk ? kErrTooManyFiles
+                                                                     : kErrPathFileAccess);
       }
-      raise_error(created.error == kDosFileNotFound ? kErrFileNotFound
-                                                    : kErrPathFileAccess);
+      raise_error(created.error == kDosFileNotFound ? kErrFileNotFound : kErrPathFileAccess);
     }
     {
-      ScopedValue<std::optional<std::uint16_t>> closing(closing_created_,
-                                                        created.handle);
+      ScopedValue<std::optional<std::uint16_t>> closing(closing_created_, created.handle);
       platform_.files().close(created.handle);
     }
     after_create = true;
@@ -140,8 +132,7 @@ FileServices::Opened FileServices::open_at_platform(const std::string& path,
 }
 
 void FileServices::seek_file(std::uint16_t number, std::int32_t position) {
-  FileEntry* entry =
-      number <= 255 ? table_.find(static_cast<FileNumber>(number)) : nullptr;
+  FileEntry* entry = number <= 255 ? table_.find(static_cast<FileNumber>(number)) : nullptr;
   if (entry == nullptr) raise_error(kErrBadFileNameOrNumber);
   if (entry->device != 0 || entry->char_device()) return;
   if (position <= 0) raise_error(kErrBadRecordNumber);
@@ -154,10 +145,8 @@ void FileServices::seek_file(std::uint16_t number, std::int32_t position) {
     raise_error(kErrBadRecordNumber);
 }
 
-void FileServices::write_bytes(std::uint16_t number,
-                               std::span<const std::uint8_t> data) {
-  FileEntry* entry =
-      number <= 255 ? table_.find(static_cast<FileNumber>(number)) : nullptr;
+void FileServices::write_bytes(std::uint16_t number, std::span<const std::uint8_t> data) {
+  FileEntry* entry = number <= 255 ? table_.find(static_cast<FileNumber>(number)) : nullptr;
   if (entry == nullptr) raise_error(kErrBadFileNameOrNumber);
   if (entry->mode != OpenMode::kBinary) raise_error(kErrBadFileMode);
   FileService& files = platform_.files();
@@ -177,19 +166,15 @@ void FileServices::write_bytes(std::uint16_t number,
     if (entry->char_device()) raise_error(kErrDeviceIo);
     classify_refusal();
   }
-  const std::int64_t position =
-      static_cast<std::int64_t>(entry->position) + written.count;
-  if (position > std::numeric_limits<std::int32_t>::max())
-    raise_error(kErrBadRecordNumber);
+  const std::int64_t position = static_cast<std::int64_t>(entry->position) + written.count;
+  if (position > std::numeric_limits<std::int32_t>::max()) raise_error(kErrBadRecordNumber);
   entry->position = static_cast<std::int32_t>(position);
 
   if (written.count < asked) {
-    const bool console_output =
-        entry->char_device() && (entry->flags & kFlagConsoleOutput) != 0;
+    const bool console_output = entry->char_device() && (entry->flags & kFlagConsoleOutput) != 0;
     if (console_output && written.count + 1 == asked) return;
     if (undo)
-      files.short_write(entry->handle,
-                        put_back(*entry, *undo, data, offset, written.count));
+      files.short_write(entry->handle, put_back(*entry, *undo, data, offset, written.count));
     const bool char_device = entry->char_device();
     const FileNumber file_number = entry->number;
     {
@@ -203,8 +188,7 @@ void FileServices::write_bytes(std::uint16_t number,
   }
 }
 
-FileServices::Undo FileServices::keep_for_undo(const FileEntry& entry,
-                                               std::uint32_t count) {
+FileServices::Undo FileServices::keep_for_undo(const FileEntry& entry, std::uint32_t count) {
   FileService& files = platform_.files();
   const PositionResult end = files.seek(entry.handle, 0, SeekOrigin::kEnd);
   if (end.error != kDosOk) raise_error(kErrBadRecordNumber);
@@ -224,8 +208,8 @@ FileServices::Undo FileServices::keep_for_undo(const FileEntry& entry,
 }
 
 ShortWrite FileServices::put_back(const FileEntry& entry, const Undo& undo,
-                                  std::span<const std::uint8_t> data,
-                                  std::uint32_t offset, std::uint32_t written) {
+                                  std::span<const std::uint8_t> data, std::uint32_t offset,
+                                  std::uint32_t written) {
   ShortWrite cut;
   cut.offset = offset;
   cut.asked = static_cast<std::uint32_t>(data.size());
@@ -237,10 +221,9 @@ ShortWrite FileServices::put_back(const FileEntry& entry, const Undo& undo,
       undo.old_length > offset ? std::min(written, undo.old_length - offset) : 0;
   bool restored = true;
   if (under > 0 && undo.before.size() >= under) {
-    const CountResult again =
-        files.seek(entry.handle, offset, SeekOrigin::kStart).error == kDosOk
-            ? files.write(entry.handle, undo.before.data(), under)
-            : CountResult{0, kDosInvalidFunction};
+    const CountResult again = files.seek(entry.handle, offset, SeekOrigin::kStart).error == kDosOk
+                                  ? files.write(entry.handle, undo.before.data(), under)
+                                  : CountResult{0, kDosInvalidFunction};
     restored = again.error == kDosOk && again.count == under;
   } else if (under > 0) {
     cut.outcome = ShortWrite::Outcome::kBytesLeft;

@@ -21,8 +21,8 @@ class FileServices {
   FileServices(const FileServices&) = delete;
   FileServices& operator=(const FileServices&) = delete;
 
-  void open_file(std::string_view name, std::uint16_t number,
-                 std::int16_t record_length, OpenMode mode);
+  void open_file(std::string_view name, std::uint16_t number, std::int16_t record_length,
+                 OpenMode mode);
   void seek_file(std::uint16_t number, std::int32_t position);
   void write_bytes(std::uint16_t number, std::span<const std::uint8_t> data);
   // A count of 0 (an empty list) closes every file.
@@ -34,9 +34,7 @@ class FileServices {
   // What a drive-level failure must clean up: the entry whose close is under
   // way, or the handle that a Binary open has just created and is closing.
   std::optional<FileNumber> closing_number() const { return closing_; }
-  std::optional<std::uint16_t> closing_created_handle() const {
-    return closing_created_;
-  }
+  std::optional<std::uint16_t> closing_created_handle() const { return closing_created_; }
 
  private:
   // What a write may change in a file, kept before it: the file's length,
@@ -51,12 +49,10 @@ class FileServices {
   };
 
   void close_entry(FileEntry& entry);
-  Opened open_at_platform(const std::string& path, const TypedPath& typed,
-                          OpenMode mode);
+  Opened open_at_platform(const std::string& path, const TypedPath& typed, OpenMode mode);
   Undo keep_for_undo(const FileEntry& entry, std::uint32_t count);
-  ShortWrite put_back(const FileEntry& entry, const Undo& undo,
-                      std::span<const std::uint8_t> data, std::uint32_t offset,
-                      std::uint32_t written);
+  ShortWrite put_back(const FileEntry& entry, const Undo& undo, std::span<const std::uint8_t> data,
+                      std::uint32_t offset, std::uint32_t written);
   [[noreturn]] void classify_refusal();
 
   Platform& platform_;

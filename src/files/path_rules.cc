@@ -18,9 +18,8 @@ std::uint8_t drive_number(std::uint8_t letter) {
 
 // The platform hears which rule the name broke where, then the name is
 // refused.
-[[noreturn]] void refuse(Platform& platform, std::string_view name, Rule rule,
-                         std::size_t at) {
-  platform.files().name_refused(name, NameRefusal{rule, at});
+[[noreturn]] void refuse(Platform& platform, std::string_view name, Rule rule, std::size_t at) {
+  platform.notes().name_refused(name, NameRefusal{rule, at});
   raise_error(kErrBadFileName);
 }
 
@@ -47,8 +46,7 @@ class PathBuilder {
   // separator behind it, if any; ".." takes the component before it too.
   // Every path starts with "X:" and a separator at index 2, so a ".." right
   // behind that one would rise above the root.
-  void end_component(std::size_t start, const ComponentRules& rules,
-                     std::size_t at) {
+  void end_component(std::size_t start, const ComponentRules& rules, std::size_t at) {
     const int dots = rules.dots();
     if (dots == 0) {
       typed_.components.push_back(typed_component_);
@@ -101,8 +99,7 @@ CanonicalName canonicalize_path(Platform& platform, std::string_view name) {
   path.push_back(static_cast<char>(drive));
   path.push_back(':');
 
-  if (next == name.size() ||
-      !is_separator(static_cast<std::uint8_t>(name[next]))) {
+  if (next == name.size() || !is_separator(static_cast<std::uint8_t>(name[next]))) {
     const DirectoryResult current = platform.files().current_directory(drive_number(drive));
     if (current.error != kDosOk) raise_error(kErrDeviceUnavailable);
     result.typed.relative = true;
@@ -132,17 +129,13 @@ CanonicalName canonicalize_path(Platform& platform, std::string_view name) {
     }
     builder.add_typed(name[next]);
     switch (rules.feed(c)) {
-      case ComponentRules::Verdict::kKeep:
-        break;
+      case ComponentRules::Verdict::kKeep: break;
       case ComponentRules::Verdict::kKeepAfterDot:
         path.insert(path.size() - 1, 1, '.');
         builder.check_length(next);
         break;
-      case ComponentRules::Verdict::kDrop:
-        path.pop_back();
-        break;
-      case ComponentRules::Verdict::kRefuse:
-        refuse(platform, name, broken_rule(rules, c), next);
+      case ComponentRules::Verdict::kDrop: path.pop_back(); break;
+      case ComponentRules::Verdict::kRefuse: refuse(platform, name, broken_rule(rules, c), next);
     }
   }
   // A last "." or ".." leaves the path ending with the separator before it.

@@ -17,10 +17,10 @@
 namespace quorvelt {
 
 struct CanonicalName {
-  std::int8_t device = 0;   // a device code of DeviceName, or 0 for a path
-  std::string path;         // the canonical path when device is 0
-  TypedPath typed;          // the same path as typed, for the platform
-  bool wildcard = false;    // the last component holds '*' or '?'
+  std::int8_t device = 0;  // a device code of DeviceName, or 0 for a path
+  std::string path;        // the canonical path when device is 0
+  TypedPath typed;         // the same path as typed, for the platform
+  bool wildcard = false;   // the last component holds '*' or '?'
 };
 
 // Raises 64 for a name that breaks the rules, 68 for a relative name on a

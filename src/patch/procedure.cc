@@ -5,19 +5,16 @@
 namespace quorvelt {
 namespace {
 
-constexpr std::string_view kWarning =
-    "WARNING !! this CHNGES the file whose name you give now!!";
-constexpr std::string_view kMakeSure =
-    "Make sure it IS a Ultima IV britannia disk .d64-image !!";
+constexpr std::string_view kWarning = "WARNING !! this CHNGES the file whose name you give now!!";
+constexpr std::string_view kMakeSure = "Make sure it IS a Ultima IV britannia disk .d64-image !!";
 constexpr std::string_view kEmpty = "";
 constexpr std::string_view kPathLine = "Path to disk image of U4 britannia disk";
 constexpr std::string_view kPrompt = "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )";
 
 // The place just behind each call, as offsets into the procedure's code.
 constexpr std::uint16_t kCallPoints[] = {
-    0x0031, 0x003E, 0x004F, 0x005C, 0x006D, 0x007E, 0x0093, 0x00A8,
-    0x00BD, 0x00D2, 0x00EF, 0x0100, 0x0105, 0x011A, 0x0131, 0x0152,
-    0x0163, 0x0184, 0x019B, 0x01B4, 0x01C5,
+    0x0031, 0x003E, 0x004F, 0x005C, 0x006D, 0x007E, 0x0093, 0x00A8, 0x00BD, 0x00D2, 0x00EF,
+    0x0100, 0x0105, 0x011A, 0x0131, 0x0152, 0x0163, 0x0184, 0x019B, 0x01B4, 0x01C5,
 };
 static_assert(std::size(kCallPoints) == static_cast<std::size_t>(CallSite::kCount));
 
@@ -89,8 +86,7 @@ void run_patch(Run& run) {
   files.seek_file(kImageFileNumber, kPatchPosition);
   at(CallSite::kWrite);
   files.write_bytes(kImageFileNumber,
-                    std::span(reinterpret_cast<const std::uint8_t*>(
-                                  patch_field.bytes().data()),
+                    std::span(reinterpret_cast<const std::uint8_t*>(patch_field.bytes().data()),
                               patch_field.length()));
   at(CallSite::kCloseBinary);
   files.close_files(numbers);
@@ -101,13 +97,10 @@ void run_patch(Run& run) {
 
 }  // namespace
 
-std::uint16_t call_point_of(CallSite site) {
-  return kCallPoints[static_cast<std::size_t>(site)];
-}
+std::uint16_t call_point_of(CallSite site) { return kCallPoints[static_cast<std::size_t>(site)]; }
 
 const Procedure& patch_procedure() {
-  static const Procedure procedure{kModuleName, kLocationValue, run_patch,
-                                   kDefaultImageName};
+  static const Procedure procedure{kModuleName, kLocationValue, run_patch, kDefaultImageName};
   return procedure;
 }
 

@@ -21,6 +21,7 @@ inline constexpr std::uint16_t kLocationValue = 0x1F4A;
 
 // The procedure's calls of services, in order; each has its own fixed
 // call point, shown by a report of a failure inside that call.
+// clang-format off
 enum class CallSite : std::uint8_t {
   kTextOfCode0, kTextOfCode1, kConcat01, kTextOfCode2, kConcat012,
   kAssignPatchField,
@@ -30,6 +31,7 @@ enum class CallSite : std::uint8_t {
   kOpenInput, kCloseInput, kOpenBinary, kSeek, kWrite, kCloseBinary,
   kCount
 };
+// clang-format on
 
 std::uint16_t call_point_of(CallSite site);
 

@@ -25,12 +25,8 @@ void assign_fixed(const TextValue& source, FixedText& field) {
   std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(n), bytes.end(), ' ');
 }
 
-bool texts_equal(std::string_view left, std::string_view right) {
-  return left == right;
-}
+bool texts_equal(std::string_view left, std::string_view right) { return left == right; }
 
-void assign_text(std::string_view source, TextValue& target) {
-  target.assign(source);
-}
+void assign_text(std::string_view source, TextValue& target) { target.assign(source); }
 
 }  // namespace quorvelt

@@ -2,8 +2,7 @@
 
 namespace quorvelt {
 
-DirectStep direct_output_step(std::uint8_t byte, ScreenGeometry geometry,
-                              DirectCursor cursor) {
+DirectStep direct_output_step(std::uint8_t byte, ScreenGeometry geometry, DirectCursor cursor) {
   DirectStep step{cursor, false, std::nullopt, false};
   CellPos& at = step.cursor.at;
   const auto window_last = static_cast<std::uint16_t>(window_rows(geometry) - 1);
@@ -15,9 +14,7 @@ DirectStep direct_output_step(std::uint8_t byte, ScreenGeometry geometry,
     }
   };
   switch (byte) {
-    case 0x07:
-      step.beep = true;
-      return step;
+    case 0x07: step.beep = true; return step;
     case 0x0D:
       at.column = 0;
       step.cursor.wrap_pending = false;
@@ -26,8 +23,7 @@ DirectStep direct_output_step(std::uint8_t byte, ScreenGeometry geometry,
       step.cursor.wrap_pending = false;
       next_row();
       return step;
-    default:
-      break;
+    default: break;
   }
   if (step.cursor.wrap_pending) {
     at.column = 0;

@@ -23,14 +23,13 @@ struct DirectCursor {
 // What one byte does, in this order: the window (rows 0 to its last) scrolls
 // up one row, the byte's glyph goes to the cell, the machine beeps.
 struct DirectStep {
-  DirectCursor cursor;          // the cursor after the byte
+  DirectCursor cursor;  // the cursor after the byte
   bool scroll = false;
   std::optional<CellPos> cell;  // where the glyph goes, for a printable byte
   bool beep = false;
   friend bool operator==(const DirectStep&, const DirectStep&) = default;
 };
 
-DirectStep direct_output_step(std::uint8_t byte, ScreenGeometry geometry,
-                              DirectCursor cursor);
+DirectStep direct_output_step(std::uint8_t byte, ScreenGeometry geometry, DirectCursor cursor);
 
 }  // namespace quorvelt

@@ -7,6 +7,7 @@ namespace quorvelt {
 
 // A key as the PC's keyboard services deliver it: a key either carries a
 // character byte or it does not (cursor keys, function keys, Alt+letter...).
+// clang-format off
 enum class Key : std::uint8_t {
   kCharacter,  // a key with a character byte: see KeyEvent::character
   kBreak,      // Ctrl+Break
@@ -30,6 +31,7 @@ enum class Key : std::uint8_t {
              // others' for a while (the run was stopped), and nothing it
              // showed can be counted on to stand where it stood
 };
+// clang-format on
 
 inline constexpr std::uint8_t kModShift = 0x01;
 inline constexpr std::uint8_t kModCtrl = 0x02;
@@ -43,9 +45,7 @@ struct KeyEvent {
 
   static KeyEvent Char(std::uint8_t c) { return {Key::kCharacter, c, 0, 0}; }
   static KeyEvent Named(Key k, std::uint8_t mods = 0) { return {k, 0, mods, 0}; }
-  static KeyEvent Symbol(char s, std::uint8_t mods) {
-    return {Key::kSymbol, 0, mods, s};
-  }
+  static KeyEvent Symbol(char s, std::uint8_t mods) { return {Key::kSymbol, 0, mods, s}; }
   friend bool operator==(const KeyEvent&, const KeyEvent&) = default;
 };
 

@@ -1,9 +1,10 @@
 // The half of a host's machine that no host changes, written once: the
 // break-check setting, the installed critical-error handler and the
 // dispatch of a drive-level failure to it, the extended error of the last
-// refusal, standard output's buffer and the note slot.  A machine holds one
-// and keeps only its host calls; how the host holds the break key, writes
-// the buffer and words its notes stays the machine's own.
+// refusal, standard output's buffer, the note slot and the note sink over
+// it, and the process calls made of them.  A machine holds one and keeps
+// only its host calls; how the host holds the break key, writes the buffer
+// and words its notes stays the machine's own.
 #pragma once
 
 #include <cstddef>
@@ -66,6 +67,25 @@ class NoteSlot {
   std::string default_file_name_;
 };
 
+// The note sink of a machine whose notes are its core's: a refused name
+// becomes the note, in the words of the machine's host (which may advise a
+// short name to link to the file the run takes when given none).
+class CoreNotes final : public NoteSink {
+ public:
+  using Words = std::string (*)(std::string_view name, NameRefusal why,
+                                std::string_view default_file_name);
+  CoreNotes(NoteSlot& slot, Words words) : slot_(slot), words_(words) {}
+
+  void name_refused(std::string_view name, NameRefusal why) override {
+    slot_.set(words_(name, why, slot_.default_file_name()));
+  }
+  void set_default_file_name(std::string_view name) override { slot_.set_default_file_name(name); }
+
+ private:
+  NoteSlot& slot_;
+  Words words_;
+};
+
 class MachineCore {
  public:
   bool break_check() const { return break_check_; }
@@ -76,6 +96,9 @@ class MachineCore {
   CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler);
 
   DosError extended_error() const { return extended_; }
+  // What extended_error() gives from now on, for a machine that makes up
+  // its refusals (the simulated one's faults).
+  void set_extended_error(DosError extended) { extended_ = extended; }
   // A refused call: error comes back, extended stays for extended_error().
   DosError refuse(DosError error, DosError extended) {
     extended_ = extended;
@@ -84,8 +107,8 @@ class MachineCore {
   // A refused file call.  A drive-level failure gives its own extended
   // error and goes to the installed handler first, which may leave the
   // call by throwing; whatever it answers, the call has failed.
-  DosError refuse_file_call(DosError error, DosError extended,
-                            std::optional<DriveFailure> failure, bool disk, bool writing);
+  DosError refuse_file_call(DosError error, DosError extended, std::optional<DriveFailure> failure,
+                            bool disk, bool writing);
 
   OutputBuffer& output() { return output_; }
   NoteSlot& note() { return note_; }
@@ -96,6 +119,26 @@ class MachineCore {
   DosError extended_ = kDosOk;
   OutputBuffer output_;
   NoteSlot note_;
+};
+
+// The process calls that no host changes: the version that the platform
+// stands for, and break checking and the critical-error handler as the
+// core keeps them.  A host's process adds its ends and, where its host has
+// to hear of them, what a change of break checking or of the handler does
+// there.
+class CoreProcess : public ProcessService {
+ public:
+  explicit CoreProcess(MachineCore& core) : core_(core) {}
+
+  Version version() override { return {5, 0}; }
+  bool break_check() override { return core_.break_check(); }
+  void set_break_check(bool on) override { core_.set_break_check(on); }
+  CriticalErrorHandler* set_critical_handler(CriticalErrorHandler* handler) override {
+    return core_.set_critical_handler(handler);
+  }
+
+ protected:
+  MachineCore& core_;
 };
 
 }  // namespace quorvelt

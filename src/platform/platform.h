@@ -4,18 +4,25 @@
 // its three services: the process (version, break checking, the
 // critical-error call, the end), the files (the standard handles and open
 // files, the file calls, the current drive and directory) and the console
-// (direct output, the keyboard, the text screen).  The calls keep the shape
-// of the PC services they stand in for, and refusals come back as the
-// platform's own error numbers (2 file not found, 3 path not found, 5 access
-// denied, ...), so that turning a refusal into an ErrorCode is written once,
-// above this layer, and is the same on every implementation.
+// (direct output, the keyboard, the text screen); beside them, the note
+// sink takes what the run tells for the note of a failed run.  The calls
+// keep the shape of the PC services they stand in for, and refusals come
+// back as the platform's own error numbers (2 file not found, 3 path not
+// found, 5 access denied, ...), so that turning a refusal into an ErrorCode
+// is written once, above this layer, and is the same on every
+// implementation.
 //
-// Three machines stand behind it: the Linux process and its terminal
-// (make_posix_machine in posix/posix_machine.h) and the Windows process and
-// its console (make_windows_machine in windows/windows_machine.h), each used
-// by the program built for its system, and SimMachine (sim/sim_machine.h),
-// a PC in memory for tests.  The half of a machine that no host changes is
-// written once beside this interface (machine_core.h, direct_cursor.h).
+// Four machines stand behind it, each in a folder of its own and each built
+// the same way: <machine>_machine.h with its factory, one file for each
+// service (<machine>_process.cc, <machine>_files.cc, <machine>_console.cc),
+// the service classes private to them, and what the machine has beyond the
+// services in files named after their classes.  The Linux process and its
+// terminal (posix/, make_posix_machine) and the Windows process and its
+// console (windows/, make_windows_machine) are each used by the program
+// built for its system; the browser's page (web/, make_web_machine) by the
+// page's program; SimMachine (sim/) is a PC in memory for tests.  The half
+// of a machine that no host changes is written once beside this interface
+// (machine_core.h, direct_cursor.h, proof_book.h).
 #pragma once
 
 #include <cstdint>
@@ -168,26 +175,18 @@ class FileService {
   // 2 when the file does not exist, 3 when a directory on the way (or the
   // drive) does not, 4 when no handle is left, 5 when the access is
   // refused (a directory, a read-only file or medium, a lock).
-  virtual HandleResult open(const std::string& path, const TypedPath& typed,
-                            AccessCode access) = 0;
+  virtual HandleResult open(const std::string& path, const TypedPath& typed, AccessCode access) = 0;
   // A new empty file at path (an existing one is emptied), open for reading
   // and writing; 3, 4 and 5 as for open.
   virtual HandleResult create(const std::string& path, const TypedPath& typed) = 0;
-  // The path rules refused name, as typed, with error 64, or it names a
-  // device of the run time that refuses the open.  Nothing is asked of the
-  // platform and nothing comes back: one that leaves a note for the end of
-  // the run says why, and where its host names need not follow the rules,
-  // how to reach such a file anyway.
-  virtual void name_refused(std::string_view /*name*/, NameRefusal /*why*/) {}
-  // The name of the file that the run takes when it is given none, for the
-  // advice of such a note (a short name to link to the file); a machine
-  // without notes ignores it.
-  virtual void set_default_file_name(std::string_view /*name*/) {}
   // A write to the file at handle placed fewer bytes than it was given,
   // and the file services have left the file as cut says.  Nothing is
   // asked of the platform and nothing comes back: a machine with notes
   // tells the user at the end of the run, with its own reason for the
-  // short write, what state the file is in.
+  // short write, what state the file is in.  A file call, not a note's
+  // (NoteSink): it names an open handle, and the words name that handle's
+  // host file and the reason its write was cut, which only the file
+  // service saw.
   virtual void short_write(std::uint16_t /*handle*/, const ShortWrite& /*cut*/) {}
   // Gives the handle up, whatever the outcome; a file written through it is
   // on stable storage first.  6 for no open handle, 5 when what was written
@@ -196,8 +195,7 @@ class FileService {
   // Sets the position of the next transfer, offset bytes from the file's
   // start or end, and gives it (counted from the start; a file longer than
   // 4 GiB gives 0xFFFFFFFF from its end); 6 for no open handle.
-  virtual PositionResult seek(std::uint16_t handle, std::uint32_t offset,
-                              SeekOrigin origin) = 0;
+  virtual PositionResult seek(std::uint16_t handle, std::uint32_t offset, SeekOrigin origin) = 0;
   // The extended error of the last refused call; 0 when none is given.
   virtual DosError extended_error() = 0;
   // The current drive: 0 = A:, 2 = C:.
@@ -268,10 +266,33 @@ class ConsoleService {
   virtual void set_cursor_shape(CursorShape shape) = 0;
 };
 
+// ------------------------------------------------------------------- notes
+
+// What the run tells the machine for the note a failed run ends with (the
+// line on standard error, machine_core.h), beside the three services.
+// Nothing is asked of the machine and nothing comes back; a machine without
+// notes keeps none.
+class NoteSink {
+ public:
+  NoteSink() = default;
+  NoteSink(const NoteSink&) = delete;
+  NoteSink& operator=(const NoteSink&) = delete;
+  virtual ~NoteSink() = default;
+
+  // The path rules refused name, as typed, with error 64, or it names a
+  // device of the run time that refuses the open.  A machine with notes
+  // says why, and where its host names need not follow the rules, how to
+  // reach such a file anyway.
+  virtual void name_refused(std::string_view /*name*/, NameRefusal /*why*/) {}
+  // The name of the file that the run takes when it is given none, for the
+  // advice of such a note (a short name to link to the file).
+  virtual void set_default_file_name(std::string_view /*name*/) {}
+};
+
 // ---------------------------------------------------------------- platform
 
-// A machine: the three services it is made of, objects it holds for as long
-// as it lives.
+// A machine: the three services it is made of and its note sink, objects it
+// holds for as long as it lives.
 class Platform {
  public:
   Platform() = default;
@@ -282,6 +303,7 @@ class Platform {
   virtual ProcessService& process() = 0;
   virtual FileService& files() = 0;
   virtual ConsoleService& console() = 0;
+  virtual NoteSink& notes() = 0;
 };
 
 }  // namespace quorvelt

@@ -7,7 +7,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <string_view>
 
 #include "platform/platform.h"
 
@@ -43,8 +42,7 @@ class FileServiceWrapper : public FileService {
   CountResult read(std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) override {
     return target_.read(handle, buffer, count);
   }
-  CountResult write(std::uint16_t handle, const std::uint8_t* data,
-                    std::uint32_t count) override {
+  CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count) override {
     return target_.write(handle, data, count);
   }
   DeviceInfoResult device_info(std::uint16_t handle) override {
@@ -53,18 +51,11 @@ class FileServiceWrapper : public FileService {
   DosError set_device_info(std::uint16_t handle, std::uint16_t info) override {
     return target_.set_device_info(handle, info);
   }
-  HandleResult open(const std::string& path, const TypedPath& typed,
-                    AccessCode access) override {
+  HandleResult open(const std::string& path, const TypedPath& typed, AccessCode access) override {
     return target_.open(path, typed, access);
   }
   HandleResult create(const std::string& path, const TypedPath& typed) override {
     return target_.create(path, typed);
-  }
-  void name_refused(std::string_view name, NameRefusal why) override {
-    target_.name_refused(name, why);
-  }
-  void set_default_file_name(std::string_view name) override {
-    target_.set_default_file_name(name);
   }
   void short_write(std::uint16_t handle, const ShortWrite& cut) override {
     target_.short_write(handle, cut);

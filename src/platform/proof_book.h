@@ -43,6 +43,20 @@ class ProofBook {
   // step down to reading too, is held to the proof.
   void begin_writing() { writing_begun_ = true; }
 
+  // What an open is to the proof: one that proves what it gets, or one
+  // held to the proof (neither before a proof, for an open that may write).
+  struct Standing {
+    bool proving = false;
+    bool held = false;
+  };
+  // An open for access begins.  From the first that may write on, even a
+  // step down to reading is held to the proof instead of making a new one.
+  Standing begin_open(AccessCode access) {
+    if (access != AccessCode::kRead) begin_writing();
+    const bool proving = proves(access);
+    return {proving, !proving && proved_};
+  }
+
   bool proved() const { return proved_; }
 
   // Whether an open held to the proof may go on with what it got: the file

@@ -26,8 +26,7 @@ inline constexpr std::uint16_t kMaxColumns = 0xFFFE;
 // stays outside it for the function-key line; a screen of 1 or 2 rows keeps
 // no bottom row, and its window is the whole screen.
 inline constexpr std::uint16_t window_rows(ScreenGeometry geometry) {
-  return geometry.rows >= 3 ? static_cast<std::uint16_t>(geometry.rows - 1)
-                            : geometry.rows;
+  return geometry.rows >= 3 ? static_cast<std::uint16_t>(geometry.rows - 1) : geometry.rows;
 }
 
 // A screen cell, 0-based as the video services count.
@@ -47,7 +46,7 @@ enum class ScreenChange : std::uint8_t {
 };
 
 enum class CursorShape : std::uint8_t {
-  kStartUp,    // whatever the display had when the run started
+  kStartUp,  // whatever the display had when the run started
   kHidden,
   kUnderline,  // thin underline: overwrite mode
   kHalfBlock,  // lower half block (a block where only that exists): insert

@@ -22,10 +22,10 @@ struct ShortWrite {
     kUnsure,
   };
   Outcome outcome = Outcome::kAsItWas;
-  std::uint32_t offset = 0;   // where the write began
-  std::uint32_t asked = 0;    // how many bytes it was given
-  std::uint32_t written = 0;  // how many of them it placed
-  std::uint32_t old_length = 0;  // the file's length before the write
+  std::uint32_t offset = 0;        // where the write began
+  std::uint32_t asked = 0;         // how many bytes it was given
+  std::uint32_t written = 0;       // how many of them it placed
+  std::uint32_t old_length = 0;    // the file's length before the write
   std::vector<std::uint8_t> left;  // the write's first bytes, as outcome says
 };
 

@@ -19,8 +19,7 @@ std::string hex_bytes(const std::vector<std::uint8_t>& bytes) {
 // "offset 73215" for one byte, "offsets 73215 to 73216" for more.
 std::string offsets(std::uint32_t first, std::size_t count) {
   if (count == 1) return "offset " + std::to_string(first);
-  return "offsets " + std::to_string(first) + " to " +
-         std::to_string(first + count - 1);
+  return "offsets " + std::to_string(first) + " to " + std::to_string(first + count - 1);
 }
 
 }  // namespace
@@ -36,17 +35,17 @@ std::string short_write_words(const ShortWrite& cut, std::string_view reason) {
   text += std::to_string(cut.written) + of_all + " went in";
   switch (cut.outcome) {
     case ShortWrite::Outcome::kAsItWas:
-      return text + (one ? " and was put back" : " and were put back") +
-             "; the file is as it was";
+      return text + (one ? " and was put back" : " and were put back") + "; the file is as it was";
     case ShortWrite::Outcome::kBytesLeft:
       return text + ", and the file, open for writing only, could not be read to put " +
-             (cut.left.size() == 1 ? "the old byte" : "the old bytes") + " back: " +
-             offsets(cut.offset, cut.left.size()) +
+             (cut.left.size() == 1 ? "the old byte" : "the old bytes") +
+             " back: " + offsets(cut.offset, cut.left.size()) +
              (cut.left.size() == 1 ? " holds " : " hold ") + hex_bytes(cut.left) +
              " now; the rest of the file is as it was";
     case ShortWrite::Outcome::kUnsure: {
-      text += ", and putting " + std::string(one ? "it" : "them") + " back failed: " +
-              offsets(cut.offset, cut.left.size()) + " may hold " + hex_bytes(cut.left) + " now";
+      text += ", and putting " + std::string(one ? "it" : "them") +
+              " back failed: " + offsets(cut.offset, cut.left.size()) + " may hold " +
+              hex_bytes(cut.left) + " now";
       if (std::uint64_t{cut.offset} + cut.written > cut.old_length)
         text += ", and the file may be longer than its " + std::to_string(cut.old_length) +
                 " bytes before";
@@ -54,6 +53,11 @@ std::string short_write_words(const ShortWrite& cut, std::string_view reason) {
     }
   }
   return text;
+}
+
+std::string ShortReasons::words(std::uint16_t handle, const ShortWrite& cut) const {
+  const auto it = reasons_.find(handle);
+  return short_write_words(cut, it != reasons_.end() ? it->second : kShortWithoutReason);
 }
 
 }  // namespace quorvelt

@@ -2,8 +2,11 @@
 // host's own reason first, then what the file holds now.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/short_write.h"
 
@@ -16,5 +19,22 @@ std::string short_write_words(const ShortWrite& cut, std::string_view reason);
 
 // The reason where the host gave none (the write simply placed fewer bytes).
 inline constexpr const char* kShortWithoutReason = "The disk took only part of the write";
+
+// Why the last write to each open file placed fewer bytes than it was
+// given, as a machine's file service saw it, for the note about the state
+// that the file services then leave the file in.
+class ShortReasons {
+ public:
+  // The write at handle fell short, for the reason why.
+  void cut(std::uint16_t handle, std::string why) { reasons_[handle] = std::move(why); }
+  // The handle is closed.
+  void forget(std::uint16_t handle) { reasons_.erase(handle); }
+  // The note's words for the write at handle, left as cut says: with the
+  // reason kept, or kShortWithoutReason.
+  std::string words(std::uint16_t handle, const ShortWrite& cut) const;
+
+ private:
+  std::map<std::uint16_t, std::string> reasons_;
+};
 
 }  // namespace quorvelt

@@ -31,13 +31,12 @@ void Run::start_up(const Procedure& procedure) {
     const Version version = platform_.process().version();
     if (version.major < 2) platform_.process().terminate_at_once();
     // Memory: the run keeps what it allocates; there is no block to shrink.
-    if (version.major == 2 && version.minor < 10)
-      raise_error(kEndStartUpFailure);
-    platform_.files().set_default_file_name(procedure.default_file_name);
+    if (version.major == 2 && version.minor < 10) raise_error(kEndStartUpFailure);
+    platform_.notes().set_default_file_name(procedure.default_file_name);
     replaced_handler_ = platform_.process().set_critical_handler(&drive_failures_);
     handler_installed_ = true;
     console_.console_init();
-      procedure.body(*this);
+    procedure.body(*this);
     end_run();  // a procedure that returns ends normally
   } catch (const RaisedError& error) {
     raised = error.value();
@@ -78,8 +77,7 @@ void Run::report_error(std::uint16_t value) {
   if (end_reason_ < kEndStartUpFailure) {
     put_raw_message(kInMessageId);
     put_raw_message(kModuleMessageId);
-    for (char c : procedure_->module_name)
-      console_.put_raw(static_cast<std::uint8_t>(c));
+    for (char c : procedure_->module_name) console_.put_raw(static_cast<std::uint8_t>(c));
     put_raw_message(kAddressMessageId);
     put_raw_hex(procedure_->location);
     console_.put_raw(':');
@@ -92,6 +90,10 @@ void Run::report_error(std::uint16_t value) {
 void Run::finish() {
   files_.close_all_files();
   if (end_reason_ != kEndStartUpFailure) {
+    // The orderly end closes all files a second time, as the run time of
+    // the PC did.  It finds nothing open: the call above comes back only
+    // once the table is empty (a close that fails raises, and the end
+    // starts over).
     files_.close_all_files();
     key_prompt();
     if (console_.state().screen_used) console_.console_shutdown();

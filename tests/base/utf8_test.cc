@@ -21,13 +21,13 @@ TEST(Utf8, ReadsOnlyTheShortestFormOfAUnicodeCharacter) {
       {"\x7F", 0x7F},
       {"\xC2\x80", 0x80},
       {"\xDF\xBF", 0x7FF},
-      {"\xC0\x80", std::nullopt},          // overlong NUL
-      {"\xC1\xBF", std::nullopt},          // overlong DEL
+      {"\xC0\x80", std::nullopt},  // overlong NUL
+      {"\xC1\xBF", std::nullopt},  // overlong DEL
       {"\xE0\xA0\x80", 0x800},
-      {"\xE0\x9F\xBF", std::nullopt},      // overlong
+      {"\xE0\x9F\xBF", std::nullopt},  // overlong
       {"\xED\x9F\xBF", 0xD7FF},
-      {"\xED\xA0\x80", std::nullopt},      // a surrogate
-      {"\xED\xBF\xBF", std::nullopt},      // a surrogate
+      {"\xED\xA0\x80", std::nullopt},  // a surrogate
+      {"\xED\xBF\xBF", std::nullopt},  // a surrogate
       {"\xEE\x80\x80", 0xE000},
       {"\xEF\xBF\xBF", 0xFFFF},
       {"\xF0\x90\x80\x80", 0x10000},
@@ -36,9 +36,9 @@ TEST(Utf8, ReadsOnlyTheShortestFormOfAUnicodeCharacter) {
       {"\xF4\x90\x80\x80", std::nullopt},  // above U+10FFFF
       {"\xF5\x80\x80\x80", std::nullopt},
       {"\xFF", std::nullopt},
-      {"\x80", std::nullopt},              // a continuation byte alone
-      {"\xE2\x82", std::nullopt},          // cut off
-      {"\xE2\x28\xA1", std::nullopt},      // broken by an ASCII byte
+      {"\x80", std::nullopt},          // a continuation byte alone
+      {"\xE2\x82", std::nullopt},      // cut off
+      {"\xE2\x28\xA1", std::nullopt},  // broken by an ASCII byte
   };
   for (const Case& c : cases) {
     std::size_t at = 0;

@@ -38,6 +38,7 @@ struct ScreenCase {
 TEST(ConsoleScreen, OutputsLeaveTheseCellsAndThisCursor) {
   const std::string eighty = repeat('A', 79) + "Z";
   const std::string long_prefix = repeat('.', 70);
+  // clang-format off
   const std::vector<ScreenCase> cases = {
       {"a text of exactly 80 columns and its line end fill one row", 0, 0, {},
        [&](Console& c) {
@@ -108,13 +109,12 @@ TEST(ConsoleScreen, OutputsLeaveTheseCellsAndThisCursor) {
        {{5, long_prefix + "*Unterbroc"}, {6, row_of("hen*")}, {7, row_of("y")}},
        {8, 2}},
   };
+  // clang-format on
   for (const ScreenCase& k : cases) {
     SCOPED_TRACE(k.what);
     SimMachine m;
-    for (const auto& [r, text] : k.before)
-      m.fill_row(static_cast<std::uint8_t>(r), text);
-    m.set_cursor(static_cast<std::uint8_t>(k.start_row),
-                 static_cast<std::uint8_t>(k.start_column));
+    for (const auto& [r, text] : k.before) m.fill_row(static_cast<std::uint8_t>(r), text);
+    m.set_cursor(static_cast<std::uint8_t>(k.start_row), static_cast<std::uint8_t>(k.start_column));
     Console console(m);
     console.console_init();
     k.output(console);

@@ -9,8 +9,7 @@
 namespace quorvelt {
 
 void PrintTo(const EditKey& key, std::ostream* os) {
-  static const char* const kKinds[] = {"plain", "code", "function", "refused",
-                                       "dropped"};
+  static const char* const kKinds[] = {"plain", "code", "function", "refused", "dropped"};
   *os << kKinds[static_cast<int>(key.kind)] << " " << static_cast<int>(key.value);
 }
 
@@ -24,13 +23,11 @@ KeyEvent named(Key k, std::uint8_t mods = 0) { return KeyEvent::Named(k, mods); 
 Key fkey(int n) { return static_cast<Key>(static_cast<int>(Key::kF1) + n - 1); }
 
 TEST(EditKeys, ControlMapTurnsEachByteIntoACharacterOrACode) {
-  const std::set<int> plain = {0x01, 0x04, 0x0F, 0x10, 0x11, 0x13,
-                               0x16, 0x17, 0x18, 0x19, 0x1A};
+  const std::set<int> plain = {0x01, 0x04, 0x0F, 0x10, 0x11, 0x13, 0x16, 0x17, 0x18, 0x19, 0x1A};
   for (int b = 0x01; b <= 0x1F; ++b) {
     SCOPED_TRACE(b);
     const auto byte = static_cast<std::uint8_t>(b);
-    EditKey expected = plain.count(b) != 0 ? EditKey::Plain(byte)
-                                           : EditKey::Code(byte);
+    EditKey expected = plain.count(b) != 0 ? EditKey::Plain(byte) : EditKey::Code(byte);
     if (b == 0x1B) expected = EditKey::Code(kEditClear);
     EXPECT_EQ(translate_control(byte), expected);
     // Typed or read from a redirected input, the map is the same.
@@ -90,8 +87,8 @@ TEST(EditKeys, KeysWithoutACharacterFollowTheirTable) {
       {KeyEvent::Symbol('3', C), EditKey::Dropped()},
   };
   for (const Row& r : rows) {
-    SCOPED_TRACE(::testing::PrintToString(r.key.key) + " mods " +
-                 std::to_string(r.key.modifiers) + " sym " + r.key.symbol);
+    SCOPED_TRACE(::testing::PrintToString(r.key.key) + " mods " + std::to_string(r.key.modifiers) +
+                 " sym " + r.key.symbol);
     EXPECT_EQ(translate_key(r.key), r.expected);
   }
   for (int n = 1; n <= 12; ++n)

@@ -27,9 +27,7 @@ constexpr std::size_t kPromptColumns = 41;
 std::vector<KeyEvent> keys(std::string_view text) {
   static const std::map<std::string, KeyEvent> kNamed = [] {
     std::map<std::string, KeyEvent> m;
-    const auto named = [](Key k, std::uint8_t mods = 0) {
-      return KeyEvent::Named(k, mods);
-    };
+    const auto named = [](Key k, std::uint8_t mods = 0) { return KeyEvent::Named(k, mods); };
     m["Left"] = named(Key::kLeft);
     m["Right"] = named(Key::kRight);
     m["Up"] = named(Key::kUp);
@@ -79,8 +77,8 @@ std::vector<KeyEvent> keys(std::string_view text) {
     if (name.size() == 2 && name[0] == '^') {  // <^T>: the control character
       out.push_back(KeyEvent::Char(static_cast<std::uint8_t>(name[1] - 0x40)));
     } else if (name.size() == 3 && name[0] == 'x') {  // <xFD>: a byte
-      out.push_back(KeyEvent::Char(
-          static_cast<std::uint8_t>(std::stoi(name.substr(1), nullptr, 16))));
+      out.push_back(
+          KeyEvent::Char(static_cast<std::uint8_t>(std::stoi(name.substr(1), nullptr, 16))));
     } else if (name.size() == 3 && name.substr(0, 2) == "A-" &&
                kNamed.count(name) == 0) {  // <A-x>: Alt with a symbol key
       out.push_back(KeyEvent::Symbol(name[2], kModAlt));
@@ -145,8 +143,8 @@ class Session {
     std::string out;
     for (std::size_t i = 0; i < count; ++i) {
       const std::size_t at = kPromptColumns + i;
-      out.push_back(static_cast<char>(machine_.cell(
-          static_cast<std::uint8_t>(at / 80), static_cast<std::uint8_t>(at % 80))));
+      out.push_back(static_cast<char>(
+          machine_.cell(static_cast<std::uint8_t>(at / 80), static_cast<std::uint8_t>(at % 80))));
     }
     return out;
   }
@@ -214,8 +212,7 @@ const std::vector<Case>& cases() {
       {"word left twice with ctrl+b", "abc def<^B><^B>", "abc def", 0},
       {"word left over mixed text", "c:\\emu\\u4c-brit.d64<C-Left><C-Left><C-Left>",
        "c:\\emu\\u4c-brit.d64", 7},
-      {"word left from inside a word", "hello world<Left><Left><C-Left>",
-       "hello world", 6},
+      {"word left from inside a word", "hello world<Left><Left><C-Left>", "hello world", 6},
       {"word right", "abc def<Home><C-Right>", "abc def", 4},
       {"word right with ctrl+f to the end", "abc def<Home><^F><^F>", "abc def", 7},
       {"word right over mixed text", "c:\\emu\\u4c-brit.d64<Home><C-Right><C-Right>",
@@ -253,47 +250,43 @@ const std::vector<Case>& cases() {
       {"tab keeps insert", "<Ins><Tab>", "        ", 8, true},
       {"ctrl+t keeps insert", "ab<Ins><^T><^T>", "ab", 2, true},
       // Codes that only beep, refused keys, silent keys, dropped keys.
-      {"codes not in the table beep",
-       "ab<^G><^L><C-Home><C-PgDn><Up><Down><^^><^_>", "ab", 2, false, 8},
-      {"refused keys beep",
-       "ab<PgUp><PgDn><C-PgUp><S-Tab><A-A><A-1><A--><A-=><C-2><C-PrtSc>",
-       "ab", 2, false, 10},
+      {"codes not in the table beep", "ab<^G><^L><C-Home><C-PgDn><Up><Down><^^><^_>", "ab", 2,
+       false, 8},
+      {"refused keys beep", "ab<PgUp><PgDn><C-PgUp><S-Tab><A-A><A-1><A--><A-=><C-2><C-PrtSc>", "ab",
+       2, false, 10},
       {"modified function keys beep", "<S-F1><C-F5><A-F12>", "", 0, false, 3},
-      {"function keys are silent", "a<F1><F2><F3><F4><F5><F6><F7><F8><F9><F10><F11><F12>b",
-       "ab", 2},
+      {"function keys are silent", "a<F1><F2><F3><F4><F5><F6><F7><F8><F9><F10><F11><F12>b", "ab",
+       2},
       {"unlisted keys are dropped", "a<Other><C-Up><A-Left><xFD>b", "ab", 2},
       {"refused keys keep insert", "a<Home><Ins><PgUp>", "a", 0, true, 1},
       // The limit.
       {"the 256th typed character beeps", k255 + "b", k255, 255, false, 1},
       {"insert into a full line beeps", k255 + "<Home><Ins>x", k255, 0, true, 1},
-      {"overwrite in a full line is taken", k255 + "<Home>xy",
-       "xy" + k255.substr(2), 2},
+      {"overwrite in a full line is taken", k255 + "<Home>xy", "xy" + k255.substr(2), 2},
       {"right at the end of a full line beeps", k255 + "<Right>", k255, 255, false, 1},
       {"tab that would pass the limit beeps", k250 + "<Tab>", k250, 250, false, 1},
       {"tab overwriting inside a full line", k250 + repeat("<Left>", 10) + "<Tab>",
        std::string(240, 'a') + "        aa", 248},
       {"insert of a group that does not fit beeps",
-       std::string(245, 'a') + "<Home><Ins>" + std::string(11, 'b'),
-       std::string(245, 'a') + "", 0, true, 1, true},
-      {"a pasted group that does not fit is dropped whole",
-       std::string(256, 'a'), std::string(240, 'a'), 240, false, 1, true},
-      {"a paste is taken in groups", repeat("abcd", 10) + "<Home>",
-       repeat("abcd", 10), 0, false, 0, true},
-      {"a pasted dropped key still lets the group in", "abc<Other>", "abc", 3,
-       false, 0, true},
+       std::string(245, 'a') + "<Home><Ins>" + std::string(11, 'b'), std::string(245, 'a') + "", 0,
+       true, 1, true},
+      {"a pasted group that does not fit is dropped whole", std::string(256, 'a'),
+       std::string(240, 'a'), 240, false, 1, true},
+      {"a paste is taken in groups", repeat("abcd", 10) + "<Home>", repeat("abcd", 10), 0, false, 0,
+       true},
+      {"a pasted dropped key still lets the group in", "abc<Other>", "abc", 3, false, 0, true},
       // Wrapping over two rows.
-      {"a line that fills the first row", std::string(39, 'w'), std::string(39, 'w'),
-       39},
+      {"a line that fills the first row", std::string(39, 'w'), std::string(39, 'w'), 39},
       {"a long line wraps", std::string(50, 'w'), std::string(50, 'w'), 50},
       {"left back across the row boundary", std::string(40, 'w') + "<Left><Left><Left>",
        std::string(40, 'w'), 37},
-      {"right across the row boundary", std::string(40, 'w') + "<Home>" +
-       repeat("<Right>", 39), std::string(40, 'w'), 39},
+      {"right across the row boundary", std::string(40, 'w') + "<Home>" + repeat("<Right>", 39),
+       std::string(40, 'w'), 39},
       {"insert near the start of a wrapped line",
        "0123456789" + std::string(40, 'w') + "<Home><Right><Ins>XY",
        "0XY123456789" + std::string(40, 'w'), 3, true},
-      {"delete in a wrapped line wipes its old end",
-       std::string(45, 'w') + "<Home><Del><Del><Del>", std::string(42, 'w'), 0},
+      {"delete in a wrapped line wipes its old end", std::string(45, 'w') + "<Home><Del><Del><Del>",
+       std::string(42, 'w'), 0},
       {"esc wipes a wrapped line", std::string(120, 'w') + "<Esc>", "", 0},
       {"home and end on a line of 255", k255 + "<Home><End>", k255, 255},
   };
@@ -319,8 +312,7 @@ TEST(LineEditor, KeysChangeTheLineTheCursorTheModeAndTheScreen) {
     // mode.
     EXPECT_EQ(s.shown(), padded(c.line));
     EXPECT_EQ(s.machine().cursor(), Session::cell_of(c.cursor));
-    EXPECT_EQ(s.machine().shape(),
-              c.insert ? CursorShape::kHalfBlock : CursorShape::kUnderline);
+    EXPECT_EQ(s.machine().shape(), c.insert ? CursorShape::kHalfBlock : CursorShape::kUnderline);
     EXPECT_EQ(s.machine().screen_row(0).substr(0, kPromptColumns), kPrompt);
   }
 }
@@ -391,8 +383,7 @@ TEST(LineEditor, LineWrappingAtTheWindowBottomScrollsItAndLeftGoesBackUp) {
   console.console_init();
   console.write_text(kPrompt);
   LineEditor editor(console, [] { throw Interrupted{}; });
-  for (const KeyEvent& k : keys(std::string(39, 'a') + "bc<Left><Left><Left>"))
-    m.type_later({k});
+  for (const KeyEvent& k : keys(std::string(39, 'a') + "bc<Left><Left><Left>")) m.type_later({k});
   EXPECT_THROW(editor.edit_line(), SimulatedKeyboardEmpty);
   // The window scrolled once: prompt and the first 39 bytes on row 22, the
   // rest on row 23; the bottom row is untouched.
@@ -459,6 +450,7 @@ TEST(LineEditor, RedirectedInputBytes) {
     std::string line;
     int beeps;
   };
+  // clang-format off
   const std::vector<Row> rows = {
       {"nul becomes fe", std::string("a\0b\r", 4), "a\xFE" "b", 0},
       {"fe is refused", "a\xFE" "b\r", "ab", 1},
@@ -473,6 +465,7 @@ TEST(LineEditor, RedirectedInputBytes) {
       {"a 17-byte run is two groups", std::string(17, 'x') + "\r",
        std::string(17, 'x'), 0},
   };
+  // clang-format on
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
     Session s(r.input, false);
@@ -507,21 +500,26 @@ TEST(LineEditor, FailedReadOfRedirectedInputEndsItToo) {
 }
 
 TEST(LineEditor, ByteThreeOfARedirectedInputInterrupts) {
-  Session s("ab\x03" "cd\r", false);
+  Session s(
+      "ab\x03"
+      "cd\r",
+      false);
   EXPECT_EQ(s.run(), Session::End::kInterrupted);
   EXPECT_EQ(s.line().text(), "ab");
 }
 
 TEST(LineEditor, BothRedirectedEchoesNothingUntilEnter) {
-  Session s("ab\x1D" "c\x1Dx\r", true);
+  Session s(
+      "ab\x1D"
+      "c\x1Dx\r",
+      true);
   ASSERT_EQ(s.run(), Session::End::kReturned);
   EXPECT_EQ(s.returned(), "ax");
   // Nothing on the screen; the prompt went to the output, the line follows
   // at Enter; the display cursor was never shown.
   EXPECT_EQ(s.shown(), padded(""));
   EXPECT_EQ(s.machine().stdout_bytes(), kPrompt + "ax");
-  for (const SimCallRecord& r : s.machine().calls())
-    EXPECT_NE(r.call, SimCall::kSetCursorShape);
+  for (const SimCallRecord& r : s.machine().calls()) EXPECT_NE(r.call, SimCall::kSetCursorShape);
 }
 
 TEST(LineEditor, RedirectedOutputGetsTheBeepsAndTheLineAtEnter) {
@@ -535,7 +533,9 @@ TEST(LineEditor, RedirectedOutputGetsTheBeepsAndTheLineAtEnter) {
   // The echo stood on the screen, from the start-up cursor; the output
   // holds the beep and, at Enter, the line.
   EXPECT_EQ(m.screen_row(0).substr(0, 3), "abc");
-  EXPECT_EQ(m.stdout_bytes(), "\x07" "abc");
+  EXPECT_EQ(m.stdout_bytes(),
+            "\x07"
+            "abc");
 }
 
 TEST(LineEditor, RedirectedInputEchoesOnTheScreen) {

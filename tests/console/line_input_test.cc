@@ -110,8 +110,7 @@ TEST(LineInput, FlagsDropQuestionMarkAndLineEnd) {
 
 TEST(LineInput, TwoItemsNeedACommaBetweenThem) {
   Redirected r("a b\ra , b\r");
-  r.input.line_input(
-      "P", InputRequest{false, false, {ItemType::kText, ItemType::kText}});
+  r.input.line_input("P", InputRequest{false, false, {ItemType::kText, ItemType::kText}});
   TextValue first(r.space), second(r.space);
   r.input.input_take_text(first);
   r.input.input_take_text(second);
@@ -126,9 +125,8 @@ TEST(LineInput, ProcedureCorrectsACommaAndTakesTheDefault) {
   m.redirect_stdout();
   m.add_file("C:\\U4C-BRIT.D64", testing::sample_image());
   EXPECT_EQ(run_on(m), 0);
-  EXPECT_EQ(m.stdout_bytes(),
-            dialogue_head() + "x,y\r\n\r\nKorrigieren Sie die Eingabe\r\n" +
-                "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? \r\n");
+  EXPECT_EQ(m.stdout_bytes(), dialogue_head() + "x,y\r\n\r\nKorrigieren Sie die Eingabe\r\n" +
+                                  "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? \r\n");
 }
 
 }  // namespace

@@ -29,14 +29,10 @@ TEST(Devices, EachDeviceOpensOrRefusesByMode) {
     int binary;  // code of the Binary open
   };
   const Case cases[] = {
-      {"kybd:", kDeviceKybd, 0, 54},
-      {"SCRN:", kDeviceScrn, 54, 54},
-      {"cons:", kDeviceCons, 54, 54},
-      {"COM1:9600,N,8,1", kDeviceCom1, 0, 54},
-      {"com2:", kDeviceCom2, 0, 54},
-      {"LPT1:", kDeviceLpt1, 54, 54},
-      {"lpt2:", kDeviceLpt2, 54, 54},
-      {"LPT3:x", kDeviceLpt3, 54, 54},
+      {"kybd:", kDeviceKybd, 0, 54},  {"SCRN:", kDeviceScrn, 54, 54},
+      {"cons:", kDeviceCons, 54, 54}, {"COM1:9600,N,8,1", kDeviceCom1, 0, 54},
+      {"com2:", kDeviceCom2, 0, 54},  {"LPT1:", kDeviceLpt1, 54, 54},
+      {"lpt2:", kDeviceLpt2, 54, 54}, {"LPT3:x", kDeviceLpt3, 54, 54},
       {"PIPE:", kDevicePipe, 68, 68},
   };
   for (const Case& c : cases) {

@@ -29,8 +29,7 @@ struct Machine {
     m.add_file("C:\\IMG", std::vector<std::uint8_t>(100, 0xAA));
     m.process().set_critical_handler(&handler);
   }
-  void fail(SimCall call, CriticalFailure failure, DosError extended = kDosOk,
-            int occurrence = 1) {
+  void fail(SimCall call, CriticalFailure failure, DosError extended = kDosOk, int occurrence = 1) {
     SimFault f = testing::fault(call, occurrence, kDosAccessDenied, extended);
     f.critical = failure;
     m.faults.push_back(f);
@@ -49,6 +48,7 @@ TEST(DriveFailures, EachFailureBecomesItsCode) {
     DosError extended;
     int code;
   };
+  // clang-format off
   const Case cases[] = {
       {F::kWriteProtected, true, kDosOk, 70},   {F::kWriteProtected, false, kDosOk, 70},
       {F::kUnknownUnit, true, kDosOk, 68},   {F::kUnknownUnit, false, kDosOk, 68},
@@ -59,21 +59,20 @@ TEST(DriveFailures, EachFailureBecomesItsCode) {
       {F::kUnknownCommand, false, kDosOk, 57},  {F::kNotReady, true, kDosSharingViolation, 70},
       {F::kWriteFault, false, kDosLockViolation, 70}, {F::kNotReady, true, kDosNotReady, 71},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Machine x;
     x.fail(SimCall::kWrite, {c.failure, c.disk, true}, c.extended);
     x.files.open_file("c:\\img", 1, -1, OpenMode::kBinary);
     const int code = code_of([&] { x.files.write_bytes(1, kBytes); });
     const std::string which = std::to_string(static_cast<int>(c.failure)) +
-                              (c.disk ? " disk " : " device ") +
-                              std::to_string(c.extended);
+                              (c.disk ? " disk " : " device ") + std::to_string(c.extended);
     EXPECT_EQ(code, c.code) << which;
     // Only a write-protected medium resets the disk first.
     EXPECT_EQ(x.count("disk_reset"), c.failure == F::kWriteProtected ? 1 : 0) << which;
     EXPECT_EQ(x.count("extended_error"), 1) << which;
     // The write was abandoned: nothing reached the file.
-    EXPECT_EQ(x.m.disk["C:\\IMG"].data, std::vector<std::uint8_t>(100, 0xAA))
-        << which;
+    EXPECT_EQ(x.m.disk["C:\\IMG"].data, std::vector<std::uint8_t>(100, 0xAA)) << which;
   }
 }
 
@@ -92,8 +91,7 @@ TEST(DriveFailures, ReleasesOnlyWhatAFailedCloseLeaves) {
     SCOPED_TRACE("during an open nothing is opened");
     Machine x;
     x.fail(SimCall::kOpen, not_ready);
-    EXPECT_EQ(code_of([&] { x.files.open_file("c:\\img", 1, -1, OpenMode::kInput); }),
-              71);
+    EXPECT_EQ(code_of([&] { x.files.open_file("c:\\img", 1, -1, OpenMode::kInput); }), 71);
     EXPECT_TRUE(x.files.table().empty());
     EXPECT_EQ(x.m.open_handles(), 0u);
   }
@@ -113,8 +111,7 @@ TEST(DriveFailures, ReleasesOnlyWhatAFailedCloseLeaves) {
     SCOPED_TRACE("during the close of a fresh create that handle is closed");
     Machine x;
     x.fail(SimCall::kClose, not_ready);
-    EXPECT_EQ(code_of([&] { x.files.open_file("c:\\new", 1, -1, OpenMode::kBinary); }),
-              71);
+    EXPECT_EQ(code_of([&] { x.files.open_file("c:\\new", 1, -1, OpenMode::kBinary); }), 71);
     EXPECT_TRUE(x.files.table().empty());
     EXPECT_EQ(x.m.open_handles(), 0u);
     EXPECT_EQ(x.count("create C:\\NEW"), 1);
@@ -124,7 +121,8 @@ TEST(DriveFailures, ReleasesOnlyWhatAFailedCloseLeaves) {
     SCOPED_TRACE(std::string("the handler's own close fails too: ") + name);
     Machine x;
     x.fail(SimCall::kClose, not_ready, kDosOk, 1);
-    x.fail(SimCall::kClose, {DriveFailure::kGeneralFailure, true, false}, kDosOk, 2);  // would be 57
+    x.fail(SimCall::kClose, {DriveFailure::kGeneralFailure, true, false}, kDosOk,
+           2);  // would be 57
     x.fail(SimCall::kClose, {DriveFailure::kGeneralFailure, true, false}, kDosOk, 3);
     const int code = code_of([&] {
       x.files.open_file(name, 1, -1, OpenMode::kBinary);
@@ -152,8 +150,7 @@ TEST(DriveFailures, WithoutTheHandlerTheCallJustFails) {
   fault.critical = CriticalFailure{DriveFailure::kNotReady, true, false};
   m.faults.push_back(fault);
   FileServices files(m);
-  EXPECT_EQ(code_of([&] { files.open_file("c:\\img", 1, -1, OpenMode::kInput); }),
-            75);
+  EXPECT_EQ(code_of([&] { files.open_file("c:\\img", 1, -1, OpenMode::kInput); }), 75);
 }
 
 void image_in_emu(SimMachine& m, const std::vector<std::uint8_t>& image) {
@@ -168,8 +165,8 @@ TEST(DriveFailures, WriteProtectedImageEndsTheRunWithItsReport) {
   const auto image = testing::sample_image();
   // Standard output goes through the same write call: a clean run shows
   // which of the writes is the image's.
-  const int image_write = testing::image_write_occurrence(
-      [&](SimMachine& dry) { image_in_emu(dry, image); });
+  const int image_write =
+      testing::image_write_occurrence([&](SimMachine& dry) { image_in_emu(dry, image); });
   ASSERT_GT(image_write, 0);
 
   SimMachine m;
@@ -179,8 +176,7 @@ TEST(DriveFailures, WriteProtectedImageEndsTheRunWithItsReport) {
   m.faults.push_back(fault);
 
   EXPECT_EQ(testing::run_on(m), 70);
-  EXPECT_NE(m.stdout_bytes().find(testing::report_line(70, CallSite::kWrite)),
-            std::string::npos)
+  EXPECT_NE(m.stdout_bytes().find(testing::report_line(70, CallSite::kWrite)), std::string::npos)
       << m.stdout_bytes();
   EXPECT_EQ(m.disk["C:\\EMU\\U4C-BRIT.D64"].data, image);
   // The end closed the entry that the failed write left open.

@@ -1,10 +1,11 @@
 // Every refusal branch of the file services, as tables: the platform's
 // answer goes in, the raised code and what is left open come out.
+#include "files/file_services.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "files/file_services.h"
 #include "platform/sim/sim_machine.h"
 #include "support/expected.h"
 #include "support/sim_run.h"
@@ -54,6 +55,7 @@ TEST(FileRefusals, OpenFileByModeAndPlatformAnswer) {
   const auto B = OpenMode::kBinary;
   const std::string o0 = "open " + kPath + " 0", o1 = "open " + kPath + " 1",
                     o2 = "open " + kPath + " 2", cr = "create " + kPath;
+  // clang-format off
   const std::vector<OpenCase> cases = {
       {"input ok", I, Image::kWritable, {}, 0, {o0}},
       {"input missing file", I, Image::kMissing, {}, 53, {o0}},
@@ -79,6 +81,7 @@ TEST(FileRefusals, OpenFileByModeAndPlatformAnswer) {
       {"open after create: other", B, Image::kMissing, {fault(C::kOpen, 2, 3)}, 75, {o2, cr, o2}},
       {"open after create: denied steps down", B, Image::kMissing, {fault(C::kOpen, 2, 5, 5)}, 0, {o2, cr, o2, o1}},
   };
+  // clang-format on
   for (const OpenCase& c : cases) {
     Machine m;
     prepare(m, c.setup);
@@ -103,16 +106,17 @@ TEST(FileRefusals, OpenFileArgumentChecks) {
     int code;
   };
   const std::vector<Case> cases = {
-      {"empty name", "", 1, -1, 52},   {"number 0", kPath, 0, -1, 52},
-      {"number 256", kPath, 256, -1, 52}, {"record length 0", kPath, 1, 0, 5},
+      {"empty name", "", 1, -1, 52},         {"number 0", kPath, 0, -1, 52},
+      {"number 256", kPath, 256, -1, 52},    {"record length 0", kPath, 1, 0, 5},
       {"record length -2", kPath, 1, -2, 5}, {"record length 128", kPath, 1, 128, 0},
       {"number 255", kPath, 255, -1, 0},
   };
   for (const Case& c : cases) {
     Machine m;
     prepare(m, Image::kWritable);
-    EXPECT_EQ(code_of([&] { m.files.open_file(c.file, c.number, c.record_length, OpenMode::kInput); }),
-              c.code)
+    EXPECT_EQ(
+        code_of([&] { m.files.open_file(c.file, c.number, c.record_length, OpenMode::kInput); }),
+        c.code)
         << c.name;
   }
   Machine m;
@@ -208,6 +212,7 @@ TEST(FileRefusals, WriteBytes) {
   short2.short_count = 2;
   SimFault short1 = fault(SimCall::kWrite, 1, 0);
   short1.short_count = 1;
+  // clang-format off
   const std::vector<Case> cases = {
       {"ok", Image::kWritable, 0, OpenMode::kBinary, {}, 0, true},
       {"input mode", Image::kWritable, 0, OpenMode::kInput, {}, 54, true},
@@ -222,6 +227,7 @@ TEST(FileRefusals, WriteBytes) {
       {"console one short", Image::kCharDevice, 0x80C2, OpenMode::kBinary, {short2}, 0, true},
       {"console two short", Image::kCharDevice, 0x80C2, OpenMode::kBinary, {short1}, 57, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Machine m;
     prepare(m, c.setup);
@@ -250,8 +256,8 @@ TEST(FileRefusals, AShortWriteIsPutBackWhereTheFileCouldBeRead) {
     for (const std::size_t length : {0, 2, 4, 5, 6, 7, 10}) {
       for (const std::uint32_t cut : {0u, 1u, 2u}) {
         const std::string what = std::string(write_only ? "write only" : "read and write") +
-                                 ", length " + std::to_string(length) + ", " +
-                                 std::to_string(cut) + " of 3 written";
+                                 ", length " + std::to_string(length) + ", " + std::to_string(cut) +
+                                 " of 3 written";
         Machine m;
         std::vector<std::uint8_t> old(length);
         for (std::size_t i = 0; i < length; ++i) old[i] = static_cast<std::uint8_t>(0x10 + i);
@@ -285,9 +291,9 @@ TEST(FileRefusals, AShortWriteIsPutBackWhereTheFileCouldBeRead) {
             << what;
         // Told while the file is open still, then closed and released.
         const std::vector<std::string> calls = m.sim.file_calls();
-        EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
-                  (std::vector<std::string>{"short_write 5 " + std::to_string(cut) + " of 3",
-                                            "close 5"}))
+        EXPECT_EQ(
+            std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"short_write 5 " + std::to_string(cut) + " of 3", "close 5"}))
             << what;
         EXPECT_TRUE(m.files.table().empty()) << what;
         EXPECT_EQ(m.sim.open_handles(), 0u) << what;

@@ -7,7 +7,6 @@
 
 #include "base/error.h"
 #include "files/devices.h"
-#include "base/error.h"
 #include "files/file_services.h"
 #include "platform/sim/sim_machine.h"
 
@@ -219,6 +218,7 @@ TEST(CanonicalizePath, KeepsEachComponentAsTypedBesideTheCanonicalPath) {
     std::uint16_t up;
     std::vector<std::string> components;
   };
+  // clang-format off
   const Typed cases[] = {
       {".\\u4c-brit.d64", "C:\\EMU\\SUB\\U4C-BRIT.D64", true, 0, {"u4c-brit.d64"}},
       {"Disk Images Backup/u4c-brit.d64_copy", "C:\\EMU\\SUB\\DISK IMA.GES/U4C-BRIT.D64",
@@ -238,6 +238,7 @@ TEST(CanonicalizePath, KeepsEachComponentAsTypedBesideTheCanonicalPath) {
       {"\\\\x", "C:\\\\X", false, 0, {"", "x"}},
       {"\\", "C:\\", false, 0, {""}},
   };
+  // clang-format on
   for (const Typed& c : cases) {
     SimMachine m;
     m.current_directories[3] = "EMU\\SUB";
@@ -296,9 +297,10 @@ TEST(CanonicalizePath, DeviceNamesAreRecognisedBeforeAnyRule) {
     std::int8_t device;
   };
   const Named cases[] = {
-      {"KYBD:", kDeviceKybd}, {"scrn:", kDeviceScrn}, {"Cons:", kDeviceCons},
-      {"com1:9600,n,8,1", kDeviceCom1}, {"COM2:", kDeviceCom2},
-      {"lpt1:", kDeviceLpt1}, {"LPT2:", kDeviceLpt2}, {"lPt3:", kDeviceLpt3},
+      {"KYBD:", kDeviceKybd}, {"scrn:", kDeviceScrn},
+      {"Cons:", kDeviceCons}, {"com1:9600,n,8,1", kDeviceCom1},
+      {"COM2:", kDeviceCom2}, {"lpt1:", kDeviceLpt1},
+      {"LPT2:", kDeviceLpt2}, {"lPt3:", kDeviceLpt3},
       {"PIPE:", kDevicePipe}, {"pipe:;<>|" + std::string(300, 'x'), kDevicePipe},
   };
   for (const Named& c : cases) {

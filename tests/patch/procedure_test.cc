@@ -34,6 +34,7 @@ TEST(Procedure, PatchesThreeBytesWithTheExpectedCallsInOrder) {
 
   EXPECT_EQ(m.disk[kImage].data, patched(before));
 
+  // clang-format off
   const std::vector<std::string> expected = {
       "current_drive", "current_directory 3",
       "open C:\\EMU\\U4C-BRIT.D64 0", "device_info 5", "close 5",
@@ -44,6 +45,7 @@ TEST(Procedure, PatchesThreeBytesWithTheExpectedCallsInOrder) {
       "seek 5 end 0", "seek 5 73215", "read 5 3",
       "seek 5 73215", "write 5 3", "close 5",
   };
+  // clang-format on
   EXPECT_EQ(m.file_calls(), expected);
   EXPECT_EQ(m.stdout_bytes(), dialogue_head() + "\r\n");
   EXPECT_EQ(m.open_handles(), 0u);
@@ -77,9 +79,9 @@ TEST(Procedure, MissingImageReports53AndCreatesNothing) {
   redirect(m, "nothere.d64\r");
   EXPECT_EQ(run_on(m), 53);
   EXPECT_TRUE(m.disk.empty());
-  EXPECT_EQ(m.stdout_bytes(),
-            dialogue_head() + "nothere.d64\r\n\r\nDatei nicht gefunden in Modul "
-                              "QUORVELT an Adresse 1F4A:0152\r\n");
+  EXPECT_EQ(m.stdout_bytes(), dialogue_head() +
+                                  "nothere.d64\r\n\r\nDatei nicht gefunden in Modul "
+                                  "QUORVELT an Adresse 1F4A:0152\r\n");
 }
 
 TEST(Procedure, AnswerOfBlanksTakesTheDefaultPath) {

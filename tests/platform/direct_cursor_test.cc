@@ -23,6 +23,7 @@ TEST(DirectCursor, EachByteMovesScrollsWritesOrBeeps) {
     bool beep;
   };
   const ScreenGeometry pc{80, 25};
+  // clang-format off
   const Case cases[] = {
       {"a glyph moves on", pc, kGlyph, {{0, 0}, false}, {{0, 1}, false}, false, CellPos{0, 0}, false},
       {"the last cell leaves a pending wrap", pc, kGlyph, {{3, 79}, false}, {{3, 79}, true},
@@ -56,6 +57,7 @@ TEST(DirectCursor, EachByteMovesScrollsWritesOrBeeps) {
       {"1 column: every glyph leaves a wrap", {1, 25}, kGlyph, {{2, 0}, true},
        {{3, 0}, true}, false, CellPos{3, 0}, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const DirectStep step = direct_output_step(c.byte, c.screen, c.from);
     EXPECT_EQ(step, (DirectStep{c.to, c.scroll, c.cell, c.beep})) << c.what;

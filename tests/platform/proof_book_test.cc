@@ -115,8 +115,7 @@ TEST(ProofBook, AfterAProofOnlyTheFileProvedIsOpenedWhateverThePath) {
        {proof, change([](SimMachine& m) { rename_folder(m, "C:\\W\\", "C:\\V\\"); }),
         open("C:\\V\\U4C-BRIT.D64", RW, kDosOk)}},
       {"the folder renamed, another file under the name in it",
-       {proof,
-        change([](SimMachine& m) {
+       {proof, change([](SimMachine& m) {
           rename_folder(m, "C:\\W\\", "C:\\V\\");
           replace_with(m, "C:\\V\\U4C-BRIT.D64", fresh());
         }),
@@ -187,9 +186,10 @@ TEST(ProofBook, TheFileServicesEndARunWhoseFileIsNoLongerThereWith53) {
     m.current_directories.insert_or_assign(3, "W");
     FileServices services(m);
     const FileNumber number = 1;
-    ASSERT_EQ(testing::code_of([&] {
-      services.open_file("U4C-BRIT.D64", number, -1, OpenMode::kInput);
-    }), 0) << row.what;
+    ASSERT_EQ(
+        testing::code_of([&] { services.open_file("U4C-BRIT.D64", number, -1, OpenMode::kInput); }),
+        0)
+        << row.what;
     ASSERT_EQ(testing::code_of([&] { services.close_files({&number, 1}); }), 0) << row.what;
     row.change(m);
     const std::set<std::string> paths = [&] {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace quorvelt {
 namespace {
 
@@ -35,6 +37,22 @@ TEST(ShortWriteWords, EachOutcomeSaysWhatTheFileHoldsNow) {
        "may hold 00 now"},
   };
   for (const Case& c : cases) EXPECT_EQ(short_write_words(c.cut, "R"), c.words);
+}
+
+// A file's own reason stays with its handle until the close; a handle
+// without one, or closed since, gets the reason of no reason.
+TEST(ShortReasons, EachHandleKeepsItsReasonUntilItIsClosed) {
+  const ShortWrite cut{ShortWrite::Outcome::kAsItWas, 73215, 3, 0, 174848, {}};
+  const std::string state = ": none of the 3 bytes at offset 73215 went in; the file is as it was";
+  ShortReasons reasons;
+  reasons.cut(5, "The disk is full");
+  reasons.cut(6, "The quota is used up");
+  reasons.cut(5, "The file size limit");
+  EXPECT_EQ(reasons.words(5, cut), "The file size limit" + state);
+  EXPECT_EQ(reasons.words(6, cut), "The quota is used up" + state);
+  EXPECT_EQ(reasons.words(7, cut), kShortWithoutReason + state);
+  reasons.forget(5);
+  EXPECT_EQ(reasons.words(5, cut), kShortWithoutReason + state);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 // The command line of the built program: --help, --version, and every other
 // argument refused before anything is read or opened.
 #include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -94,17 +93,17 @@ TEST(CommandLine, EveryOtherArgumentIsRefusedWithStatus2) {
     std::string wrong;
   };
   const std::vector<Case> cases = {
-      {{"mine.d64"}, "mine.d64"},           // the path a user tries first
-      {{"u4c-brit.d64"}, "u4c-brit.d64"},   // even the default image's name
+      {{"mine.d64"}, "mine.d64"},          // the path a user tries first
+      {{"u4c-brit.d64"}, "u4c-brit.d64"},  // even the default image's name
       {{"--foo"}, "--foo"},
-      {{"-h"}, "-h"},                       // no short options
-      {{"/?"}, "/?"},                       // Windows' help; a path here
+      {{"-h"}, "-h"},  // no short options
+      {{"/?"}, "/?"},  // Windows' help; a path here
       {{"-"}, "-"},
       {{""}, ""},
       {{"--help=yes"}, "--help=yes"},
       {{"---help"}, "---help"},
       {{"mine.d64", "extra"}, "mine.d64"},
-      {{"--", "--help"}, "--help"},         // after "--" nothing is an option
+      {{"--", "--help"}, "--help"},  // after "--" nothing is an option
       {{"mine.d64", "--", "--version"}, "mine.d64"},
       {{"--", "mine.d64"}, "mine.d64"},
   };
@@ -132,11 +131,13 @@ TEST(CommandLine, HelpOrVersionAnywhereWinsTheFirstGiven) {
     std::vector<std::string> arguments;
     const std::string& out;
   };
+  // clang-format off
   const std::vector<Case> cases = {
       {{"--help", "extra"}, help},         {{"mine.d64", "--help"}, help},
       {{"--foo", "--vers", "--help"}, version}, {{"--version", "--help"}, version},
       {{"--help", "--version"}, help},     {{"x", "--h", "--", "y"}, help},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const BinaryResult r = setting.run(c.arguments);
     const std::string shown = ::testing::PrintToString(c.arguments);
@@ -165,14 +166,13 @@ TEST(CommandLine, AnsweredWithoutReadingOrOpeningAnything) {
     const Setting setting;
     BinaryOptions options;
     options.arguments = arguments;
-    const testing::TracedRun run = testing::run_traced(
-        setting.dir.path(), "\r", "%file,read,getcwd,getdents64", options);
+    const testing::TracedRun run =
+        testing::run_traced(setting.dir.path(), "\r", "%file,read,getcwd,getdents64", options);
     if (!run.traced) GTEST_SKIP() << run.why;
     EXPECT_NE(run.result.status, 127) << arguments[0];
-    for (const char* call : {"read(0,", "getcwd(", "getdents64(", "O_CREAT", "O_WRONLY",
-                             "O_RDWR"})
-      EXPECT_EQ(run.trace.find(call), std::string::npos)
-          << arguments[0] << ": " << call << " in\n" << run.trace;
+    for (const char* call : {"read(0,", "getcwd(", "getdents64(", "O_CREAT", "O_WRONLY", "O_RDWR"})
+      EXPECT_EQ(run.trace.find(call), std::string::npos) << arguments[0] << ": " << call << " in\n"
+                                                         << run.trace;
     // Every name the program gave to the system is absolute.
     for (std::size_t at = run.trace.find("(\""); at != std::string::npos;
          at = run.trace.find("(\"", at + 1))
@@ -181,7 +181,8 @@ TEST(CommandLine, AnsweredWithoutReadingOrOpeningAnything) {
          at = run.trace.find("AT_FDCWD, \"", at + 1))
       EXPECT_EQ(run.trace[at + 11], '/') << arguments[0] << ":\n" << run.trace;
     EXPECT_EQ(run.trace.find(setting.dir.path().string()), std::string::npos)
-        << arguments[0] << ":\n" << run.trace;
+        << arguments[0] << ":\n"
+        << run.trace;
     setting.expect_untouched();
   }
 }

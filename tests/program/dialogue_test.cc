@@ -1,9 +1,8 @@
 // The built program on real files and pipes, as a script would run it.
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "support/binary_run.h"
 #include "support/expected.h"
@@ -113,7 +112,9 @@ TEST(BinaryDialogue, LineFeedAloneNeverEndsTheAnswer) {
 TEST(BinaryDialogue, ControlCByteInterrupts) {
   TempDir dir;
   dir.write(kImage, sample_image());
-  const BinaryResult r = run_binary(dir.path(), "abc\x03" "def\r");
+  const BinaryResult r = run_binary(dir.path(),
+                                    "abc\x03"
+                                    "def\r");
   EXPECT_EQ(r.status, 130);
   EXPECT_EQ(r.out, dialogue_head() + "*Unterbrochen*");
   EXPECT_EQ(dir.read(kImage), sample_image());
@@ -136,10 +137,14 @@ TEST(LineEditorInTheBinary, EditingBytesOnAPipeShapeTheAnswer) {
   dir.write("u4c-brit.d64", testing::sample_image());
   // A wrong start wiped by Esc, a refused FEh, Right at the end giving a
   // blank, and Left with an overwrite that replaces it.
-  const auto result = testing::run_binary(
-      dir.path(), "wrong\x1B" "u4c-brit.d6\xFE\x1C\x1D" "4\r");
+  const auto result = testing::run_binary(dir.path(),
+                                          "wrong\x1B"
+                                          "u4c-brit.d6\xFE\x1C\x1D"
+                                          "4\r");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, testing::dialogue_head() + "\x07" "u4c-brit.d64\r\n");
+  EXPECT_EQ(result.out, testing::dialogue_head() +
+                            "\x07"
+                            "u4c-brit.d64\r\n");
   EXPECT_EQ(dir.read("u4c-brit.d64")[73217], 2);
 }
 

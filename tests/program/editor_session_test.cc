@@ -4,29 +4,28 @@
 // equal those of the same session on the simulated PC; at the end the
 // image is patched (or the right error reported) and the terminal is as it
 // was.
-#include <signal.h>
+#include "support/editor_session.h"
 
 #include <gtest/gtest.h>
-
+#include <signal.h>
 #include <vterm.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "support/editor_session.h"
 #include "support/expected.h"
 #include "support/pty_session.h"
 
 namespace quorvelt {
 namespace {
 
+using testing::pasted;
 using testing::PtySession;
 using testing::Scene;
 using testing::Setting;
 using testing::Shot;
 using testing::Step;
-using testing::pasted;
 using testing::typed;
 
 const std::string& kPrompt = testing::kPathPrompt;
@@ -42,8 +41,7 @@ class EditorTerminalSession : public ::testing::Test {
 
   void start(const Setting& setting, cc_t erase = 0x7F) { s_.start(setting, erase); }
   void play(const Step& step) { s_.play(step); }
-  void send(const std::string& bytes, const std::vector<KeyEvent>& keys,
-            const std::string& what) {
+  void send(const std::string& bytes, const std::vector<KeyEvent>& keys, const std::string& what) {
     s_.send(bytes, {keys, std::nullopt}, what);
   }
   Shot session(const std::vector<Step>& steps) { return s_.session(steps); }
@@ -65,11 +63,11 @@ constexpr int kLineRow = 6;
 TEST_F(EditorTerminalSession, OverwriteThenInsertGivesThePathThatIsPatched) {
   start({shell_at(1)});
   // "x" over the third character in overwrite mode; an "r" put in with Ins.
-  const Shot end = session({typed("u4x-bit.d64<Home><Right><Right>c"),
-                            typed("<Right><Right><Ins>r"), typed("<Enter>")});
+  const Shot end = session(
+      {typed("u4x-bit.d64<Home><Right><Right>c"), typed("<Right><Right><Ins>r"), typed("<Enter>")});
   EXPECT_EQ(end.status, 0);
-  EXPECT_EQ(end.rows[kLineRow], kPrompt + "u4c-brit.d64" +
-                                    std::string(80 - kPrompt.size() - 12, ' '));
+  EXPECT_EQ(end.rows[kLineRow],
+            kPrompt + "u4c-brit.d64" + std::string(80 - kPrompt.size() - 12, ' '));
   expect_patched();
   expect_given_back();
 }
@@ -80,8 +78,7 @@ TEST_F(EditorTerminalSession, InsertModeShowsABlockAndEndsWithTheMoves) {
   EXPECT_EQ(pty().props().cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK);
   // Left switches back to overwrite: the next character replaces.
   play(typed("<Left>d<Ins><Home>X<Ins><Del>"));
-  EXPECT_EQ(pty().props().cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK)
-      << "Del keeps insert mode";
+  EXPECT_EQ(pty().props().cursor_shape, VTERM_PROP_CURSORSHAPE_BLOCK) << "Del keeps insert mode";
   EXPECT_EQ(line_row(kLineRow).substr(0, 4), "Xd  ");
   const Shot end = session({typed("<Enter>")});
   EXPECT_EQ(end.status, 53);
@@ -155,8 +152,7 @@ TEST_F(EditorTerminalSession, PasteOf40CharactersWrapsAndIsEchoedInGroups) {
   const std::string forty = "0123456789abcdefghijklmnopqrstuvwxyzABCD";
   play(pasted(forty));
   const std::size_t paste_bytes = pty().output().size() - before;
-  std::printf("bytes to the terminal for a paste of 40 characters before 12: %zu\n",
-              paste_bytes);
+  std::printf("bytes to the terminal for a paste of 40 characters before 12: %zu\n", paste_bytes);
   EXPECT_EQ(pty().row(kLineRow), kPrompt + forty.substr(0, 39));
   EXPECT_EQ(pty().row(kLineRow + 1).substr(0, 14), "Du4c-brit.d64 ");
   EXPECT_EQ(pty().cursor_row(), kLineRow + 1);
@@ -192,11 +188,12 @@ TEST_F(EditorTerminalSession, CtrlTOnTheBottomRowWhileTheWindowScrolls) {
   for (int r = 0; r < 25; ++r) scene.rows.push_back("$ line " + std::to_string(r));
   scene.cursor_row = 24;
   start({scene});
-  const std::string keys = "1       2       3       4       5       6       7"
-                           "       8       9       10      ";
+  const std::string keys =
+      "1       2       3       4       5       6       7"
+      "       8       9       10      ";
   play(typed("abc<^T>"));
   EXPECT_EQ(pty().row(24), keys);
-  play(typed("<F5><PgUp><Up>"));  // silent, refused, refused
+  play(typed("<F5><PgUp><Up>"));                             // silent, refused, refused
   play(pasted("defghijklmnopqrstuvwxyzabcdefghijklmnopq"));  // over the row end
   EXPECT_EQ(pty().row(24), keys);
   EXPECT_EQ(pty().cursor_row(), 23);
@@ -267,8 +264,8 @@ TEST_F(EditorTerminalSession, EditsSendTheTerminalOnlyWhatChanges) {
   before = pty().output().size();
   play(pasted("0123456789abcdefghijklmnopqrst"));
   const std::size_t paste = pty().output().size() - before;
-  std::printf("bytes to the terminal: overwrite in the middle %zu, paste of 30 %zu\n",
-              overwrite, paste);
+  std::printf("bytes to the terminal: overwrite in the middle %zu, paste of 30 %zu\n", overwrite,
+              paste);
   EXPECT_EQ(overwrite, 1u);
   EXPECT_EQ(paste, 30u + 2u);
   EXPECT_EQ(line_row(kLineRow).substr(0, 21), "u4c-Brit.d64-and-more");
@@ -302,8 +299,7 @@ TEST_F(EditorTerminalSession, AfterAStopCellsThatOthersWroteOnAreWrittenAgain) {
   // the terminal whole, though the program wrote these cells before.
   pty().type("\x1b[H");
   pty().type("abc");
-  EXPECT_TRUE(pty().wait_for(kPrompt + "abcdef"))
-      << pty().row(kLineRow);
+  EXPECT_TRUE(pty().wait_for(kPrompt + "abcdef")) << pty().row(kLineRow);
   pty().type("\x03");
   ASSERT_TRUE(pty().wait_for(kKeyPrompt));
   pty().type("x");

@@ -1,12 +1,11 @@
 // The path rules as a user meets them: the built program in a directory of
 // its own, the answer on a pipe, real files around it.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,9 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BinaryResult;
-using testing::TempDir;
 using testing::run_binary;
 using testing::snapshot;
+using testing::TempDir;
 
 std::vector<std::uint8_t> image() { return testing::sample_image(); }
 std::vector<std::uint8_t> patched() { return testing::patched(image()); }
@@ -48,8 +47,8 @@ TEST(PathsInTheBinary, AnswersReachTheRightFile) {
     std::string patched;
   };
   const Case cases[] = {
-      {"u4c-brit.d64", "", "U4C-Brit.D64"},                      // by case
-      {"", "", "U4C-Brit.D64"},                                  // the default
+      {"u4c-brit.d64", "", "U4C-Brit.D64"},                       // by case
+      {"", "", "U4C-Brit.D64"},                                   // the default
       {"emulation\\u4c-brit.d64", "", "Emulation/U4C-Brit.D64"},  // by case, not cut
       {"EMULATION/U4C-BRIT.D64", "", "Emulation/U4C-Brit.D64"},
       {"..\\x.d64", "work", "x.d64"},
@@ -77,6 +76,7 @@ TEST(PathsInTheBinary, TheFileTypedIsTheFilePatched) {
     std::string patched;
   };
   const std::string juergen = "j\xc3\xbcrgen";  // "jürgen" in UTF-8
+  // clang-format off
   const Case cases[] = {
       {{"u4c-brit.d64", "u4c-brit.d64_copy"}, "u4c-brit.d64_copy", "u4c-brit.d64_copy"},
       {{"u4c-brit.d64", "u4c-brit.d64_copy"}, "u4c-brit.d64", "u4c-brit.d64"},
@@ -97,6 +97,7 @@ TEST(PathsInTheBinary, TheFileTypedIsTheFilePatched) {
       {{juergen + "/u4c-brit.d64", "jurgen/u4c-brit.d64"}, "j\x81rgen\\u4c-brit.d64",
        juergen + "/u4c-brit.d64"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TempDir dir;
     for (const std::string& file : c.files) {
@@ -151,6 +152,7 @@ TEST(PathsInTheBinary, SeveralEqualMatchesOpenNothingAndSaySo) {
     int status;
     std::string err;
   };
+  // clang-format off
   const Case cases[] = {
       {{"u4c-brit.d64", "U4C-BRIT.D64"}, "U4c-Brit.d64", 53,
        "quorvelt: U4c-Brit.d64: Ambiguous: 'U4C-BRIT.D64' and 'u4c-brit.d64' both "
@@ -163,6 +165,7 @@ TEST(PathsInTheBinary, SeveralEqualMatchesOpenNothingAndSaySo) {
        "quorvelt: img.: Ambiguous: 'img' and 'img.' both match as typed; nothing was "
        "opened, type the name exactly as it is\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TempDir dir;
     for (const std::string& file : c.files) {
@@ -203,8 +206,7 @@ TEST(PathsInTheBinary, FolderThatCannotBeListedStillGivesTheFileNamedInIt) {
       GTEST_SKIP() << "the machine cannot start the program as nobody";
     EXPECT_EQ(run.status, c.status) << c.answer << "\n" << run.out;
     fs::permissions(dir.path() / "locked", fs::perms(0755));
-    EXPECT_EQ(dir.read("locked/u4c-brit.d64"), c.status == 0 ? patched() : image())
-        << c.answer;
+    EXPECT_EQ(dir.read("locked/u4c-brit.d64"), c.status == 0 ? patched() : image()) << c.answer;
   }
 }
 
@@ -231,6 +233,7 @@ TEST(PathsInTheBinary, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
   };
   const std::string rename_or_link = "; rename the file, or link a short name to it (ln -s ";
   const std::string at_the_question = " u4c-brit.d64) and press Enter at the question\n";
+  // clang-format off
   const Case cases[] = {
       {"*.d64", 64, "*.d64: * and ? cannot name the image\n"},
       {"a;b", 64, "a;b: Not a DOS name (; may not stand in one)" + rename_or_link +
@@ -259,6 +262,7 @@ TEST(PathsInTheBinary, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
       {"notes.txt\\x", 76, "notes.txt: No such directory\n"},
       {"\\..", 64, "/..: .. would rise above the root\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Tree tree;
     tree.dir.write("notes.txt", {'x'});
@@ -320,15 +324,13 @@ TEST(PathsInTheBinary, SocketCannotBeOpenedAndIsReported) {
   const BinaryResult run = run_binary(tree.dir.path(), "sock.d64\r");
   ::close(s);
   EXPECT_EQ(run.status, 68) << run.out;
-  EXPECT_NE(run.out.find("Ger\x84t nicht verf\x81gbar in Modul QUORVELT"),
-            std::string::npos);
+  EXPECT_NE(run.out.find("Ger\x84t nicht verf\x81gbar in Modul QUORVELT"), std::string::npos);
 }
 
 TEST(PathsInTheBinary, ReportNamesTheBadFileName) {
   Tree tree;
   const BinaryResult run = run_binary(tree.dir.path(), "a;b\r");
-  EXPECT_NE(run.out.find("\r\n\r\nUnzul\x84ssiger Dateiname in Modul QUORVELT"),
-            std::string::npos)
+  EXPECT_NE(run.out.find("\r\n\r\nUnzul\x84ssiger Dateiname in Modul QUORVELT"), std::string::npos)
       << run.out;
 }
 

@@ -5,18 +5,17 @@
 // standard error shows the name as it is on disk, safely.
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BinaryResult;
-using testing::TempDir;
 using testing::snapshot;
+using testing::TempDir;
 
 constexpr const char* kImage = "u4c-brit.d64";
 
@@ -194,21 +193,21 @@ TEST(ProvedFile, FolderRenamedBetweenProofAndPatchWritesOnlyTheFileProved) {
     const char* working;  // the working directory, below the test's folder
     const char* image;    // where the image is
     const char* answer;
-    const char* noted;    // the image's host path as the note shows it
+    const char* noted;  // the image's host path as the note shows it
   };
   // The working directory itself; the grandparent of a relative answer,
   // which holds the working directory too.
   const Layout working{"w", "w/u4c-brit.d64", "", "u4c-brit.d64"};
-  const Layout grandparent{"x/w", "x/d/u4c-brit.d64", "..\\d\\u4c-brit.d64",
-                           "../d/u4c-brit.d64"};
+  const Layout grandparent{"x/w", "x/d/u4c-brit.d64", "..\\d\\u4c-brit.d64", "../d/u4c-brit.d64"};
   enum class Put { kFileStays, kLink, kOtherFile, kNothing };
   struct Case {
     const char* what;
     const Layout& layout;
     std::pair<const char*, const char*> renamed;  // from, to
-    Put put;  // what stands under the name in the renamed folder
+    Put put;              // what stands under the name in the renamed folder
     const char* patched;  // where the file proved is now, when it stays
   };
+  // clang-format off
   const Case cases[] = {
       {"the working directory renamed with the file", working, {"w", "e"}, Put::kFileStays,
        "e/u4c-brit.d64"},
@@ -228,6 +227,7 @@ TEST(ProvedFile, FolderRenamedBetweenProofAndPatchWritesOnlyTheFileProved) {
       {"the folder of the answer renamed with the file", grandparent, {"x/d", "x/e"},
        Put::kFileStays, nullptr},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TempDir dir;
     const fs::path root = dir.path();
@@ -404,8 +404,7 @@ TEST(ProvedFile, FileLockedByAnotherProgramIsNotWritten) {
   const Case cases[] = {
       {"flock, exclusive", [](int fd) { return ::flock(fd, LOCK_EX) == 0; }},
       {"flock, shared", [](int fd) { return ::flock(fd, LOCK_SH) == 0; }},
-      {"a record lock for writing",
-       [](int fd) { return record_lock(fd, F_SETLK, F_WRLCK, 0, 0); }},
+      {"a record lock for writing", [](int fd) { return record_lock(fd, F_SETLK, F_WRLCK, 0, 0); }},
       {"a record lock for reading, of a few bytes",
        [](int fd) { return record_lock(fd, F_SETLK, F_RDLCK, 100, 10); }},
       {"an open file description's lock",
@@ -448,6 +447,7 @@ TEST(ProvedFile, NoteShowsAHostileNameEscaped) {
     std::string answer;  // piped, as bytes
     std::string err;
   };
+  // clang-format off
   const Case cases[] = {
       // Not UTF-8: the lookup tried its code page 437 reading.
       {"a\xC0\x80" "b", "quorvelt: a\xE2\x94\x94\xC3\x87" "b: No such file\n"},
@@ -455,6 +455,7 @@ TEST(ProvedFile, NoteShowsAHostileNameEscaped) {
       {"csi\xC2\x9B" "2J.d64", "quorvelt: csi\\u009B2J.d64: No such file\n"},
       {"e\xE2\x80\xAEgpj.d64", "quorvelt: e\\u202Egpj.d64: No such file\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TempDir dir;
     const BinaryResult run = testing::run_binary(dir.path(), c.answer + "\r");
@@ -480,8 +481,8 @@ TEST(ProvedFile, AmbiguousHostNamesShowEscaped) {
 // apostrophe, a dash in front and all; a name that shows escaped gets the
 // advice to rename.
 TEST(ProvedFile, LinkAdviceWorksInTheShellOrSaysRename) {
-  for (const std::string name : {"Britannia's disk image.d64", "-sfffffff.d64",
-                                 "--help-me.d64", "-n $(date) `id` [x].d64"}) {
+  for (const std::string name : {"Britannia's disk image.d64", "-sfffffff.d64", "--help-me.d64",
+                                 "-n $(date) `id` [x].d64"}) {
     SCOPED_TRACE(name);
     TempDir dir;
     dir.write(name, image());
@@ -565,8 +566,9 @@ TEST(ProvedFile, LongNameInAShortDirectoryIsNotBlamedOnTheDirectory) {
   for (int i = 1; i < 12; ++i) answer += "\\abcdefgh.ijk";
   const BinaryResult run = testing::run_binary(dir.path(), answer + "\r");
   EXPECT_EQ(run.status, 64);
-  EXPECT_TRUE(contains(run.err, "Longer than the 129 characters of a DOS path; in a shorter "
-                                "directory, link a short name to it"))
+  EXPECT_TRUE(contains(run.err,
+                       "Longer than the 129 characters of a DOS path; in a shorter "
+                       "directory, link a short name to it"))
       << run.err;
 }
 

@@ -4,6 +4,7 @@
 // write, every host call failing in turn, and the flush of the written
 // image before its close.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sched.h>
@@ -14,8 +15,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
@@ -55,7 +54,6 @@ using testing::TempDir;
 
 const std::string kImage = "u4c-brit.d64";
 
-
 // ------------------------------------------------------------ a full disk
 
 // A file size limit that ends before the three bytes do: all of them or
@@ -86,8 +84,7 @@ TEST(RealFaults, FileSizeLimitBeforeTheWritesEndWritesNothingAndReportsDiskFull)
       continue;
     }
     EXPECT_EQ(r.status, 61) << what << "\n" << r.out;
-    EXPECT_NE(r.out.find(report_of("Diskette/Festplatte voll")), std::string::npos)
-        << r.out;
+    EXPECT_NE(r.out.find(report_of("Diskette/Festplatte voll")), std::string::npos) << r.out;
     EXPECT_EQ(dir.read(kImage), before) << what;
     EXPECT_EQ(r.err, "quorvelt: u4c-brit.d64: The file size limit of this process (" +
                          std::to_string(c.limit) +
@@ -115,7 +112,8 @@ TEST(RealFaults, FullFileSystemPatchesInPlaceButTakesNoNewBlock) {
   std::filesystem::create_directory(short_one);
   const std::vector<std::uint8_t> long_image = sample_image();
   const std::vector<std::uint8_t> short_image(1000, 0xA5);  // ends before 73215
-  for (const auto& [folder, bytes] : {std::pair{whole, long_image}, std::pair{short_one, short_image}}) {
+  for (const auto& [folder, bytes] :
+       {std::pair{whole, long_image}, std::pair{short_one, short_image}}) {
     std::ofstream image(folder / kImage, std::ios::binary);
     image.write(reinterpret_cast<const char*>(bytes.data()),
                 static_cast<std::streamsize>(bytes.size()));
@@ -140,10 +138,10 @@ TEST(RealFaults, FullFileSystemPatchesInPlaceButTakesNoNewBlock) {
 
   const BinaryResult r = run_binary(short_one, "\r");
   EXPECT_EQ(r.status, 61) << r.out;
-  EXPECT_NE(r.out.find(report_of("Diskette/Festplatte voll")), std::string::npos)
-      << r.out;
-  EXPECT_EQ(r.err, "quorvelt: u4c-brit.d64: The file system has no room for the write: none "
-                   "of the 3 bytes at offset 73215 went in; the file is as it was\n");
+  EXPECT_NE(r.out.find(report_of("Diskette/Festplatte voll")), std::string::npos) << r.out;
+  EXPECT_EQ(r.err,
+            "quorvelt: u4c-brit.d64: The file system has no room for the write: none "
+            "of the 3 bytes at offset 73215 went in; the file is as it was\n");
   EXPECT_EQ(contents(short_one / kImage), short_image);
   ::umount2(small.c_str(), MNT_DETACH);
 }
@@ -171,8 +169,7 @@ TEST(RealFaults, ClosedStandardInputEndsWith62AndTouchesNothing) {
   options.close_stdin = true;
   const BinaryResult r = run_binary_with(dir.path(), "", options);
   EXPECT_EQ(r.status, 62) << r.out;
-  EXPECT_NE(r.out.find(report_of("Eingabe nach Dateiende")), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find(report_of("Eingabe nach Dateiende")), std::string::npos) << r.out;
   EXPECT_EQ(dir.read(kImage), before);
 }
 
@@ -217,8 +214,8 @@ bool read_until(int master, std::string& seen, const std::string& want,
 }
 
 bool same_settings(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag &&
          std::equal(std::begin(a.c_cc), std::end(a.c_cc), std::begin(b.c_cc));
 }
 
@@ -227,8 +224,7 @@ bool same_settings(const termios& a, const termios& b) {
 // scrolling region and the cursor's shape.  Empty when all were.
 std::string modes_left_changed(const std::string& seen) {
   std::string why;
-  auto back_after = [&](const std::string& off, const std::string& on,
-                        const char* what) {
+  auto back_after = [&](const std::string& off, const std::string& on, const char* what) {
     const std::size_t last_off = seen.rfind(off);
     if (last_off == std::string::npos) return;
     const std::size_t last_on = seen.rfind(on);
@@ -241,15 +237,13 @@ std::string modes_left_changed(const std::string& seen) {
   for (std::size_t at = seen.find("\x1b["); at != std::string::npos;
        at = seen.find("\x1b[", at + 1)) {
     std::size_t k = at + 2;
-    while (k < seen.size() && (std::isdigit(static_cast<unsigned char>(seen[k])) ||
-                               seen[k] == ';'))
+    while (k < seen.size() && (std::isdigit(static_cast<unsigned char>(seen[k])) || seen[k] == ';'))
       ++k;
     if (k < seen.size() && seen[k] == 'r' && k > at + 2) region = at;
   }
   if (region != std::string::npos) {
     const std::size_t reset = seen.rfind("\x1b[r");
-    if (reset == std::string::npos || reset < region)
-      why += " scrolling region left set;";
+    if (reset == std::string::npos || reset < region) why += " scrolling region left set;";
   }
   // The cursor's shape: CSI n SP q.  This terminal tells nothing, so its
   // own is the one its entry (xterm's) names: 2, the steady block.
@@ -258,8 +252,7 @@ std::string modes_left_changed(const std::string& seen) {
     const std::size_t start = seen.rfind("\x1b[", shape);
     if (start != std::string::npos && start + 2 <= shape) {
       const std::string n = seen.substr(start + 2, shape - start - 2);
-      if (!n.empty() && n != "2" &&
-          n.find_first_not_of("0123456789") == std::string::npos)
+      if (!n.empty() && n != "2" && n.find_first_not_of("0123456789") == std::string::npos)
         why += " cursor shape left changed;";
     }
   }
@@ -363,11 +356,9 @@ TEST(RealFaults, ImageTheUserMayNotWriteEndsWith75AndStaysAsItWas) {
   std::filesystem::permissions(dir.path() / kImage, std::filesystem::perms(0644));
   const BinaryResult r = testing::run_binary_as_nobody(dir.path(), "\r");
   if (r.status == kSetUpRefused || r.status == 126 || r.status == 127)
-    GTEST_SKIP() << "the machine cannot start the program as nobody (status "
-                 << r.status << ")";
+    GTEST_SKIP() << "the machine cannot start the program as nobody (status " << r.status << ")";
   EXPECT_EQ(r.status, 75) << r.out;
-  EXPECT_NE(r.out.find(report_of("Pfad-/Datei-Zugriffsfehler")), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find(report_of("Pfad-/Datei-Zugriffsfehler")), std::string::npos) << r.out;
   // The open for reading only succeeds; what refused the write is told.
   EXPECT_EQ(r.err, "quorvelt: u4c-brit.d64: Permission denied\n");
   EXPECT_EQ(dir.read(kImage), before);
@@ -390,16 +381,14 @@ TEST(RealFaults, ImageOnAReadOnlyMountIsAWriteProtectedMedium) {
     if (::unshare(CLONE_NEWNS) != 0 ||
         ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount(where.c_str(), where.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-        ::mount(nullptr, where.c_str(), nullptr,
-                MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        ::mount(nullptr, where.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
       ::_exit(kSetUpRefused);
   };
   const BinaryResult r = run_binary_with(dir.path(), "\r", options);
   if (r.status == kSetUpRefused)
     GTEST_SKIP() << "needs a mount namespace of its own (unshare) for a read-only bind";
   EXPECT_EQ(r.status, 70) << r.out;
-  EXPECT_NE(r.out.find(report_line(70, CallSite::kOpenBinary)), std::string::npos)
-      << r.out;
+  EXPECT_NE(r.out.find(report_line(70, CallSite::kOpenBinary)), std::string::npos) << r.out;
   EXPECT_EQ(r.err, kReadOnlyNote);
   EXPECT_EQ(dir.read(kImage), before);
 }
@@ -418,8 +407,8 @@ TEST(RealFaults, ImageWhoseMountTurnsReadOnlyAfterTheProofIsAWriteProtectedMediu
     GTEST_SKIP() << "needs a mount namespace of its own (unshare) for a bind mount";
   bool remounted = false;
   const BinaryResult r = testing::run_changed_before_patch(dir.path(), "\r", [&] {
-    remounted = ::mount(nullptr, where.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY,
-                        nullptr) == 0;
+    remounted =
+        ::mount(nullptr, where.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
   });
   ::umount2(where.c_str(), MNT_DETACH);
   if (!remounted) GTEST_SKIP() << "the bind mount could not be made read-only";
@@ -446,8 +435,7 @@ std::string program_lines(const std::string& err) {
 // Whether err is one line on standard error in the program's form,
 // "quorvelt: WHAT: WHY".
 bool one_note(const std::string& err) {
-  return err.starts_with("quorvelt: ") && err.ends_with("\n") &&
-         err.find('\n') + 1 == err.size();
+  return err.starts_with("quorvelt: ") && err.ends_with("\n") && err.find('\n') + 1 == err.size();
 }
 
 // Each call that a run makes on the image fails in turn, once with each of
@@ -481,13 +469,13 @@ TEST(RealFaults, EveryFailedCallOnTheImageEndsWithALineThatNamesTheReason) {
     int err;
     const char* name;
   };
-  const HostError errors[] = {{EIO, "EIO"},       {EROFS, "EROFS"},   {EMFILE, "EMFILE"},
-                              {EAGAIN, "EAGAIN"}, {ENOSPC, "ENOSPC"}, {ENXIO, "ENXIO"},
-                              {ENOMEDIUM, "ENOMEDIUM"}, {EOVERFLOW, "EOVERFLOW"}};
+  const HostError errors[] = {
+      {EIO, "EIO"},       {EROFS, "EROFS"}, {EMFILE, "EMFILE"},       {EAGAIN, "EAGAIN"},
+      {ENOSPC, "ENOSPC"}, {ENXIO, "ENXIO"}, {ENOMEDIUM, "ENOMEDIUM"}, {EOVERFLOW, "EOVERFLOW"}};
   // Reasons behind the host's error, where the program knows one.
-  const std::vector<std::string> behind = {
-      "Another program holds a lock on it", "Another program holds a lease on it",
-      "since quorvelt checked it"};
+  const std::vector<std::string> behind = {"Another program holds a lock on it",
+                                           "Another program holds a lease on it",
+                                           "since quorvelt checked it"};
   std::set<int> codes;
   for (const auto& [call, count] : calls) {
     for (int nth = 1; nth <= count; ++nth) {
@@ -497,11 +485,10 @@ TEST(RealFaults, EveryFailedCallOnTheImageEndsWithALineThatNamesTheReason) {
         const auto before = sample_image();
         dir.write(kImage, before);
         BinaryOptions options;
-        options.exec_prefix = {"-P", kImage, "-e",
-                               "inject=" + call + ":error=" + e.name + ":when=" +
-                                   std::to_string(nth)};
-        const testing::TracedRun run =
-            testing::run_traced(dir.path(), "\r", call, options);
+        options.exec_prefix = {
+            "-P", kImage, "-e",
+            "inject=" + call + ":error=" + e.name + ":when=" + std::to_string(nth)};
+        const testing::TracedRun run = testing::run_traced(dir.path(), "\r", call, options);
         ASSERT_TRUE(run.traced) << run.why;
         const int status = run.result.status;
         const std::string err = program_lines(run.result.err);
@@ -584,8 +571,7 @@ TEST(RealFaults, InputThatEndsBeforeTheAnswerEndsWith62AndSaysWhy) {
       {"nothing", "", nullptr, ended},
       {"a refused answer, then nothing", "a,b", nullptr, ended},
       {"closed", "", [] { ::close(0); }, ended},
-      {"a directory",
-       "",
+      {"a directory", "",
        [] {
          const int fd = ::open("/", O_RDONLY | O_DIRECTORY);
          if (fd < 0 || ::dup2(fd, 0) != 0) ::_exit(kSetUpRefused);
@@ -682,8 +668,7 @@ TEST(RealFaults, WrittenImageIsFlushedBeforeItsClose) {
        at = trace.find("u4c-brit.d64", at + 1)) {
     const std::size_t line_end = trace.find('\n', at);
     const std::string line = trace.substr(at, line_end - at);
-    if (line.find("O_RDWR") != std::string::npos ||
-        line.find("O_WRONLY") != std::string::npos)
+    if (line.find("O_RDWR") != std::string::npos || line.find("O_WRONLY") != std::string::npos)
       open_at = at;
   }
   ASSERT_NE(open_at, std::string::npos) << trace;

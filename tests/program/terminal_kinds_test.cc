@@ -3,11 +3,10 @@
 // region), entries that lack the less needed capabilities, a name without
 // an entry, and a terminal that the shell takes back before the run ends.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -42,8 +41,8 @@ constexpr bool kTerminfo = false;
 bool compile_entries(const TempDir& dir, const std::string& source) {
   const std::string file = (dir.path() / "entries.src").string();
   std::ofstream(file) << source;
-  const std::string command = "tic -x -o '" + (dir.path() / "db").string() + "' '" + file +
-                              "' >/dev/null 2>&1";
+  const std::string command =
+      "tic -x -o '" + (dir.path() / "db").string() + "' '" + file + "' >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -68,7 +67,7 @@ class TerminalKinds : public ::testing::Test {
 
 struct PlainRun {
   int status = -1;
-  std::string out;     // every byte the program wrote
+  std::string out;  // every byte the program wrote
   bool given_back = false;
   bool patched = false;
 };
@@ -76,8 +75,8 @@ struct PlainRun {
 // A run on a terminal of lines: keys typed once the prompt shows, each
 // part once the one before has shown, then, where a key prompt follows,
 // one key.
-PlainRun run_plain(const std::string& term, const std::vector<std::string>& keys,
-                   bool key_prompt, bool stderr_on_terminal = false) {
+PlainRun run_plain(const std::string& term, const std::vector<std::string>& keys, bool key_prompt,
+                   bool stderr_on_terminal = false) {
   TempDir dir;
   dir.write("u4c-brit.d64", testing::sample_image());
   PtyOptions options;
@@ -94,7 +93,9 @@ PlainRun run_plain(const std::string& term, const std::vector<std::string>& keys
     pty.wait_until([&] { return pty.output().size() > shown; });
   }
   if (key_prompt) {
-    EXPECT_TRUE(pty.wait_for("Beliebige Taste zum Fortsetzen dr\x81" "cken"));
+    EXPECT_TRUE(
+        pty.wait_for("Beliebige Taste zum Fortsetzen dr\x81"
+                     "cken"));
     pty.pump(50);
     pty.type("x");
   }
@@ -110,7 +111,8 @@ PlainRun run_plain(const std::string& term, const std::vector<std::string>& keys
 std::string plain_dialogue() {
   return "WARNING !! this CHNGES the file whose name you give now!!\r\n"
          "Make sure it IS a Ultima IV britannia disk .d64-image !!\r\n\r\n"
-         "Path to disk image of U4 britannia disk\r\n" + kPrompt;
+         "Path to disk image of U4 britannia disk\r\n" +
+         kPrompt;
 }
 
 TEST_F(TerminalKinds, TerminalWithoutAddressingGetsPlainLinesAndItsOwnLineEditing) {
@@ -142,7 +144,8 @@ TEST_F(TerminalKinds, TerminalWithoutAddressingGetsPlainLinesAndItsOwnLineEditin
     EXPECT_EQ(run.status, 53);
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("nofile\r\n\r\nDatei nicht gefunden in Modul QUORVELT"),
-              std::string::npos) << run.out;
+              std::string::npos)
+        << run.out;
     EXPECT_TRUE(run.given_back);
 
     // The terminal's end-of-file key on the empty line ends the input: a
@@ -152,8 +155,9 @@ TEST_F(TerminalKinds, TerminalWithoutAddressingGetsPlainLinesAndItsOwnLineEditin
     EXPECT_FALSE(run.patched);
     EXPECT_NE(run.out.find("Eingabe nach Dateiende in Modul QUORVELT"), std::string::npos)
         << run.out;
-    EXPECT_TRUE(run.out.ends_with("quorvelt: standard input: The end-of-file key or a hang-up "
-                                  "ended it before Enter ended the answer\r\n"))
+    EXPECT_TRUE(
+        run.out.ends_with("quorvelt: standard input: The end-of-file key or a hang-up "
+                          "ended it before Enter ended the answer\r\n"))
         << run.out;
     EXPECT_TRUE(run.given_back);
   }
@@ -162,8 +166,8 @@ TEST_F(TerminalKinds, TerminalWithoutAddressingGetsPlainLinesAndItsOwnLineEditin
 // Keys the line does not take show nothing (the terminal's own echo would
 // show Left as ^[[D), and the terminal's kill key empties the line.
 TEST_F(TerminalKinds, PlainLinesShowOnlyWhatTheLineTakes) {
-  PlainRun run = run_plain("dumb", {"ab\x1b[D\x1b[3~\x01", "\x15", "u4c-\x1b[A", "brit.d64\r"},
-                           false);
+  PlainRun run =
+      run_plain("dumb", {"ab\x1b[D\x1b[3~\x01", "\x15", "u4c-\x1b[A", "brit.d64\r"}, false);
   EXPECT_EQ(run.status, 0);
   EXPECT_TRUE(run.patched);
   EXPECT_EQ(run.out, plain_dialogue() + "ab\b \b\b \bu4c-brit.d64\r\n");
@@ -186,7 +190,12 @@ TEST_F(TerminalKinds, PlainLinesStoppedAndContinuedKeepTheTypedText) {
   ASSERT_TRUE(pty.wait_for(kPrompt + "u4c-"));
   pty.type("\x1a");  // Ctrl+Z, the terminal's suspend key
   ASSERT_TRUE(pty.wait_stopped());
+  pty.pump(50);
   EXPECT_TRUE(testing::same_modes(pty.modes(), before));
+  // The stop ends the row, for a shell that writes its news where the
+  // cursor stands (fish).
+  EXPECT_TRUE(pty.output().ends_with(kPrompt + "u4c-\r\n"))
+      << ::testing::PrintToString(pty.output());
   const std::size_t stopped_at = pty.output().size();
   pty.send_signal(SIGCONT);
   ASSERT_TRUE(pty.wait_until([&] { return pty.output().size() > stopped_at; }));
@@ -261,6 +270,11 @@ TEST_F(TerminalEntries, DebianEntryWithPaddingAndNoCursorShapesMatchesTheSimulat
   EXPECT_EQ(end.status, 0);
   s.expect_patched();
   EXPECT_EQ(s.pty().output().find("$<"), std::string::npos) << "padding sent";
+  // Without shapes there is no style to give back, so no question for it
+  // (a device control string, which some terminals show as text), though
+  // this terminal answers DA2 as one that would take it.
+  EXPECT_EQ(s.pty().output().find("\x1bP"), std::string::npos) << "a style question";
+  EXPECT_NE(s.pty().output().find("\x1b[>c"), std::string::npos);
   s.expect_given_back();
 }
 
@@ -272,7 +286,10 @@ TEST_F(TerminalKinds, NameWithoutAnEntryGetsTheBuiltInSequences) {
   const Shot end = s.session({typed("u4c-brit.d64<Home><Ins>.\\<Enter>")});
   EXPECT_EQ(end.status, 0);
   s.expect_patched();
-  EXPECT_NE(s.pty().output().find("\x1b" "7\x1b[1;24r\x1b" "8\x1b[?7l"), std::string::npos);
+  EXPECT_NE(s.pty().output().find("\x1b"
+                                  "7\x1b[1;24r\x1b"
+                                  "8\x1b[?7l"),
+            std::string::npos);
   s.expect_given_back();
 }
 

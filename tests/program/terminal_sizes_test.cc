@@ -14,12 +14,12 @@
 namespace quorvelt {
 namespace {
 
+using testing::pasted;
+using testing::resized;
 using testing::Scene;
 using testing::Setting;
 using testing::Shot;
 using testing::Step;
-using testing::pasted;
-using testing::resized;
 using testing::typed;
 
 const std::string& kPrompt = testing::kPathPrompt;
@@ -77,8 +77,8 @@ struct Size {
 // columns, one at 300), edited back and forth across the row boundaries,
 // the function-key line, and the report with its key prompt.
 TEST_F(TerminalSizes, EachSizeMatchesTheSimulatedScreenOfThatSize) {
-  for (const Size size : {Size{20, 5}, Size{40, 10}, Size{81, 25}, Size{132, 43},
-                          Size{255, 20}, Size{300, 20}}) {
+  for (const Size size :
+       {Size{20, 5}, Size{40, 10}, Size{81, 25}, Size{132, 43}, Size{255, 20}, Size{300, 20}}) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
     testing::EditorSession s;
     Setting setting{marked_scene(size.columns, size.rows), size.rows, size.columns};
@@ -118,11 +118,14 @@ TEST_F(TerminalSizes, ResizedWhileTheAnswerIsTypedTheLineIsDrawnAgainForEachWidt
   // row of its own), then wider and taller again; the function-key line
   // follows the bottom row.
   const Shot end = s_.session({
-      typed("u4c-b"), typed("<^T>"),
+      typed("u4c-b"),
+      typed("<^T>"),
       resized(50, 25),
-      typed("rit.d6"), typed("<Home><Right>"),
+      typed("rit.d6"),
+      typed("<Home><Right>"),
       resized(30, 25),
-      typed("<End>4"), typed("<Left><Left><Left><Left>"),
+      typed("<End>4"),
+      typed("<Left><Left><Left><Left>"),
       resized(100, 30),
       typed("<End><Enter>"),
   });
@@ -139,9 +142,11 @@ TEST_F(TerminalSizes, ResizedToFewerRowsTheLineMovesWithTheRowsTheTerminalMoved)
   // Two rows keep no bottom row: the function-key line goes, and stays
   // gone when the rows come back.
   const Shot end = s_.session({
-      typed("<^T>"), typed("abcdefgh"),
+      typed("<^T>"),
+      typed("abcdefgh"),
       resized(80, 20),
-      typed("<Home><Del>"), typed("ij"),
+      typed("<Home><Del>"),
+      typed("ij"),
       resized(60, 12),
       typed("<End>kl"),
       resized(40, 2),
@@ -162,9 +167,14 @@ TEST_F(TerminalSizes, LineTallerThanTheWindowKeepsTheCursorOnTheScreen) {
   s_.start(setting);
   const Shot end = s_.session({
       pasted(answer_of(120)),
-      typed("<Home>"), typed("XY"), typed("<C-Right><C-Right><BS>"),
-      typed("<End>"), typed(repeat("<Left>", 30)), typed("<Ins>QQ<Ins>"),
-      typed("<Home><Del><Esc>"), typed("abc<Enter>"),
+      typed("<Home>"),
+      typed("XY"),
+      typed("<C-Right><C-Right><BS>"),
+      typed("<End>"),
+      typed(repeat("<Left>", 30)),
+      typed("<Ins>QQ<Ins>"),
+      typed("<Home><Del><Esc>"),
+      typed("abc<Enter>"),
   });
   EXPECT_EQ(end.status, 53);
   s_.expect_given_back();
@@ -182,8 +192,7 @@ TEST_F(TerminalSizes, OneAndTwoRowsKeepNoBottomRowAndShowNoFunctionKeyLine) {
     s.start(setting);
     if (::testing::Test::HasFailure()) return;
     const Shot end = s.session({typed("ab<^T>cd"), pasted(answer_of(30)),
-                                typed("<Home><Del><End><BS><BS>"),
-                                typed("<Esc>nofile<Enter>")});
+                                typed("<Home><Del><End><BS><BS>"), typed("<Esc>nofile<Enter>")});
     EXPECT_EQ(end.status, 53);
     for (const std::string& row : end.rows)
       EXPECT_EQ(row.find("1       2"), std::string::npos) << row;

@@ -97,8 +97,7 @@ std::optional<std::string> dos_name_of_linux_name(const std::string& name) {
 // A tree: every path below the root, "/" standing for a directory.
 using Tree = std::map<std::string, bool>;  // path -> is a directory
 
-std::vector<std::string> children(const Tree& tree, const std::string& dir,
-                                  bool directories_only) {
+std::vector<std::string> children(const Tree& tree, const std::string& dir, bool directories_only) {
   std::vector<std::string> names;
   const std::string prefix = dir.empty() ? "" : dir + "/";
   for (const auto& [path, is_dir] : tree) {
@@ -163,8 +162,7 @@ Expected expected(const Tree& tree, const std::string& cwd, const std::string& a
     }
     if (found.empty() && with_case(t, true) == *dos_cut(t)) {
       for (const std::string& e : entries)
-        if (dos_name_of_linux_name(e) == without_empty_extension(*dos_cut(t)))
-          found.insert(e);
+        if (dos_name_of_linux_name(e) == without_empty_extension(*dos_cut(t))) found.insert(e);
     }
     if (found.size() != 1) return {folder ? 76 : 53, ""};
     at.push_back(*found.begin());
@@ -176,11 +174,14 @@ Expected expected(const Tree& tree, const std::string& cwd, const std::string& a
 
 // ------------------------------------------------------------ the trees
 
+// clang-format off
 const std::vector<std::string> kFolderNames = {
     "Disk Images", "Disk Images Backup", "disk images", "disk ima.ges", "Emulation",
     "emulation", "EMULATION", "emulatio.n", "j\xc3\xbcrgen", "J\xc3\x9cRGEN", "jurgen",
     "dir.", "dir", "...", "caf\xe9",
 };
+// clang-format on
+// clang-format off
 const std::vector<std::string> kFileNames = {
     "u4c-brit.d64", "U4C-BRIT.D64", "U4c-Brit.d64", "u4c-brit.d64_copy", "u4c-brit.d64x",
     "u4c-britannia", "u4c-brit.ann", "verylongfilename", "verylongfilenamf", "VeryLongFile",
@@ -190,6 +191,7 @@ const std::vector<std::string> kFileNames = {
     "u4c-brit.d64_orig", "u4c-brit.d64~", "u4c-brit.d64-backup", "u4c-brit.d64 (copy)",
     "U4C-BRIT.D64.bak",
 };
+// clang-format on
 
 template <typename T>
 const T& pick(std::mt19937& rng, const std::vector<T>& from) {
@@ -240,8 +242,7 @@ std::string typed_for(std::mt19937& rng, const std::string& name) {
       return name;
     case 4:  // an empty extension
       return name.find('.') == std::string::npos ? name + "." : name;
-    default:
-      return name;
+    default: return name;
   }
 }
 
@@ -319,8 +320,8 @@ TEST(TypedLookupProperty, BytesLandInTheFileNamedOrNowhere) {
       const BinaryResult run = testing::run_binary(dir.path() / cwd, answer + "\r");
       std::map<std::string, std::string> after = before;
       if (want.status == 0) after[want.patched] = patched(before[want.patched]);
-      const std::string story = "seed " + std::to_string(seed) + ", in '" + cwd +
-                                "', answer '" + answer + "'\n" + listing(tree) + run.err;
+      const std::string story = "seed " + std::to_string(seed) + ", in '" + cwd + "', answer '" +
+                                answer + "'\n" + listing(tree) + run.err;
       EXPECT_EQ(run.status, want.status) << story;
       EXPECT_EQ(testing::snapshot(dir.path()), after) << story;
       EXPECT_EQ(run.err.empty(), run.status == 0) << story;

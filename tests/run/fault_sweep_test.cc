@@ -74,9 +74,7 @@ void set_up(SimMachine& m, const Scenario& s) {
   m.redirect_stdout();
   const std::string key = image_key();
   switch (s.kind) {
-    case ImageKind::kWritable:
-      m.add_file(key, original_image());
-      break;
+    case ImageKind::kWritable: m.add_file(key, original_image()); break;
     case ImageKind::kVanishing:
       m.add_file(key, original_image());
       m.faults.push_back(fault(SimCall::kOpen, 2, kDosFileNotFound));
@@ -85,30 +83,62 @@ void set_up(SimMachine& m, const Scenario& s) {
       m.add_file(key, {});
       m.disk[key].device_info = kDevInfoDevice | kDevInfoNul;
       break;
-    case ImageKind::kMissing:
-      break;
+    case ImageKind::kMissing: break;
   }
 }
 
 // ------------------------------------------------- the calls of a baseline
 
 enum class Role {
-  kStdDeviceInfo, kStdoutWrite, kStdinRead, kCurrentDrive, kCurrentDirectory,
-  kOpenInput, kDeviceInfoInput, kSetDeviceInfoInput, kCloseInput,
-  kOpenBinary, kCreate, kCloseCreated, kOpenAfterCreate, kOpenSteppedDown,
-  kDeviceInfoBinary, kSetDeviceInfoBinary, kSeekFile, kSeekForWrite,
-  kReadBack, kFileWrite, kCloseBinary, kConsoleOutput, kUnfaulted,
+  kStdDeviceInfo,
+  kStdoutWrite,
+  kStdinRead,
+  kCurrentDrive,
+  kCurrentDirectory,
+  kOpenInput,
+  kDeviceInfoInput,
+  kSetDeviceInfoInput,
+  kCloseInput,
+  kOpenBinary,
+  kCreate,
+  kCloseCreated,
+  kOpenAfterCreate,
+  kOpenSteppedDown,
+  kDeviceInfoBinary,
+  kSetDeviceInfoBinary,
+  kSeekFile,
+  kSeekForWrite,
+  kReadBack,
+  kFileWrite,
+  kCloseBinary,
+  kConsoleOutput,
+  kUnfaulted,
 };
 
 const char* role_name(Role r) {
-  static const char* const kNames[] = {
-      "std device report", "stdout write", "stdin read", "current drive",
-      "current directory", "Input open", "device report (Input)",
-      "raw switch (Input)", "Input close", "Binary open", "create",
-      "close of the created handle", "open after create", "stepped-down open",
-      "device report (Binary)", "raw switch (Binary)", "seek_file",
-      "seek of the write", "read of the bytes the write changes", "write",
-      "Binary close", "direct output", "not faulted"};
+  static const char* const kNames[] = {"std device report",
+                                       "stdout write",
+                                       "stdin read",
+                                       "current drive",
+                                       "current directory",
+                                       "Input open",
+                                       "device report (Input)",
+                                       "raw switch (Input)",
+                                       "Input close",
+                                       "Binary open",
+                                       "create",
+                                       "close of the created handle",
+                                       "open after create",
+                                       "stepped-down open",
+                                       "device report (Binary)",
+                                       "raw switch (Binary)",
+                                       "seek_file",
+                                       "seek of the write",
+                                       "read of the bytes the write changes",
+                                       "write",
+                                       "Binary close",
+                                       "direct output",
+                                       "not faulted"};
   return kNames[static_cast<int>(r)];
 }
 
@@ -116,7 +146,7 @@ struct PlannedCall {
   SimCall call;
   int occurrence;  // among the calls of its kind, 1-based
   Role role;
-  CallSite site;   // the procedure's call that is running
+  CallSite site;  // the procedure's call that is running
   std::string text;
 };
 
@@ -146,33 +176,29 @@ std::vector<PlannedCall> plan(const std::vector<SimCallRecord>& log) {
   std::size_t stdout_offset = 0;
   std::vector<std::size_t> directory_queries;
   for (const SimCallRecord& r : log) {
-    PlannedCall p{r.call, ++counts[r.call], Role::kUnfaulted,
-                  CallSite::kLineInput, r.text};
-    const CallSite open_site =
-        last_open_binary ? CallSite::kOpenBinary : CallSite::kOpenInput;
+    PlannedCall p{r.call, ++counts[r.call], Role::kUnfaulted, CallSite::kLineInput, r.text};
+    const CallSite open_site = last_open_binary ? CallSite::kOpenBinary : CallSite::kOpenInput;
     switch (r.call) {
       case SimCall::kDeviceInfo: {
         const int h = handle_of(r.text);
         if (h == 0 || h == 1) {
           p.role = Role::kStdDeviceInfo;
         } else {
-          p.role = last_open_binary ? Role::kDeviceInfoBinary
-                                    : Role::kDeviceInfoInput;
+          p.role = last_open_binary ? Role::kDeviceInfoBinary : Role::kDeviceInfoInput;
           p.site = open_site;
         }
         break;
       }
       case SimCall::kSetDeviceInfo:
-        p.role = last_open_binary ? Role::kSetDeviceInfoBinary
-                                  : Role::kSetDeviceInfoInput;
+        p.role = last_open_binary ? Role::kSetDeviceInfoBinary : Role::kSetDeviceInfoInput;
         p.site = open_site;
         break;
       case SimCall::kWrite:
         if (handle_of(r.text) == 1) {
           p.role = Role::kStdoutWrite;
           p.site = site_of_output_offset(stdout_offset);
-          stdout_offset += static_cast<std::size_t>(
-              std::atoi(r.text.c_str() + r.text.rfind(' ') + 1));
+          stdout_offset +=
+              static_cast<std::size_t>(std::atoi(r.text.c_str() + r.text.rfind(' ') + 1));
         } else {
           p.role = Role::kFileWrite;
           p.site = CallSite::kWrite;
@@ -188,8 +214,7 @@ std::vector<PlannedCall> plan(const std::vector<SimCallRecord>& log) {
         break;
       case SimCall::kCurrentDrive:
       case SimCall::kCurrentDirectory:
-        p.role = r.call == SimCall::kCurrentDrive ? Role::kCurrentDrive
-                                                  : Role::kCurrentDirectory;
+        p.role = r.call == SimCall::kCurrentDrive ? Role::kCurrentDrive : Role::kCurrentDirectory;
         directory_queries.push_back(out.size());  // site: the next open
         break;
       case SimCall::kOpen: {
@@ -235,11 +260,8 @@ std::vector<PlannedCall> plan(const std::vector<SimCallRecord>& log) {
         p.role = ++seeks == 1 ? Role::kSeekFile : Role::kSeekForWrite;
         p.site = seeks == 1 ? CallSite::kSeek : CallSite::kWrite;
         break;
-      case SimCall::kConsoleOutput:
-        p.role = Role::kConsoleOutput;
-        break;
-      default:
-        break;
+      case SimCall::kConsoleOutput: p.role = Role::kConsoleOutput; break;
+      default: break;
     }
     out.push_back(p);
   }
@@ -249,11 +271,11 @@ std::vector<PlannedCall> plan(const std::vector<SimCallRecord>& log) {
 // ------------------------------------------------------------ the oracle
 
 struct Expected {
-  ErrorCode code = 0;           // 0: the run ends normally
+  ErrorCode code = 0;  // 0: the run ends normally
   CallSite site = CallSite::kLineInput;
-  bool created = false;         // the Binary open's create emptied the file
-  std::uint32_t written = 0;    // bytes of the patch that reach the image
-  bool one_byte_lost = false;   // a direct output byte was refused
+  bool created = false;        // the Binary open's create emptied the file
+  std::uint32_t written = 0;   // bytes of the patch that reach the image
+  bool one_byte_lost = false;  // a direct output byte was refused
   // A short write to the image: how many bytes the platform is told went
   // in before they were put back.
   std::optional<std::uint32_t> told_short;
@@ -272,14 +294,12 @@ Expected baseline_of(const Scenario& s) {
 
 // A refusal that is judged by its extended error.
 ErrorCode refusal(const SimFault& f) {
-  return f.extended == kDosSharingViolation || f.extended == kDosLockViolation
-             ? 70 : 75;
+  return f.extended == kDosSharingViolation || f.extended == kDosLockViolation ? 70 : 75;
 }
 
 ErrorCode drive_failure_code(const SimFault& f) {
   const CriticalFailure& c = *f.critical;
-  if (f.extended == kDosSharingViolation || f.extended == kDosLockViolation)
-    return 70;
+  if (f.extended == kDosSharingViolation || f.extended == kDosLockViolation) return 70;
   switch (c.failure) {
     case DriveFailure::kWriteProtected: return 70;
     case DriveFailure::kUnknownUnit: return 68;
@@ -293,26 +313,28 @@ ErrorCode drive_failure_code(const SimFault& f) {
 
 bool after_create(Role r) {
   switch (r) {
-    case Role::kCloseCreated: case Role::kOpenAfterCreate:
-    case Role::kOpenSteppedDown: case Role::kDeviceInfoBinary:
-    case Role::kSetDeviceInfoBinary: case Role::kSeekFile:
-    case Role::kSeekForWrite: case Role::kReadBack: case Role::kFileWrite:
-    case Role::kCloseBinary:
-      return true;
-    default:
-      return false;
+    case Role::kCloseCreated:
+    case Role::kOpenAfterCreate:
+    case Role::kOpenSteppedDown:
+    case Role::kDeviceInfoBinary:
+    case Role::kSetDeviceInfoBinary:
+    case Role::kSeekFile:
+    case Role::kSeekForWrite:
+    case Role::kReadBack:
+    case Role::kFileWrite:
+    case Role::kCloseBinary: return true;
+    default: return false;
   }
 }
 
 // Drive-level failures are met only where the platform is reaching a drive
 // or device for the file services or the redirected streams.
 bool drive_failure_possible(Role r) {
-  return r != Role::kStdDeviceInfo && r != Role::kConsoleOutput &&
-         r != Role::kCurrentDrive && r != Role::kUnfaulted;
+  return r != Role::kStdDeviceInfo && r != Role::kConsoleOutput && r != Role::kCurrentDrive &&
+         r != Role::kUnfaulted;
 }
 
-std::optional<Expected> expect(const Scenario& s, const PlannedCall& p,
-                               const SimFault& f) {
+std::optional<Expected> expect(const Scenario& s, const PlannedCall& p, const SimFault& f) {
   const Expected base = baseline_of(s);
   const bool device = s.kind == ImageKind::kNullDevice;
   Expected e;
@@ -342,22 +364,17 @@ std::optional<Expected> expect(const Scenario& s, const PlannedCall& p,
     case Role::kStdoutWrite:
     case Role::kDeviceInfoInput:
     case Role::kDeviceInfoBinary:
-    case Role::kCloseCreated:
-      return base;  // nothing examines these results
-    case Role::kReadBack:
-      return base;  // only what a cut write would need: the write goes on
+    case Role::kCloseCreated: return base;  // nothing examines these results
+    case Role::kReadBack: return base;      // only what a cut write would need: the write goes on
     case Role::kConsoleOutput: {
       Expected lost = base;
       lost.one_byte_lost = true;
       return lost;
     }
-    case Role::kStdinRead:
-      return ends(kErrInputPastEnd);
-    case Role::kCurrentDirectory:
-      return ends(68);
+    case Role::kStdinRead: return ends(kErrInputPastEnd);
+    case Role::kCurrentDirectory: return ends(68);
     case Role::kCurrentDrive:
-    case Role::kUnfaulted:
-      return std::nullopt;
+    case Role::kUnfaulted: return std::nullopt;
     case Role::kOpenInput:
       if (err == kDosPathNotFound) return ends(76);
       if (err == kDosAccessDenied) return ends(refusal(f));
@@ -371,24 +388,19 @@ std::optional<Expected> expect(const Scenario& s, const PlannedCall& p,
     case Role::kCreate:
       e.created = false;
       if (err == kDosAccessDenied)
-        return ends(f.extended == kDosCannotMake || f.extended == kDosOk ? 67
-                                                                         : 75);
+        return ends(f.extended == kDosCannotMake || f.extended == kDosOk ? 67 : 75);
       return ends(err == kDosFileNotFound ? 53 : 75);
     case Role::kOpenAfterCreate:
       if (err == kDosAccessDenied) return base;
       return ends(err == kDosFileNotFound ? 53 : 75);
-    case Role::kOpenSteppedDown:
-      return std::nullopt;
+    case Role::kOpenSteppedDown: return std::nullopt;
     case Role::kSetDeviceInfoInput:
-    case Role::kSetDeviceInfoBinary:
-      return ends(57);
+    case Role::kSetDeviceInfoBinary: return ends(57);
     case Role::kSeekFile:
-    case Role::kSeekForWrite:
-      return ends(63);
+    case Role::kSeekForWrite: return ends(63);
     case Role::kFileWrite:
     case Role::kCloseInput:
-    case Role::kCloseBinary:
-      return ends(device ? 57 : refusal(f));
+    case Role::kCloseBinary: return ends(device ? 57 : refusal(f));
   }
   return std::nullopt;
 }
@@ -407,11 +419,9 @@ std::vector<SimFault> failures_for(const PlannedCall& p) {
     }
     return out;
   }
-  for (DosError err : {kDosFileNotFound, kDosPathNotFound,
-                       kDosTooManyOpenFiles, kDosAccessDenied,
+  for (DosError err : {kDosFileNotFound, kDosPathNotFound, kDosTooManyOpenFiles, kDosAccessDenied,
                        kDosInvalidHandle, kDosInvalidAccess}) {
-    for (DosError ext : {kDosOk, kDosSharingViolation, kDosLockViolation,
-                         kDosCannotMake}) {
+    for (DosError ext : {kDosOk, kDosSharingViolation, kDosLockViolation, kDosCannotMake}) {
       out.push_back(fault(p.call, p.occurrence, err, ext));
     }
   }
@@ -438,8 +448,7 @@ std::vector<SimFault> drive_failures_for(const PlannedCall& p) {
     }
   }
   // A drive-level failure whose extended error names a sharing violation.
-  SimFault shared = fault(p.call, p.occurrence, kDosGeneralFailure,
-                          kDosSharingViolation);
+  SimFault shared = fault(p.call, p.occurrence, kDosGeneralFailure, kDosSharingViolation);
   shared.critical = CriticalFailure{DriveFailure::kGeneralFailure, true, false};
   out.push_back(shared);
   return out;
@@ -472,11 +481,9 @@ std::size_t count_of(const std::string& haystack, const std::string& needle) {
 // offset 73215 is the platform's business, so only the size and the
 // patch's bytes are judged there.
 bool image_matches(const std::vector<std::uint8_t>& actual, const Expected& e) {
-  std::vector<std::uint8_t> base =
-      e.created ? std::vector<std::uint8_t>{} : original_image();
+  std::vector<std::uint8_t> base = e.created ? std::vector<std::uint8_t>{} : original_image();
   if (base.size() >= 73215 + e.written) {
-    for (std::uint32_t i = 0; i < e.written; ++i)
-      base[73215 + i] = kPatchBytes[i];
+    for (std::uint32_t i = 0; i < e.written; ++i) base[73215 + i] = kPatchBytes[i];
     return actual == base;
   }
   if (e.written == 0 && actual.size() == base.size())
@@ -498,46 +505,41 @@ struct SweepFigures {
 
 // Runs one scenario with the extra faults and judges it.  Returns an
 // explanation of every way it went wrong, empty when it went right.
-std::string judge(const Scenario& s, const std::vector<SimFault>& extra,
-                  const Expected& e, std::size_t baseline_stdout) {
+std::string judge(const Scenario& s, const std::vector<SimFault>& extra, const Expected& e,
+                  std::size_t baseline_stdout) {
   SimMachine m;
   set_up(m, s);
   for (const SimFault& f : extra) m.faults.push_back(f);
   const RunOutcome out = run_observed(m);
   std::ostringstream why;
   const int want_status = e.code;  // the exit status is the code
-  if (out.status != want_status)
-    why << " exit " << out.status << " (want " << want_status << ")";
+  if (out.status != want_status) why << " exit " << out.status << " (want " << want_status << ")";
   if (out.end_reason != e.code)
     why << " end_reason " << out.end_reason << " (want " << int(e.code) << ")";
   const std::string& stdout_bytes = m.stdout_bytes();
   if (e.code != 0 && !e.one_byte_lost) {
     const std::string line = report_line(e.code, e.site);
     if (stdout_bytes.size() < line.size() ||
-        stdout_bytes.compare(stdout_bytes.size() - line.size(), line.size(),
-                             line) != 0)
-      why << " output does not end with the report of " << int(e.code)
-          << " at " << hex4(call_point_of(e.site));
-    if (count_of(stdout_bytes, "Modul QUORVELT") != 1)
-      why << " not exactly one report";
+        stdout_bytes.compare(stdout_bytes.size() - line.size(), line.size(), line) != 0)
+      why << " output does not end with the report of " << int(e.code) << " at "
+          << hex4(call_point_of(e.site));
+    if (count_of(stdout_bytes, "Modul QUORVELT") != 1) why << " not exactly one report";
   }
-  if (e.code == 0 && !e.one_byte_lost &&
-      stdout_bytes.find("Modul QUORVELT") != std::string::npos)
+  if (e.code == 0 && !e.one_byte_lost && stdout_bytes.find("Modul QUORVELT") != std::string::npos)
     why << " a report on a run that should end normally";
   if (e.one_byte_lost && stdout_bytes.size() + 1 != baseline_stdout)
-    why << " output of " << stdout_bytes.size() << " bytes (want "
-        << baseline_stdout - 1 << ")";
+    why << " output of " << stdout_bytes.size() << " bytes (want " << baseline_stdout - 1 << ")";
   if (m.open_handles() != 0) why << " " << m.open_handles() << " handle(s) open";
   const auto& told = m.short_write();
   if (e.told_short && !told) why << " the short write not told";
   if (!e.told_short && told) why << " a short write told";
   if (e.told_short && told &&
-      (told->cut.written != *e.told_short || told->cut.asked != 3 ||
-       told->cut.offset != 73215 || told->cut.outcome != ShortWrite::Outcome::kAsItWas))
-    why << " short write told as " << told->cut.written << " of " << told->cut.asked
-        << " at " << told->cut.offset << ", outcome " << int(told->cut.outcome);
+      (told->cut.written != *e.told_short || told->cut.asked != 3 || told->cut.offset != 73215 ||
+       told->cut.outcome != ShortWrite::Outcome::kAsItWas))
+    why << " short write told as " << told->cut.written << " of " << told->cut.asked << " at "
+        << told->cut.offset << ", outcome " << int(told->cut.outcome);
   if (out.files_left != 0) why << " " << out.files_left << " FileEntry left";
-  if (!m.break_checking) why << " break checking not given back";
+  if (!m.break_checking()) why << " break checking not given back";
   if (m.critical_handler() != nullptr) why << " critical handler not given back";
   const std::string key = image_key();
   if (s.kind == ImageKind::kMissing) {
@@ -576,37 +578,32 @@ void sweep(bool drive_level, SweepFigures& figures, std::ostream& table) {
       for (const SimFault& f : probe.faults)
         taken = taken || (f.call == p.call && f.occurrence == p.occurrence);
       if (taken || p.role == Role::kUnfaulted) continue;
-      const std::vector<SimFault> faults =
-          drive_level ? drive_failures_for(p) : failures_for(p);
+      const std::vector<SimFault> faults = drive_level ? drive_failures_for(p) : failures_for(p);
       for (const SimFault& f : faults) {
         const std::optional<Expected> e = expect(s, p, f);
         if (!e) continue;
         ++figures.runs;
         ++figures.rows_checked;
         const std::string why = judge(s, {f}, *e, base.stdout_size);
-        table << s.name << " | " << p.text << " (" << role_name(p.role)
-              << ") | " << describe(f) << " | "
+        table << s.name << " | " << p.text << " (" << role_name(p.role) << ") | " << describe(f)
+              << " | "
               << (e->code == 0 ? std::string("goes on")
-                               : std::to_string(e->code) + " at " +
-                                     hex4(call_point_of(e->site)))
+                               : std::to_string(e->code) + " at " + hex4(call_point_of(e->site)))
               << " | " << (why.empty() ? "ok" : "FAIL:" + why) << "\n";
         if (!why.empty()) {
           ++figures.failures;
-          ADD_FAILURE() << s.name << ": " << p.text << " ("
-                        << role_name(p.role) << "), " << describe(f) << ":"
-                        << why;
+          ADD_FAILURE() << s.name << ": " << p.text << " (" << role_name(p.role) << "), "
+                        << describe(f) << ":" << why;
         }
       }
     }
   }
 }
 
-void print_table(const std::string& title, const std::string& table,
-                 const SweepFigures& figures) {
-  std::cout << "[fault sweep] " << title << ": " << figures.runs
-            << " runs, " << figures.failures << " failed\n";
-  if (const char* want = std::getenv("QUORVELT_SWEEP_TABLE");
-      want != nullptr && *want != 0)
+void print_table(const std::string& title, const std::string& table, const SweepFigures& figures) {
+  std::cout << "[fault sweep] " << title << ": " << figures.runs << " runs, " << figures.failures
+            << " failed\n";
+  if (const char* want = std::getenv("QUORVELT_SWEEP_TABLE"); want != nullptr && *want != 0)
     std::cout << "scenario | call | failure | expected | result\n" << table;
 }
 
@@ -625,7 +622,6 @@ TEST(FaultSweep, EveryDriveLevelFailureEndsWithItsCodeAndLeavesNothingBehind) {
   print_table("drive-level failures", table.str(), figures);
   EXPECT_GT(figures.runs, 200);
 }
-
 
 // ------------------------------------------------ a write, then its close
 
@@ -741,8 +737,7 @@ void sweep_write_then_close(bool drive_level, bool console, int& runs) {
     std::string want;
     for (ErrorCode c : reports) want += report_line(c, CallSite::kWrite);
     const std::string got = console ? direct_output(m) : m.stdout_bytes();
-    const std::string prompt =
-        "\r\n" + std::string(*lookup_message(kKeyPromptMessageId)) + "\r\n";
+    const std::string prompt = "\r\n" + std::string(*lookup_message(kKeyPromptMessageId)) + "\r\n";
     if (console) want += prompt;
     EXPECT_EQ(out.status, reports.back()) << what;
     EXPECT_TRUE(got.size() >= want.size() &&
@@ -753,7 +748,7 @@ void sweep_write_then_close(bool drive_level, bool console, int& runs) {
     EXPECT_EQ(calls_of(m, SimCall::kFlushAndReadChar), console ? 1 : 0) << what;
     EXPECT_EQ(m.open_handles(), 0u) << what;
     EXPECT_EQ(out.files_left, 0u) << what;
-    EXPECT_TRUE(m.break_checking) << what;
+    EXPECT_TRUE(m.break_checking()) << what;
     EXPECT_EQ(m.critical_handler(), nullptr) << what;
     if (console) {
       EXPECT_EQ(m.shape(), CursorShape::kStartUp) << what;
@@ -772,8 +767,8 @@ TEST(FaultSweep, RefusedWriteThenRefusedCloseReportsTwiceAndPromptsOnce) {
 TEST(FaultSweep, DriveLevelFailuresOfAWriteAndItsCloseReportLikeRefusals) {
   int runs = 0;
   for (bool console : {false, true}) sweep_write_then_close(true, console, runs);
-  std::cout << "[fault sweep] drive-level failures of a write, then its close: "
-            << runs << " runs\n";
+  std::cout << "[fault sweep] drive-level failures of a write, then its close: " << runs
+            << " runs\n";
 }
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // the Linux machine's errno table
@@ -831,8 +826,8 @@ TEST(FaultSweep, DriveLevelFailureAfterAnOpenLeavesNoHandleOpen) {
     int occurrence;
   };
   const Case cases[] = {
-      {ImageKind::kWritable, SimCall::kDeviceInfo, 3},   // the Input open's
-      {ImageKind::kWritable, SimCall::kDeviceInfo, 4},   // the Binary open's
+      {ImageKind::kWritable, SimCall::kDeviceInfo, 3},  // the Input open's
+      {ImageKind::kWritable, SimCall::kDeviceInfo, 4},  // the Binary open's
       {ImageKind::kNullDevice, SimCall::kSetDeviceInfo, 1},
       {ImageKind::kNullDevice, SimCall::kSetDeviceInfo, 2},
   };

@@ -52,7 +52,7 @@ TEST(StartUp, PlatformOlderThan2_10IsReportedWithoutLocationAndTakesNothingOver)
     EXPECT_FALSE(called(m, SimCall::kSetBreakCheck));
     EXPECT_FALSE(called(m, SimCall::kFlushKeyboard));
     EXPECT_EQ(m.critical_handler(), nullptr);
-    EXPECT_TRUE(m.break_checking);
+    EXPECT_TRUE(m.break_checking());
   }
 }
 
@@ -96,8 +96,8 @@ TEST(ErrorReport, RedirectedOutputGetsTheReportAndNoPrompt) {
   m.redirect_stdout();
   m.type_later({KeyEvent::Char('x')});
   EXPECT_EQ(run_on(m), 53);
-  EXPECT_EQ(m.stdout_bytes(), dialogue_head() + "nothere.d64\r\n" +
-                                  report_line(53, CallSite::kOpenInput));
+  EXPECT_EQ(m.stdout_bytes(),
+            dialogue_head() + "nothere.d64\r\n" + report_line(53, CallSite::kOpenInput));
   EXPECT_EQ(m.keys_left(), 1u);
 }
 
@@ -149,8 +149,8 @@ TEST(ErrorReport, FailedCloseAtTheEndReportsAgainAndPromptsOnce) {
   m.add_file("C:\\U4C-BRIT.D64", sample_image());
   m.faults = {fault(SimCall::kWrite, 0, 5, 5), fault(SimCall::kClose, 2, 5, 32)};
   EXPECT_EQ(run_on(m), 70);
-  EXPECT_EQ(m.raw_output(), report_line(75, CallSite::kWrite) +
-                                report_line(70, CallSite::kWrite) + kKeyPrompt);
+  EXPECT_EQ(m.raw_output(),
+            report_line(75, CallSite::kWrite) + report_line(70, CallSite::kWrite) + kKeyPrompt);
   EXPECT_EQ(m.open_handles(), 0u);
 }
 
@@ -176,7 +176,7 @@ TEST(EndOfRun, EveryEndGivesBackBreakCheckingTheCriticalHandlerAndTheCursor) {
         SCOPED_TRACE(std::string(k.what) + (console ? ", console" : ", redirected") +
                      (was_on ? ", break checking on" : ", off"));
         SimMachine m;
-        m.break_checking = was_on;
+        m.set_break_checking(was_on);
         const bool key_prompt = console && k.status != 0;
         if (console) {
           m.type_text(k.typed);
@@ -187,7 +187,7 @@ TEST(EndOfRun, EveryEndGivesBackBreakCheckingTheCriticalHandlerAndTheCursor) {
         }
         if (k.image) m.add_file("C:\\U4C-BRIT.D64", sample_image());
         EXPECT_EQ(run_on(m), k.status);
-        EXPECT_EQ(m.break_checking, was_on);
+        EXPECT_EQ(m.break_checking(), was_on);
         EXPECT_EQ(m.critical_handler(), nullptr);
         EXPECT_EQ(called(m, SimCall::kFlushAndReadChar), key_prompt);
         EXPECT_EQ(m.shape(), CursorShape::kStartUp);

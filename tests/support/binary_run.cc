@@ -5,13 +5,13 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <csignal>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <atomic>
 #include <thread>
 
 namespace quorvelt::testing {
@@ -101,8 +101,7 @@ void exec_program_command(const std::vector<std::string>& arguments) {
   ::_exit(127);
 }
 
-void exec_program(const std::filesystem::path& dir,
-                  const std::vector<std::string>& prefix,
+void exec_program(const std::filesystem::path& dir, const std::vector<std::string>& prefix,
                   const std::vector<std::string>& arguments) {
   if (prefix.empty() && arguments.empty()) exec_binary(dir);
   if (::chdir(dir.c_str()) != 0) ::_exit(126);
@@ -116,8 +115,7 @@ void exec_program(const std::filesystem::path& dir,
 }
 
 TempDir::TempDir() {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / "quorvelt-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "quorvelt-XXXXXX").string();
   path_ = ::mkdtemp(pattern.data());
 }
 
@@ -126,8 +124,7 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-void TempDir::write(const std::string& name,
-                    const std::vector<std::uint8_t>& bytes) const {
+void TempDir::write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
   std::ofstream out(path_ / name, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
             static_cast<std::streamsize>(bytes.size()));
@@ -150,8 +147,7 @@ std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
       std::ifstream in(entry.path(), std::ios::binary);
       content.assign(std::istreambuf_iterator<char>(in), {});
     }
-    tree.emplace(std::filesystem::relative(entry.path(), root).string(),
-                 std::move(content));
+    tree.emplace(std::filesystem::relative(entry.path(), root).string(), std::move(content));
   }
   return tree;
 }
@@ -160,8 +156,7 @@ BinaryResult run_binary(const std::filesystem::path& dir, const std::string& inp
   return run_binary_with(dir, input, {});
 }
 
-BinaryResult run_binary_with_files(const std::filesystem::path& dir,
-                                   const std::string& input) {
+BinaryResult run_binary_with_files(const std::filesystem::path& dir, const std::string& input) {
   {
     std::ofstream f(dir / ".stdin", std::ios::binary);
     f << input;
@@ -190,8 +185,7 @@ BinaryResult run_binary_with_files(const std::filesystem::path& dir,
   return result;
 }
 
-BinaryResult run_binary_with(const std::filesystem::path& dir,
-                             const std::string& input,
+BinaryResult run_binary_with(const std::filesystem::path& dir, const std::string& input,
                              const BinaryOptions& options) {
   int in[2];
   int out[2];
@@ -218,8 +212,11 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
     ::dup2(in[0], 0);
     ::dup2(out[1], 1);
     ::dup2(err[1], 2);
-    ::close(in[0]); ::close(in[1]); ::close(out[1]);
-    ::close(err[0]); ::close(err[1]);
+    ::close(in[0]);
+    ::close(in[1]);
+    ::close(out[1]);
+    ::close(err[0]);
+    ::close(err[1]);
     if (out[0] >= 0) ::close(out[0]);
     if (options.close_stdin) ::close(0);
     if (options.close_stdout) ::close(1);
@@ -244,8 +241,7 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
   return result;
 }
 
-BinaryResult run_changed_before_patch(const std::filesystem::path& dir,
-                                      const std::string& input,
+BinaryResult run_changed_before_patch(const std::filesystem::path& dir, const std::string& input,
                                       const std::function<void()>& meanwhile,
                                       BinaryOptions options) {
 #ifdef QUORVELT_HOOKED_BINARY
@@ -316,12 +312,10 @@ TracedRun run_traced(const std::filesystem::path& dir, const std::string& input,
   return run;
 }
 
-BinaryResult run_binary_as_nobody(const std::filesystem::path& dir,
-                                  const std::string& input) {
+BinaryResult run_binary_as_nobody(const std::filesystem::path& dir, const std::string& input) {
   BinaryOptions options;
   options.in_child = [] {
-    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 ||
-        ::setuid(65534) != 0)
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
       ::_exit(kSetUpRefused);
   };
   return run_binary_with(dir, input, options);

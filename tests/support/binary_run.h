@@ -40,17 +40,16 @@ class TempDir {
 std::map<std::string, std::string> snapshot(const std::filesystem::path& root);
 
 struct BinaryResult {
-  int status = -1;   // the exit status, or 128 + signal
-  std::string out;   // everything on standard output
-  std::string err;   // everything on standard error (also passed on to the
-                     // test's own, where a sanitizer's report shows)
+  int status = -1;  // the exit status, or 128 + signal
+  std::string out;  // everything on standard output
+  std::string err;  // everything on standard error (also passed on to the
+                    // test's own, where a sanitizer's report shows)
 };
 
 // Runs the binary in dir with input on a pipe (closed after the bytes).
 BinaryResult run_binary(const std::filesystem::path& dir, const std::string& input);
 // Runs the binary with standard input and output on files of dir.
-BinaryResult run_binary_with_files(const std::filesystem::path& dir,
-                                   const std::string& input);
+BinaryResult run_binary_with_files(const std::filesystem::path& dir, const std::string& input);
 
 // How run_binary_with starts the program.
 struct BinaryOptions {
@@ -75,8 +74,7 @@ inline constexpr int kSetUpRefused = 125;
 
 // Runs the binary as the user nobody (uid and gid 65534), as root must for
 // file permissions to count; exits with kSetUpRefused where it cannot.
-BinaryResult run_binary_as_nobody(const std::filesystem::path& dir,
-                                  const std::string& input);
+BinaryResult run_binary_as_nobody(const std::filesystem::path& dir, const std::string& input);
 
 // Starts the program in dir in place of the calling process (for a child
 // the test forked itself); exits with 126 or 127 when it cannot.
@@ -86,8 +84,7 @@ BinaryResult run_binary_as_nobody(const std::filesystem::path& dir,
 
 // As run_binary, with the changes that options asks for.  A child that
 // cannot be started (its set-up failed) exits with 126.
-BinaryResult run_binary_with(const std::filesystem::path& dir,
-                             const std::string& input,
+BinaryResult run_binary_with(const std::filesystem::path& dir, const std::string& input,
                              const BinaryOptions& options);
 
 // Runs the test build of the program (quorvelt_hooked) in dir as
@@ -96,8 +93,7 @@ BinaryResult run_binary_with(const std::filesystem::path& dir,
 // the program waits while meanwhile runs.  A program that ends before (the
 // proof failed) never waits, and meanwhile does not run.  options as for
 // run_binary_with (its in_child runs after the pause is set up).
-BinaryResult run_changed_before_patch(const std::filesystem::path& dir,
-                                      const std::string& input,
+BinaryResult run_changed_before_patch(const std::filesystem::path& dir, const std::string& input,
                                       const std::function<void()>& meanwhile,
                                       BinaryOptions options = {});
 

@@ -1,7 +1,6 @@
 #include "support/editor_session.h"
 
 #include <gtest/gtest.h>
-
 #include <vterm.h>
 
 #include <algorithm>
@@ -22,7 +21,6 @@ constexpr std::size_t kPatchOffset = 73215;
 std::uint16_t u16(int n) { return static_cast<std::uint16_t>(n); }
 
 }  // namespace
-
 
 namespace {
 
@@ -61,8 +59,8 @@ void LineModel::put(const std::string& group) {
   const std::string g = group;  // group may be pending_ itself
   pending_.clear();
   if (g.empty()) return;
-  const std::size_t grown = insert_ ? text_.size() + g.size()
-                                    : std::max(text_.size(), cursor_ + g.size());
+  const std::size_t grown =
+      insert_ ? text_.size() + g.size() : std::max(text_.size(), cursor_ + g.size());
   if (grown > 255) return;  // refused whole, with a beep
   const std::size_t kept = insert_ ? cursor_ : std::min(text_.size(), cursor_ + g.size());
   text_ = text_.substr(0, cursor_) + g + text_.substr(kept);
@@ -73,9 +71,9 @@ void LineModel::act(const KeyEvent& key) {
   const bool ctrl = (key.modifiers & kModCtrl) != 0;
   const std::uint8_t c = key.key == Key::kCharacter ? key.character : 0;
   auto overwrite = [&] { insert_ = false; };
-  if (key.key == Key::kHome || (key.key == Key::kEnd && !ctrl) ||
-      key.key == Key::kLeft || key.key == Key::kRight || c == 0x1B || c == 0x0D ||
-      (key.key == Key::kEnd && ctrl) || c == 0x03)
+  if (key.key == Key::kHome || (key.key == Key::kEnd && !ctrl) || key.key == Key::kLeft ||
+      key.key == Key::kRight || c == 0x1B || c == 0x0D || (key.key == Key::kEnd && ctrl) ||
+      c == 0x03)
     overwrite();
   if (c == 0x0D || c == 0x03) {
     ended_ = true;
@@ -135,8 +133,9 @@ void EditorSession::start(const Setting& setting, cc_t erase) {
   if (setting.image) dir_.write("u4c-brit.d64", sample_image());
   pty_->start(dir_.path());
   ASSERT_TRUE(pty_->wait_until([&] { return now(false) == expected(false); }))
-      << "the prompt never showed\nterminal:\n" << describe(now(false))
-      << "\nsimulated PC:\n" << describe(expected(false));
+      << "the prompt never showed\nterminal:\n"
+      << describe(now(false)) << "\nsimulated PC:\n"
+      << describe(expected(false));
 }
 
 Shot EditorSession::now(bool ended) {
@@ -176,8 +175,7 @@ Shot EditorSession::expected(bool answer_key_prompt) {
   return s;
 }
 
-void EditorSession::send(const std::string& bytes, const Batch& batch,
-                         const std::string& what) {
+void EditorSession::send(const std::string& bytes, const Batch& batch, const std::string& what) {
   if (batch.size) {
     pty_->resize(batch.size->rows, batch.size->columns);
   } else {
@@ -210,7 +208,8 @@ void EditorSession::expect_line_shown(const std::string& what) {
     if (cell < 0 || cell >= static_cast<long>(window) * width) continue;
     if (i == static_cast<long>(text.size()) && i != cursor) continue;
     const char want = i < static_cast<long>(text.size()) ? text[static_cast<std::size_t>(i)] : ' ';
-    const char shown = pty_->row(static_cast<int>(cell / width))[static_cast<std::size_t>(cell % width)];
+    const char shown =
+        pty_->row(static_cast<int>(cell / width))[static_cast<std::size_t>(cell % width)];
     if (shown != want) {
       wrong.push_back(' ');
       wrong.append(std::to_string(i));
@@ -258,8 +257,9 @@ Shot EditorSession::session(const std::vector<Step>& steps) {
   }
   const Shot want = expected(true);
   const Shot got = now(true);
-  EXPECT_EQ(got, want) << "at the end\nterminal:\n" << describe(got)
-                       << "\nsimulated PC:\n" << describe(want);
+  EXPECT_EQ(got, want) << "at the end\nterminal:\n"
+                       << describe(got) << "\nsimulated PC:\n"
+                       << describe(want);
   return got;
 }
 
@@ -274,9 +274,7 @@ void EditorSession::expect_patched() {
   EXPECT_EQ(dir_.read("u4c-brit.d64").size(), sample_image().size());
 }
 
-void EditorSession::expect_untouched() {
-  EXPECT_EQ(dir_.read("u4c-brit.d64"), sample_image());
-}
+void EditorSession::expect_untouched() { EXPECT_EQ(dir_.read("u4c-brit.d64"), sample_image()); }
 
 void EditorSession::expect_given_back() {
   EXPECT_TRUE(same_modes(pty_->modes(), modes_before_));

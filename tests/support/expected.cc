@@ -18,17 +18,14 @@ int code_of(const std::function<void()>& call) {
 
 std::vector<std::uint8_t> sample_image(std::size_t size) {
   std::vector<std::uint8_t> data(size);
-  for (std::size_t i = 0; i < size; ++i)
-    data[i] = static_cast<std::uint8_t>((i * 7 + 3) & 0xFF);
+  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<std::uint8_t>((i * 7 + 3) & 0xFF);
   return data;
 }
 
 std::vector<std::uint8_t> patched(std::vector<std::uint8_t> image) {
   const std::size_t offset = kPatchPosition - 1;
-  if (image.size() < offset + kPatchBytes.size())
-    image.resize(offset + kPatchBytes.size(), 0);
-  for (std::size_t i = 0; i < kPatchBytes.size(); ++i)
-    image[offset + i] = kPatchBytes[i];
+  if (image.size() < offset + kPatchBytes.size()) image.resize(offset + kPatchBytes.size(), 0);
+  for (std::size_t i = 0; i < kPatchBytes.size(); ++i) image[offset + i] = kPatchBytes[i];
   return image;
 }
 
@@ -38,9 +35,7 @@ std::string hex4(std::uint16_t value) {
   return buffer;
 }
 
-std::string report_of(const std::string& text) {
-  return text + " in Modul QUORVELT an Adresse ";
-}
+std::string report_of(const std::string& text) { return text + " in Modul QUORVELT an Adresse "; }
 
 std::string report_line(std::uint16_t code, CallSite site) {
   return "\r\n" + report_of(std::string(*lookup_message(message_id_of(code)))) +

@@ -32,7 +32,9 @@ std::string report_of(const std::string& text);
 // The prompt of the path request, with its "? ".
 inline const std::string kPathPrompt = "(e.g. c:\\emulator\\ultima\\u4c-brit.d64 )? ";
 // The key prompt's text, in code page 437.
-inline const std::string kKeyPromptText = "Beliebige Taste zum Fortsetzen dr\x81" "cken";
+inline const std::string kKeyPromptText =
+    "Beliebige Taste zum Fortsetzen dr\x81"
+    "cken";
 // The stream output of a run up to the prompt's "? ".
 std::string dialogue_head();
 

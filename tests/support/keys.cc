@@ -29,8 +29,7 @@ std::vector<Stroke> strokes(std::string_view text) {
   std::vector<Stroke> out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '<') {
-      out.push_back({std::string(1, text[i]),
-                     KeyEvent::Char(static_cast<std::uint8_t>(text[i]))});
+      out.push_back({std::string(1, text[i]), KeyEvent::Char(static_cast<std::uint8_t>(text[i]))});
       continue;
     }
     const std::size_t close = text.find('>', i + 1);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -43,17 +44,15 @@ const VTermScreenCallbacks kCallbacks = {
 };
 
 int left_ms(Clock::time_point deadline) {
-  const auto left =
-      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
   return left.count() > 0 ? static_cast<int>(left.count()) : 0;
 }
 
 }  // namespace
 
 bool same_modes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag &&
-         a.c_cflag == b.c_cflag && a.c_lflag == b.c_lflag &&
-         std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 bool pty_available() {
@@ -165,8 +164,7 @@ void PtySession::start(const std::filesystem::path& dir) {
     if (options_.job_control) {
       ::close(report[1]);
       pid_t program = -1;
-      if (::read(report[0], &program, sizeof program) == sizeof program)
-        program_ = program;
+      if (::read(report[0], &program, sizeof program) == sizeof program) program_ = program;
       ::close(report[0]);
     }
     return;
@@ -210,8 +208,36 @@ void PtySession::type(std::string_view bytes) {
   }
 }
 
-void PtySession::on_output(const char* bytes, std::size_t n) {
-  if (options_.answer_cursor_query) type(std::string_view(bytes, n));
+void PtySession::on_output(const char* raw, std::size_t raw_size) {
+  if (!options_.answer_cursor_query) return;
+  std::string answer(raw, raw_size);
+  static const std::string kOwnVersion = "\x1b[>0;100;0c";
+  if (!options_.version_answer.empty() && answer.find(kOwnVersion) != std::string::npos)
+    answer.replace(answer.find(kOwnVersion), kOwnVersion.size(), options_.version_answer);
+  const char* bytes = answer.data();
+  const std::size_t n = answer.size();
+  if (options_.answer_delay_ms == 0 && !options_.answer_byte_by_byte) {
+    type(answer);
+    return;
+  }
+  constexpr auto kByteGap = std::chrono::milliseconds(4);
+  auto due = Clock::now() + std::chrono::milliseconds(options_.answer_delay_ms);
+  if (!on_the_way_.empty()) due = std::max(due, on_the_way_.back().due);
+  if (!options_.answer_byte_by_byte) {
+    on_the_way_.push_back({due, std::string(bytes, n)});
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    due += kByteGap;
+    on_the_way_.push_back({due, std::string(1, bytes[i])});
+  }
+}
+
+void PtySession::deliver_answers() {
+  while (!on_the_way_.empty() && on_the_way_.front().due <= Clock::now()) {
+    type(on_the_way_.front().bytes);
+    on_the_way_.pop_front();
+  }
 }
 
 void PtySession::on_prop(int prop, int value) {
@@ -254,8 +280,12 @@ void PtySession::feed(const char* bytes, std::size_t n) {
 }
 
 void PtySession::pump_once(int timeout_ms) {
+  deliver_answers();
+  if (!on_the_way_.empty()) timeout_ms = std::min(timeout_ms, left_ms(on_the_way_.front().due));
   pollfd p{master_, POLLIN, 0};
-  if (::poll(&p, 1, timeout_ms) <= 0) return;
+  const int ready = ::poll(&p, 1, timeout_ms);
+  deliver_answers();
+  if (ready <= 0) return;
   char buffer[4096];
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
   if (n > 0) feed(buffer, static_cast<std::size_t>(n));
@@ -316,8 +346,7 @@ bool PtySession::wait_stopped(int timeout_ms) {
   const std::string stat = "/proc/" + std::to_string(program_) + "/stat";
   for (;;) {
     std::ifstream in(stat);
-    std::string text((std::istreambuf_iterator<char>(in)),
-                     std::istreambuf_iterator<char>());
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::size_t close = text.rfind(')');
     if (close != std::string::npos && close + 2 < text.size() &&
         (text[close + 2] == 'T' || text[close + 2] == 't'))
@@ -346,10 +375,12 @@ void PtySession::resize(int rows, int columns) {
 bool PtySession::shell_takes_terminal(int timeout_ms) {
   if (!options_.job_control || pid_ <= 0) return false;
   ::kill(pid_, SIGUSR1);
-  return wait_until([&] {
-    pid_t group = -1;
-    return ::ioctl(master_, TIOCGPGRP, &group) == 0 && group == pid_;
-  }, timeout_ms);
+  return wait_until(
+      [&] {
+        pid_t group = -1;
+        return ::ioctl(master_, TIOCGPGRP, &group) == 0 && group == pid_;
+      },
+      timeout_ms);
 }
 
 std::string PtySession::row(int r) const {
@@ -389,8 +420,8 @@ int PtySession::cursor_column() const {
 
 bool PtySession::probe_full_screen_scrolls() {
   // A mark on the first row, the second blank: a scroll brings the blank up.
-  const std::string probe = "\x1b[2;1H\x1b[2K\x1b[1;1HM\x1b[" +
-                            std::to_string(options_.rows) + ";1H\n";
+  const std::string probe =
+      "\x1b[2;1H\x1b[2K\x1b[1;1HM\x1b[" + std::to_string(options_.rows) + ";1H\n";
   vterm_input_write(vt_, probe.data(), probe.size());
   return row(0)[0] == ' ';
 }
@@ -402,9 +433,7 @@ bool PtySession::probe_autowrap() {
   return row(options_.rows > 1 ? 1 : 0)[0] == 'B';
 }
 
-void PtySession::set_modes(const termios& modes) {
-  ::tcsetattr(slave_, TCSANOW, &modes);
-}
+void PtySession::set_modes(const termios& modes) { ::tcsetattr(slave_, TCSANOW, &modes); }
 
 int PtySession::unread_input() const {
   int n = 0;

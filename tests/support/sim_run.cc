@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "files/drive_failures.h"
+#include "files/file_services.h"
 #include "patch/procedure.h"
+#include "support/expected.h"
 
 namespace quorvelt::testing {
 
@@ -21,9 +24,7 @@ RunOutcome run_observed(SimMachine& machine, RunLimits limits) {
   return outcome;
 }
 
-int run_on(SimMachine& machine, RunLimits limits) {
-  return run_observed(machine, limits).status;
-}
+int run_on(SimMachine& machine, RunLimits limits) { return run_observed(machine, limits).status; }
 
 int image_write_occurrence(const std::function<void(SimMachine&)>& set_up) {
   SimMachine probe;
@@ -37,6 +38,13 @@ int image_write_occurrence(const std::function<void(SimMachine&)>& set_up) {
     if (r.text.rfind("write 1 ", 0) != 0) return writes;
   }
   return 0;
+}
+
+int drive_failure_code(DriveFailure failure, bool disk, bool writing) {
+  SimMachine m;
+  FileServices files(m);
+  DriveFailureHandler handler(m, files);
+  return code_of([&] { handler.on_critical_error(CriticalFailure{failure, disk, writing}); });
 }
 
 SimFault fault(SimCall call, int occurrence, DosError error, DosError extended) {

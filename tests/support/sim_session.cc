@@ -32,8 +32,8 @@ std::string describe(const Shot& s) {
     if (!row.empty()) out << "  row " << r << ": \"" << row << "\"\n";
   }
   out << "  cursor " << s.cursor_row << "," << s.cursor_column
-      << (s.cursor_visible ? " shown" : " hidden") << " shape "
-      << s.cursor_shape << ", " << s.beeps << " beeps, status " << s.status;
+      << (s.cursor_visible ? " shown" : " hidden") << " shape " << s.cursor_shape << ", " << s.beeps
+      << " beeps, status " << s.status;
   return out.str();
 }
 

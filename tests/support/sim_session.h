@@ -34,17 +34,16 @@ struct Batch {
   std::optional<ScreenGeometry> size = std::nullopt;
 };
 
-
 struct SimSession {
   ScreenGeometry size{80, 25};
-  Scene scene;        // the screen's rows and cursor at the start
-  bool image = true;  // the image stands where an empty answer finds it
+  Scene scene;                  // the screen's rows and cursor at the start
+  bool image = true;            // the image stands where an empty answer finds it
   std::vector<KeyEvent> typed;  // typed ahead of the program
   // Each batch arrives only once the program waits with nothing left to
   // read: a key typed by itself, the keys of a paste together, or a new
   // size.
   std::vector<Batch> later;
-  bool answer_key_prompt = false;  // one more key, for the key prompt
+  bool answer_key_prompt = false;          // one more key, for the key prompt
   std::optional<std::string> stdin_bytes;  // standard input redirected
   bool stdout_redirected = false;
 };

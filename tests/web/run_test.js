@@ -145,6 +145,41 @@ test('the write-back writes the three bytes only, and refuses a file changed sin
   }
 });
 
+// The write-back writes where the run's image differs from the file as
+// picked: nothing where the bytes were there already, and a lengthened
+// file's new end, zeros up to the patch.
+test('the write-back writes what the run changed: nothing more, and a new end', async () => {
+  const patchedAlready = sampleImage();
+  patchedAlready[73215] = 0; patchedAlready[73216] = 1; patchedAlready[73217] = 2;
+  const cases = [
+    { image: patchedAlready, writes: [] },
+    { image: sampleImage(100), writes: [`write 100 ${[...Array(73115).fill(0), 0, 1, 2]}`] },
+  ];
+  for (const { image, writes } of cases) {
+    const s = await PageSession.open();
+    await s.evaluate(() => { window.showOpenFilePicker = async () => window.standIn(); });
+    await s.pick('u4c-brit.d64', image);
+    await s.press('Enter');
+    assert.equal(await s.ended(), 0);
+    await s.evaluate(() => {
+      window.fileCalls = [];
+      const file = { name: picked.name, size: picked.size, lastModified: picked.lastModified };
+      window.standIn = () => [{
+        getFile: async () => file,
+        requestPermission: async () => 'granted',
+        createWritable: async () => ({
+          write: async ({ type, position, data }) => { fileCalls.push(`${type} ${position} ${[...data]}`); },
+          close: async () => { fileCalls.push('close'); },
+        }),
+      }];
+    });
+    await s.tab.click('#write-back');
+    await s.waitFor(() => /written back/i.test(document.getElementById('status').textContent));
+    assert.deepEqual(await s.evaluate(() => window.fileCalls), [...writes, 'close'], `${image.length} bytes`);
+    await s.close();
+  }
+});
+
 test('leaving the page warns while the patched image is not saved', async () => {
   for (const save of [false, true]) {
     const s = await PageSession.open();

@@ -34,16 +34,20 @@ std::optional<KeyEvent> key_named(std::string name) {
     const std::size_t plus = name.find('+');
     if (plus == std::string::npos || plus + 1 == name.size()) break;
     const std::string modifier = name.substr(0, plus);
-    if (modifier == "Shift") modifiers |= quorvelt::kModShift;
-    else if (modifier == "Control") modifiers |= quorvelt::kModCtrl;
-    else if (modifier == "Alt") modifiers |= quorvelt::kModAlt;
-    else return std::nullopt;
+    if (modifier == "Shift")
+      modifiers |= quorvelt::kModShift;
+    else if (modifier == "Control")
+      modifiers |= quorvelt::kModCtrl;
+    else if (modifier == "Alt")
+      modifiers |= quorvelt::kModAlt;
+    else
+      return std::nullopt;
     name = name.substr(plus + 1);
   }
   static const std::map<std::string, Key> kNamed = {
-      {"Home", Key::kHome}, {"End", Key::kEnd}, {"ArrowLeft", Key::kLeft},
-      {"ArrowRight", Key::kRight}, {"ArrowUp", Key::kUp}, {"ArrowDown", Key::kDown},
-      {"Insert", Key::kInsert}, {"Delete", Key::kDelete}, {"PageUp", Key::kPageUp},
+      {"Home", Key::kHome},         {"End", Key::kEnd},       {"ArrowLeft", Key::kLeft},
+      {"ArrowRight", Key::kRight},  {"ArrowUp", Key::kUp},    {"ArrowDown", Key::kDown},
+      {"Insert", Key::kInsert},     {"Delete", Key::kDelete}, {"PageUp", Key::kPageUp},
       {"PageDown", Key::kPageDown}, {"Pause", Key::kBreak}};
   if (const auto it = kNamed.find(name); it != kNamed.end())
     return KeyEvent::Named(it->second, modifiers);

@@ -14,8 +14,8 @@
 #include "platform/sim/sim_machine.h"
 #include "support/binary_run.h"
 #include "support/expected.h"
-#include "support/pty_session.h"
 #include "support/keys.h"
+#include "support/pty_session.h"
 #include "support/sim_run.h"
 #include "support/sim_session.h"
 
@@ -146,7 +146,9 @@ TEST_F(WineConsoleSession, EditWithLeftBackspaceAndInsMatchesTheSimulatedScreen)
 TEST_F(WineConsoleSession, CharacterThatCodePage437LacksIsDropped) {
   start();
   if (HasFatalFailure()) return;
-  pty_->type("u4c-\xe2\x82\xac" "brit.d64");
+  pty_->type(
+      "u4c-\xe2\x82\xac"
+      "brit.d64");
   ASSERT_TRUE(pty_->wait_for(kPrompt + "u4c-brit.d64"));
   pty_->type("\r");
   const Outcome real = finish();
@@ -179,8 +181,8 @@ TEST_F(WineConsoleSession, AnswersAskedAgainScrollTheWindowAboveTheBottomRow) {
 // its window is the whole console, and the report's line ends scroll all of
 // it.
 TEST_F(WineConsoleSession, SmallConsoleMatchesTheSimulatedScreenOfItsSize) {
-  for (const ScreenGeometry size : {ScreenGeometry{40, 10}, ScreenGeometry{80, 2},
-                                    ScreenGeometry{80, 1}}) {
+  for (const ScreenGeometry size :
+       {ScreenGeometry{40, 10}, ScreenGeometry{80, 2}, ScreenGeometry{80, 1}}) {
     SCOPED_TRACE(std::to_string(size.columns) + "x" + std::to_string(size.rows));
     testing::PtyOptions options;
     options.rows = size.rows;
@@ -219,8 +221,8 @@ TEST_F(WineConsoleSession, PathNoteFollowsOnTheConsoleGivenBack) {
   const Outcome sim = on_sim(typed, true);
   EXPECT_EQ(real.status, 53);
   for (int r = 0; r < sim.cursor_row; ++r) EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
-  std::string note = "quorvelt: Z:" + dir_.path().string() +
-                     "\\abc: The system cannot find the file specified";
+  std::string note =
+      "quorvelt: Z:" + dir_.path().string() + "\\abc: The system cannot find the file specified";
   for (char& c : note)
     if (c == '/') c = '\\';
   // However long the folder's path (TMPDIR), the note wraps at the width.

@@ -132,9 +132,8 @@ TEST(WindowsFileProved, ASwapBetweenTheProofAndThePatchWritesNothing) {
 // it.
 bool renamed_by_windows(const fs::path& from, const fs::path& to) {
   const std::string command = std::string(QUORVELT_LAUNCHER) + " '" +
-                              windows_helper("hold_file.exe") + "' rename '" +
-                              windows_path(from) + "' '" + windows_path(to) +
-                              "' </dev/null >/dev/null 2>&1";
+                              windows_helper("hold_file.exe") + "' rename '" + windows_path(from) +
+                              "' '" + windows_path(to) + "' </dev/null >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 
@@ -179,11 +178,11 @@ TEST(WindowsFileProved, AFolderRenamedBetweenTheProofAndThePatchLeavesOtherFiles
     const char* what;
     bool grandparent;  // the answer ..\d\u4c-brit.d64 from x\w; else the image in w
     std::function<bool(const fs::path&)> rename;  // whether the rename was made
-    bool made;          // whether it is
+    bool made;                                    // whether it is
     const char* place;  // the image's name afterwards, where something is put
     Put put;
     int status;
-    std::string why;     // the note's reason, for 53
+    std::string why;      // the note's reason, for 53
     const char* patched;  // the file patched, for 0
   };
   const auto by_windows = [](const char* from, const char* to) {
@@ -202,8 +201,8 @@ TEST(WindowsFileProved, AFolderRenamedBetweenTheProofAndThePatchLeavesOtherFiles
     return true;
   };
   const Case cases[] = {
-      {"a Windows program renames the working folder", false, by_windows("w", "e"), false,
-       nullptr, Put::kNone, 0, "", "w/u4c-brit.d64"},
+      {"a Windows program renames the working folder", false, by_windows("w", "e"), false, nullptr,
+       Put::kNone, 0, "", "w/u4c-brit.d64"},
       {"a Windows program renames the folder the answer names", true, by_windows("x/d", "x/e"),
        true, nullptr, Put::kNone, 53, kGone, nullptr},
       {"the working folder renamed by Linux, the file in it", false, by_linux("w", "e"), true,
@@ -212,12 +211,12 @@ TEST(WindowsFileProved, AFolderRenamedBetweenTheProofAndThePatchLeavesOtherFiles
        "e/u4c-brit.d64", Put::kLink, 68, "", nullptr},
       {"the grandparent renamed by Linux, another file in it", true, by_linux("x", "y"), true,
        "y/d/u4c-brit.d64", Put::kOtherFile, 68, "", nullptr},
-      {"a new working folder under the old name, a link in it", false, old_name_new_folder,
-       true, "w/u4c-brit.d64", Put::kLink, 53, kChanged, nullptr},
-      {"a new working folder under the old name, another file in it", false,
-       old_name_new_folder, true, "w/u4c-brit.d64", Put::kOtherFile, 53, kChanged, nullptr},
-      {"a new working folder under the old name, nothing in it", false, old_name_new_folder,
-       true, "w/u4c-brit.d64", Put::kNothing, 53, kGone, nullptr},
+      {"a new working folder under the old name, a link in it", false, old_name_new_folder, true,
+       "w/u4c-brit.d64", Put::kLink, 53, kChanged, nullptr},
+      {"a new working folder under the old name, another file in it", false, old_name_new_folder,
+       true, "w/u4c-brit.d64", Put::kOtherFile, 53, kChanged, nullptr},
+      {"a new working folder under the old name, nothing in it", false, old_name_new_folder, true,
+       "w/u4c-brit.d64", Put::kNothing, 53, kGone, nullptr},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -229,8 +228,8 @@ TEST(WindowsFileProved, AFolderRenamedBetweenTheProofAndThePatchLeavesOtherFiles
     dir.write(image, sample_image());
     dir.write("victim.d64", std::vector<std::uint8_t>(73218, 0x77));
     std::map<std::string, std::string> after_change;
-    const BinaryResult run = run_with_swap(
-        root / working, c.grandparent ? "..\\d\\u4c-brit.d64\r" : "\r", [&] {
+    const BinaryResult run =
+        run_with_swap(root / working, c.grandparent ? "..\\d\\u4c-brit.d64\r" : "\r", [&] {
           EXPECT_EQ(c.rename(root), c.made) << c.what << ": the rename";
           if (c.place != nullptr && fs::exists(root / c.place))
             fs::rename(root / c.place, root / "moved.d64");
@@ -244,8 +243,8 @@ TEST(WindowsFileProved, AFolderRenamedBetweenTheProofAndThePatchLeavesOtherFiles
       after_change[c.patched] = std::string(patched.begin(), patched.end());
     }
     if (c.status == 53) {
-      EXPECT_EQ(run.err, note(root / (c.grandparent ? "x/d/u4c-brit.d64" : "w/u4c-brit.d64"),
-                              c.why))
+      EXPECT_EQ(run.err,
+                note(root / (c.grandparent ? "x/d/u4c-brit.d64" : "w/u4c-brit.d64"), c.why))
           << c.what;
     }
     EXPECT_EQ(changes_since(after_change, without_pause(snapshot(root))), "") << c.what;
@@ -419,8 +418,8 @@ TEST(WindowsFileProved, TheNoteShowsHostileNamesVisibly) {
   };
   const Case cases[] = {
       {"evil\xE2\x80\xAEgpj.d64", "evil\\u202Egpj.d64"},  // a right-to-left override
-      {"M\xC3\xBCll \xE2\x82\xAC", "M\x81ll \\u20AC"},     // ü in code page 437, € not
-      {"bad\xC3x", "bad\\uFFFDx"},                          // no UTF-8: wine's U+FFFD
+      {"M\xC3\xBCll \xE2\x82\xAC", "M\x81ll \\u20AC"},    // ü in code page 437, € not
+      {"bad\xC3x", "bad\\uFFFDx"},                        // no UTF-8: wine's U+FFFD
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -29,13 +29,12 @@ int wmain(int argc, wchar_t** argv) {
   } else if (mode != L"locked") {
     return 2;
   }
-  const HANDLE h = ::CreateFileW(argv[2], access, share, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      ::CreateFileW(argv[2], access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return 1;
   OVERLAPPED whole{};
-  if (mode == L"locked" &&
-      !::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                    MAXDWORD, &whole))
+  if (mode == L"locked" && !::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                                         MAXDWORD, MAXDWORD, &whole))
     return 1;
   std::fputs("held\n", stdout);
   std::fflush(stdout);

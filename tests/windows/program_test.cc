@@ -79,7 +79,9 @@ TEST(WindowsProgram, EndsOfTheInputAsOnLinux) {
               "(a line feed alone does not end it)\r\n")
         << input;
   }
-  const BinaryResult interrupted = run_binary(dir.path(), "abc\x03" "def\r");
+  const BinaryResult interrupted = run_binary(dir.path(),
+                                              "abc\x03"
+                                              "def\r");
   EXPECT_EQ(interrupted.status, 130);
   EXPECT_EQ(interrupted.out, dialogue_head() + "*Unterbrochen*");
   EXPECT_EQ(dir.read(kImage), sample_image());
@@ -94,7 +96,7 @@ struct Tree {
     dir.write("U4C-Brit.D64", sample_image());
     dir.write("x.d64", sample_image());
     dir.write("notes.txt", {'x'});
-    dir.write("m\xc3\xbcll.d64", sample_image());                      // müll.d64
+    dir.write("m\xc3\xbcll.d64", sample_image());                  // müll.d64
     dir.write("m\xe2\x94\x9c\xe2\x95\x9dll.d64", sample_image());  // m├╝ll.d64
   }
 };
@@ -109,6 +111,7 @@ TEST(WindowsProgram, AnswersReachTheFileTyped) {
     std::string run_in;
     std::string patched;
   };
+  // clang-format off
   const Case cases[] = {
       {{"U4C-Brit.D64"}, "u4c-brit.d64", "", "U4C-Brit.D64"},
       {{"U4C-Brit.D64"}, "", "", "U4C-Brit.D64"},
@@ -133,6 +136,7 @@ TEST(WindowsProgram, AnswersReachTheFileTyped) {
       {{"j\xc3\xbcrgen/u4c-brit.d64", "jurgen/u4c-brit.d64"}, "j\x81rgen\\u4c-brit.d64", "",
        "j\xc3\xbcrgen/u4c-brit.d64"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TempDir dir;
     for (const std::string& file : c.files) {
@@ -153,8 +157,8 @@ TEST(WindowsProgram, AnswersReachTheFileTyped) {
 // The short name that wine gives the entry long in dir, as its command
 // shell's "dir /x" shows it ("ULTI~BBQ.D64": wine's are hashed, not ~1).
 std::string short_name_of(const fs::path& dir, const std::string& long_name) {
-  const std::string command = "cd '" + dir.string() + "' && " QUORVELT_LAUNCHER
-                              " cmd /c dir /x </dev/null 2>/dev/null";
+  const std::string command =
+      "cd '" + dir.string() + "' && " QUORVELT_LAUNCHER " cmd /c dir /x </dev/null 2>/dev/null";
   std::string listing;
   if (FILE* pipe = ::popen(command.c_str(), "r")) {
     char buffer[4096];
@@ -251,8 +255,7 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
       {"*.d64", 64, "*.d64: * and ? cannot name the image\n"},
       {"a;b", 64, "a;b: Not a DOS name (; may not stand in one)" + short_name},
       {"u4c-britannia.d64", 64,
-       "u4c-britannia.d64: Not a DOS name (8 characters, a dot and 3 more at most)" +
-           short_name},
+       "u4c-britannia.d64: Not a DOS name (8 characters, a dot and 3 more at most)" + short_name},
       {"Ultima IV - Britannia.d64", 64,
        "Ultima IV - Britannia.d64: Not a DOS name (8 characters, a dot and 3 more at most)" +
            short_name},
@@ -285,12 +288,15 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
        "\\\\.\\conout$: The handle is invalid (a device name of Windows, in any folder and "
        "with any extension; name the image otherwise)\n"},
       // The run time's device names.
-      {"kybd:", 54, "kybd:: A device of DOS (the keyboard), not a file: no device can be "
-                    "patched; type the path of the image\n"},
-      {"LPT1:", 54, "LPT1:: A device of DOS (a printer port), not a file: no device can be "
-                    "patched; type the path of the image\n"},
-      {"PIPE:", 68, "PIPE:: A device name of DOS with no device behind it here, not a file; "
-                    "type the path of the image\n"},
+      {"kybd:", 54,
+       "kybd:: A device of DOS (the keyboard), not a file: no device can be "
+       "patched; type the path of the image\n"},
+      {"LPT1:", 54,
+       "LPT1:: A device of DOS (a printer port), not a file: no device can be "
+       "patched; type the path of the image\n"},
+      {"PIPE:", 68,
+       "PIPE:: A device name of DOS with no device behind it here, not a file; "
+       "type the path of the image\n"},
       {"q:x", 68, "Q:: The system cannot find the drive specified\n"},
       {"q:\\x", 76, "Q:\\x: The system cannot find the drive specified\n"},
       {"emulation", 75, "@\\emulation: Access is denied\n"},
@@ -317,11 +323,13 @@ TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {
 // The same answers to both builds: the same bytes on standard output, the
 // same exit status, the same files afterwards.
 TEST(WindowsProgram, SaysWhatTheLinuxBinarySays) {
+  // clang-format off
   const std::vector<std::string> answers = {
       "\r", "u4c-brit.d64\r", "x.d64\r", "nothere.d64\r", "missing\\x.d64\r", "a;b\r",
       "emulation\r", "q:x\r", "\x1b" "x.d64\r", "u4c-brit.d6\xfe\x1c\x1d" "4\r",
       "abc\x03", "", "x.d64\n", std::string(300, 'A') + "\r",
   };
+  // clang-format on
   const std::vector<std::string> windows = testing::program_command();
   // Both in folders of a short path, whatever TMPDIR: a Linux folder has no
   // short form to shorten a long one, as Windows does (see above).

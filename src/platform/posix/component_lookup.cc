@@ -38,8 +38,7 @@ std::optional<std::string> dos_name_of_host_name(const std::string& name) {
 }
 
 void add_once(std::vector<std::string>& names, std::string name) {
-  if (std::find(names.begin(), names.end(), name) == names.end())
-    names.push_back(std::move(name));
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
 }
 
 ComponentMatch found(MatchStep step, std::vector<std::string> names) {

@@ -50,8 +50,7 @@ const char* host_error_words(int err) {
     case EMFILE:
       return "Too many open files (the limit of open files, ulimit -n, left quorvelt "
              "none)";
-    case ENFILE:
-      return "Too many open files in system (the system's table of open files is full)";
+    case ENFILE: return "Too many open files in system (the system's table of open files is full)";
     case EROFS:
       return "Read-only file system (mount it for writing, or copy the image to a disk "
              "that may be written)";

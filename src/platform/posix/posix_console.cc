@@ -1,6 +1,6 @@
 // The console of the POSIX platform: direct output, keyboard and screen,
 // all on the controlling terminal (posix_terminal.h).
-#include "platform/posix/posix_platform.h"
+#include "platform/posix/posix_services.h"
 
 namespace quorvelt {
 namespace {
@@ -62,8 +62,7 @@ class PosixConsoleService final : public ConsoleService {
 
 }  // namespace
 
-std::unique_ptr<ConsoleService> make_posix_console(PosixStreams& streams,
-                                                   PosixTerminal& terminal) {
+std::unique_ptr<ConsoleService> make_posix_console(PosixStreams& streams, PosixTerminal& terminal) {
   return std::make_unique<PosixConsoleService>(streams, terminal);
 }
 

@@ -27,7 +27,7 @@
 #include "platform/posix/errno_map.h"
 #include "platform/posix/posix_path_notes.h"
 #include "platform/posix/posix_paths.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/posix/posix_services.h"
 #include "platform/proof_book.h"
 #include "platform/proof_notes.h"
 #include "platform/short_write_words.h"
@@ -46,9 +46,7 @@ int open_flags(AccessCode access) {
 
 // A disk file, as the critical-error call tells them apart, is anything but
 // a character device, a pipe or a socket.
-bool disk_mode(mode_t mode) {
-  return !S_ISCHR(mode) && !S_ISFIFO(mode) && !S_ISSOCK(mode);
-}
+bool disk_mode(mode_t mode) { return !S_ISCHR(mode) && !S_ISFIFO(mode) && !S_ISSOCK(mode); }
 
 bool disk_path(const std::string& path) {
   struct stat st {};
@@ -67,8 +65,7 @@ bool locked_by_other(int fd) {
   struct flock whole {};
   whole.l_type = F_WRLCK;
   whole.l_whence = SEEK_SET;
-  if (::fcntl(fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES))
-    return true;
+  if (::fcntl(fd, F_OFD_SETLK, &whole) != 0 && (errno == EAGAIN || errno == EACCES)) return true;
   // On NFS flock is itself a record lock: the one just taken covers it, and
   // a flock would only meet that.
   struct statfs fs {};
@@ -200,7 +197,7 @@ class PosixFiles final : public FileService {
     if (refuse_locked_write(handle)) return {0, kDosAccessDenied};
     if (count == 0) return {0, set_length_at_position(handle)};
     if (std::string why = why_no_room(handle, count); !why.empty()) {
-      short_reasons_[handle] = std::move(why);
+      short_reasons_.cut(handle, std::move(why));
       return {0, kDosOk};
     }
     std::uint32_t done = 0;
@@ -214,11 +211,11 @@ class PosixFiles final : public FileService {
       // A full disk or the file size limit: the PC's write reports the bytes
       // it could place, without an error.
       if (r == 0) {
-        short_reasons_[handle] = kShortWithoutReason;
+        short_reasons_.cut(handle, kShortWithoutReason);
         break;
       }
       if (errno == ENOSPC || errno == EFBIG || errno == EDQUOT) {
-        short_reasons_[handle] = why_cut(errno);
+        short_reasons_.cut(handle, why_cut(errno));
         break;
       }
       // A failing medium is reported even when part of the data went.
@@ -236,8 +233,7 @@ class PosixFiles final : public FileService {
     if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return {kDevInfoDevice, kDosOk};
     if (!S_ISCHR(st.st_mode)) return {kDevInfoDriveC, kDosOk};
     if (::isatty(handle))
-      return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput,
-              kDosOk};
+      return {kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput, kDosOk};
     struct stat null_st {};
     if (::stat("/dev/null", &null_st) == 0 && null_st.st_rdev == st.st_rdev)
       return {kDevInfoDevice | kDevInfoNul, kDosOk};
@@ -248,81 +244,37 @@ class PosixFiles final : public FileService {
     return kDosOk;  // raw transfer is all a host descriptor knows
   }
 
-  // The host file is found by the path as typed (posix_paths.h).  A path
-  // that leads nowhere, or is refused, leaves a note for the end.
+  // The host file is found by the path as typed (posix_paths.h), held to
+  // the file proved (proof_book.h) and admitted: no folder is a file here,
+  // and one that another program holds a lock on is opened but not
+  // written.  A refused open leaves a note for the end.
   HandleResult open(const std::string& path, const TypedPath& typed, AccessCode access) override {
 #ifdef QUORVELT_TEST_HOOKS
     if (access != AccessCode::kRead) pause_for_test_before_writing();
 #endif
-    // From the first open for writing on, even a read-only step-down is
-    // held to the proof instead of making a new one.
-    if (access != AccessCode::kRead) book_.begin_writing();
-    const bool proving = book_.proves(access);
-    const bool held = !proving && book_.proved();
-    // The name as typed is tried first, as it stands: where it finds the
-    // file, nothing needs to be listed (and a directory that may be entered
-    // but not read is no obstacle).
-    std::string host;
-    int fd = -1;
-    int err = ENOENT;
-    if (const std::optional<std::string> direct = direct_host_path(path, typed)) {
-      host = *direct;
-      fd = open_host(host, access);
-      if (fd < 0) err = errno;
-    }
-    if (fd < 0 && (err == ENOENT || err == ENOTDIR)) {
-      const HostPath found = host_path_of(path, typed, Lookup::kExisting);
-      if (found.error != kDosOk) {
-        // Nothing stands under the name where the file proved stood (a
-        // folder on the way may have gone too).
-        if (held && !found.ambiguous) return refuse_gone();
-        core_.note().set(note_of(found));
-        return {0, core_.refuse(found.error, found.error)};
-      }
-      host = found.path;
-      fd = open_host(host, access);
-      if (fd < 0) err = errno;
-    }
-    if (fd < 0) {
-      if (held && (err == ENOENT || err == ENOTDIR)) return refuse_gone();
-      note_refused_path(host, err);
-      return {0, refuse_file_call(err, disk_path(host), false)};
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-      const int fstat_err = errno;
-      ::close(fd);
-      note_refused_path(host, fstat_err);
-      return {0, refuse_file_call(fstat_err, true, false)};
-    }
-    if (held && !book_.admits(opened_of(st))) {
+    const auto [proving, held] = book_.begin_open(access);
+    Entry entry;
+    std::optional<Refusal> refused = find_entry(path, typed, access, held, entry);
+    if (!refused && held && !book_.admits(opened_of(entry.st))) {
       // Another file stands under the name now: the file proved is not
       // there, as far as this run is concerned.
-      ::close(fd);
-      core_.note().set(path_note(proved_host_, kChangedMeanwhile));
-      return {0, refuse(ENOENT)};
+      refused = Refusal{ENOENT, kDosOk, true, path_note(proved_host_, kChangedMeanwhile)};
     }
-    if (S_ISDIR(st.st_mode)) {
-      // A directory is never a file here, as on the PC.
-      ::close(fd);
-      note_refused_path(host, EISDIR);
-      return {0, refuse(EISDIR)};
-    }
-    OpenFile file{access, disk_mode(st.st_mode), false, host};
+    if (!refused && S_ISDIR(entry.st.st_mode)) refused = refused_path(entry.host, EISDIR, true);
+    if (refused) return refuse_open(entry.fd, *refused);
     if (proving) {
-      book_.record(opened_of(st));
-      proved_host_ = host;
+      book_.record(opened_of(entry.st));
+      proved_host_ = entry.host;
     }
+    OpenFile file{access, disk_mode(entry.st.st_mode), false, entry.host};
     if (access != AccessCode::kRead) {
       // A refusal before this open (a step down from read and write)
       // matters no longer once the file may be written.
       core_.note().clear();
-      if (S_ISREG(st.st_mode)) file.locked_by_other = locked_by_other(fd);
+      if (S_ISREG(entry.st.st_mode)) file.locked_by_other = locked_by_other(entry.fd);
     }
-    files_[fd] = std::move(file);
-    return {static_cast<std::uint16_t>(fd), kDosOk};
+    files_[entry.fd] = std::move(file);
+    return {static_cast<std::uint16_t>(entry.fd), kDosOk};
   }
 
   HandleResult create(const std::string& path, const TypedPath& typed) override {
@@ -335,42 +287,26 @@ class PosixFiles final : public FileService {
       return {0, refuse(ENOENT)};
     }
     const HostPath host = host_path_of(path, typed, Lookup::kCreate);
-    if (host.error != kDosOk) {
-      core_.note().set(note_of(host));
-      return {0, core_.refuse(host.error, host.error)};
-    }
-    const int fd = ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC |
-                                                 O_CLOEXEC | O_NOCTTY, 0666);
+    if (host.error != kDosOk) return refuse_open(-1, Refusal{0, host.error, true, note_of(host)});
+    const int fd =
+        ::open(host.path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
       const int err = errno;
-      note_refused_path(host.path, err);
-      return {0, refuse_file_call(err, disk_path(host.path), false)};
+      return refuse_open(-1, refused_path(host.path, err, disk_path(host.path)));
     }
     core_.note().clear();
     files_[fd] = OpenFile{AccessCode::kReadWrite, true, false, host.path};
     return {static_cast<std::uint16_t>(fd), kDosOk};
   }
 
-  void name_refused(std::string_view name, NameRefusal why) override {
-    core_.note().set(refused_name_note(name, why, core_.note().default_file_name()));
-  }
-
-  void set_default_file_name(std::string_view name) override {
-    core_.note().set_default_file_name(name);
-  }
-
   void short_write(std::uint16_t handle, const ShortWrite& cut) override {
     const auto it = files_.find(handle);
     if (it == files_.end()) return;
-    const auto reason = short_reasons_.find(handle);
-    core_.note().set(path_note(
-        it->second.host, short_write_words(cut, reason != short_reasons_.end()
-                                                    ? reason->second
-                                                    : std::string(kShortWithoutReason))));
+    core_.note().set(path_note(it->second.host, short_reasons_.words(handle, cut)));
   }
 
   DosError close(std::uint16_t handle) override {
-    short_reasons_.erase(handle);
+    short_reasons_.forget(handle);
     const auto it = files_.find(handle);
     if (it == files_.end()) return refuse(EBADF);
     const bool written = it->second.access != AccessCode::kRead;
@@ -381,10 +317,8 @@ class PosixFiles final : public FileService {
     // close counts as done, so that a reported success survives a crash.
     // Devices and pipes that cannot be synced say so with EINVAL or EROFS.
     int flush_error = 0;
-    if (written && ::fsync(handle) != 0 && errno != EINVAL && errno != EROFS)
-      flush_error = errno;
-    if (::close(handle) != 0 && errno != EINTR && flush_error == 0)
-      flush_error = errno;
+    if (written && ::fsync(handle) != 0 && errno != EINVAL && errno != EROFS) flush_error = errno;
+    if (::close(handle) != 0 && errno != EINTR && flush_error == 0) flush_error = errno;
     // The descriptor is gone either way: a failure is reported after the close.
     if (flush_error == 0) return kDosOk;
     core_.note().set(path_note(
@@ -474,10 +408,6 @@ class PosixFiles final : public FileService {
     return true;
   }
 
-  void note_refused_path(const std::string& host_path, int err) {
-    if (const char* why = path_refusal_words(err)) core_.note().set(path_note(host_path, why));
-  }
-
   // A call on the open handle failed with err: the note names its file, or
   // the standard stream, and the host's reason.
   void note_failed_call(std::uint16_t handle, int err) {
@@ -486,18 +416,87 @@ class PosixFiles final : public FileService {
                                host_error_words(err)));
   }
 
+  // The host entry that an open found: its path, the descriptor it got and
+  // the entry's status.
+  struct Entry {
+    std::string host;
+    int fd = -1;
+    struct stat st {};
+  };
+
+  // Why an open was refused: the host's error, or where that is 0 the
+  // lookup's own (dos), and the note that says why (empty: the note stays
+  // as it is).  disk: the entry is a disk file, for a drive-level failure.
+  struct Refusal {
+    int err = 0;
+    DosError dos = kDosOk;
+    bool disk = true;
+    std::string note;
+  };
+
+  // The entry that path names, as typed, opened for access.  The name as
+  // typed is tried first, as it stands: where it finds the file, nothing
+  // needs to be listed (and a directory that may be entered but not read
+  // is no obstacle).  Held to a proof, a name that leads nowhere is the
+  // file proved gone.
+  std::optional<Refusal> find_entry(const std::string& path, const TypedPath& typed,
+                                    AccessCode access, bool held, Entry& entry) {
+    int err = ENOENT;
+    if (const std::optional<std::string> direct = direct_host_path(path, typed)) {
+      entry.host = *direct;
+      entry.fd = open_host(entry.host, access);
+      if (entry.fd < 0) err = errno;
+    }
+    if (entry.fd < 0 && (err == ENOENT || err == ENOTDIR)) {
+      const HostPath found = host_path_of(path, typed, Lookup::kExisting);
+      if (found.error != kDosOk) {
+        // Nothing stands under the name where the file proved stood (a
+        // folder on the way may have gone too).
+        if (held && !found.ambiguous) return gone();
+        return Refusal{0, found.error, true, note_of(found)};
+      }
+      entry.host = found.path;
+      entry.fd = open_host(entry.host, access);
+      if (entry.fd < 0) err = errno;
+    }
+    if (entry.fd < 0) {
+      if (held && (err == ENOENT || err == ENOTDIR)) return gone();
+      return refused_path(entry.host, err, disk_path(entry.host));
+    }
+    const int flags = ::fcntl(entry.fd, F_GETFL);
+    if (flags >= 0) ::fcntl(entry.fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (::fstat(entry.fd, &entry.st) != 0) return refused_path(entry.host, errno, true);
+    return std::nullopt;
+  }
+
   // An open held to the proof that found nothing under the name.
-  HandleResult refuse_gone() {
-    core_.note().set(path_note(proved_host_, kGoneMeanwhile));
-    return {0, refuse(ENOENT)};
+  Refusal gone() const {
+    return Refusal{ENOENT, kDosOk, true, path_note(proved_host_, kGoneMeanwhile)};
+  }
+
+  // The host refused host_path with err.
+  static Refusal refused_path(const std::string& host_path, int err, bool disk) {
+    const char* why = path_refusal_words(err);
+    return Refusal{err, kDosOk, disk, why != nullptr ? path_note(host_path, why) : ""};
+  }
+
+  // The one place where a refused open or create is given: the descriptor
+  // it got closed, its note written, its error given back (a drive-level
+  // failure reported first; the refusals of the rules, a file gone, another
+  // there, a folder, are none).
+  HandleResult refuse_open(int fd, const Refusal& refusal) {
+    if (fd >= 0) ::close(fd);
+    if (!refusal.note.empty()) core_.note().set(refusal.note);
+    if (refusal.err == 0) return {0, core_.refuse(refusal.dos, refusal.dos)};
+    return {0, refuse_file_call(refusal.err, refusal.disk, false)};
   }
 
   // An open file, by descriptor.
   struct OpenFile {
     AccessCode access = AccessCode::kRead;
-    bool disk = true;            // no character device, pipe or socket
+    bool disk = true;              // no character device, pipe or socket
     bool locked_by_other = false;  // another program holds a lock on it
-    std::string host;            // the host path, for a note
+    std::string host;              // the host path, for a note
   };
 
   MachineCore& core_;  // its note is posix_path_notes.h's line
@@ -506,9 +505,7 @@ class PosixFiles final : public FileService {
   std::map<int, OpenFile> files_;
   ProofBook<FileIdentity> book_;
   std::string proved_host_;  // the host path the proof opened, for a note
-  // Why the last write to a file placed fewer bytes than it was given, for
-  // the note about the state it left the file in.
-  std::map<int, std::string> short_reasons_;
+  ShortReasons short_reasons_;
 };
 
 }  // namespace
@@ -517,25 +514,5 @@ std::unique_ptr<FileService> make_posix_files(MachineCore& core, PosixStreams& s
                                               PosixTerminal& terminal) {
   return std::make_unique<PosixFiles>(core, streams, terminal);
 }
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 
 }  // namespace quorvelt

@@ -1,5 +1,12 @@
 // The machine the program runs on: this Linux process, its descriptors and
 // its controlling terminal, behind the platform interface.
+//
+// Its folder holds the machine as every machine is held: this factory, the
+// machine put together (posix_machine.cc), its three services, each private
+// to its file (posix_process.cc, posix_files.cc, posix_console.cc, made by
+// posix_services.h), and what it has beyond them in files named after their
+// classes: the terminal (posix_terminal.h), standard output's stream
+// (posix_streams.h), the host's paths and their notes.
 #pragma once
 
 #include <memory>

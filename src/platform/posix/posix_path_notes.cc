@@ -22,9 +22,8 @@ constexpr std::size_t kDosPathLength = 129;
 std::string shell_word(std::string_view text) {
   bool plain = !text.empty();
   for (const char c : text) {
-    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                      (c >= '0' && c <= '9') || c == '.' || c == '/' ||
-                      c == '-' || c == '_';
+    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      c == '.' || c == '/' || c == '-' || c == '_';
     plain = plain && safe;
   }
   if (plain) return std::string(text);
@@ -84,14 +83,11 @@ std::string why_ambiguous(const ComponentMatch& match, std::string_view canonica
   switch (match.step) {
     case MatchStep::kExact: how = "as typed"; break;
     case MatchStep::kCase: how = "when case is ignored"; break;
-    case MatchStep::kDosForm:
-      how = "by their DOS name " + cp437_to_utf8(canonical);
-      break;
+    case MatchStep::kDosForm: how = "by their DOS name " + cp437_to_utf8(canonical); break;
     case MatchStep::kNone: break;
   }
-  return "Ambiguous: " + quoted_list(match.names) +
-         (match.names.size() == 2 ? " both" : " all") + " match " + how +
-         "; nothing was opened, type the name exactly as it is";
+  return "Ambiguous: " + quoted_list(match.names) + (match.names.size() == 2 ? " both" : " all") +
+         " match " + how + "; nothing was opened, type the name exactly as it is";
 }
 
 std::string refused_name_note(std::string_view name, NameRefusal why,
@@ -109,10 +105,10 @@ std::string refused_name_note(std::string_view name, NameRefusal why,
   // options.
   const std::string end_of_options =
       path.starts_with('-') || default_name.starts_with('-') ? "-- " : "";
-  const std::string way_on =
-      shows_as_is(path) ? "link a short name to it (ln -s " + end_of_options + source + " " +
-                              link + ") and press Enter at the question"
-                        : "rename it to a short name without control characters";
+  const std::string way_on = shows_as_is(path)
+                                 ? "link a short name to it (ln -s " + end_of_options + source +
+                                       " " + link + ") and press Enter at the question"
+                                 : "rename it to a short name without control characters";
   std::string text = broken_rule_of(name, why);
   if (breaks_a_name(why)) {
     text += shows_as_is(path) ? "; rename the file, or " + way_on : "; " + way_on;
@@ -121,12 +117,12 @@ std::string refused_name_note(std::string_view name, NameRefusal why,
     // behind "C:\".
     const bool directory_to_blame =
         !starts_at_root(name) && (why.at == 0 || name.size() + 3 <= kDosPathLength);
-    text = directory_to_blame
-               ? "Longer than the 129 characters of a DOS path with the "
-                 "working directory in front; run quorvelt from a shorter "
-                 "directory"
-               : "Longer than the 129 characters of a DOS path; in a shorter "
-                 "directory, " + way_on;
+    text = directory_to_blame ? "Longer than the 129 characters of a DOS path with the "
+                                "working directory in front; run quorvelt from a shorter "
+                                "directory"
+                              : "Longer than the 129 characters of a DOS path; in a shorter "
+                                "directory, " +
+                                    way_on;
   }
   return path_note(path, text);
 }
@@ -142,10 +138,10 @@ std::string stream_name(std::uint16_t handle) {
 
 std::string input_ended_note(bool terminal) {
   // The words are the tool's own: nothing in them is escaped.
-  return NoteSlot::line(
-      stream_name(0), terminal ? "The end-of-file key or a hang-up ended it before Enter "
-                                 "ended the answer"
-                               : kInputEndedEarly);
+  return NoteSlot::line(stream_name(0),
+                        terminal ? "The end-of-file key or a hang-up ended it before Enter "
+                                   "ended the answer"
+                                 : kInputEndedEarly);
 }
 
 std::string missing_drive_note(std::uint8_t drive) {

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix/component_lookup.h"
 #include "platform/platform.h"
+#include "platform/posix/component_lookup.h"
 
 namespace quorvelt {
 

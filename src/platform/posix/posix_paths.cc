@@ -14,8 +14,7 @@ namespace quorvelt {
 namespace {
 
 bool on_drive_c(std::string_view canonical) {
-  return canonical.size() >= 3 &&
-         raise_letter(static_cast<std::uint8_t>(canonical[0])) == 'C' &&
+  return canonical.size() >= 3 && raise_letter(static_cast<std::uint8_t>(canonical[0])) == 'C' &&
          canonical[1] == ':' && is_separator(static_cast<std::uint8_t>(canonical[2]));
 }
 
@@ -105,8 +104,7 @@ std::string dos_directory_of(std::string_view host_directory) {
   return dos;
 }
 
-std::optional<std::string> direct_host_path(std::string_view canonical,
-                                            const TypedPath& typed) {
+std::optional<std::string> direct_host_path(std::string_view canonical, const TypedPath& typed) {
   if (!on_drive_c(canonical)) return std::nullopt;
   std::string path = start_of(typed);
   for (const std::string& component : typed.components) {
@@ -117,11 +115,13 @@ std::optional<std::string> direct_host_path(std::string_view canonical,
   return finished(path, names_directory(typed));
 }
 
-HostPath host_path_of(std::string_view canonical, const TypedPath& typed,
-                      Lookup lookup) {
+HostPath host_path_of(std::string_view canonical, const TypedPath& typed, Lookup lookup) {
   if (!on_drive_c(canonical)) {
-    return {{}, kDosPathNotFound, std::string(canonical),
-            "No such drive (C: is the only one, and it is /)", true};
+    return {{},
+            kDosPathNotFound,
+            std::string(canonical),
+            "No such drive (C: is the only one, and it is /)",
+            true};
   }
   // The typed components stand for the last components of the canonical
   // path; those before them are the working directory's.

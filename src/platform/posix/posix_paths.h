@@ -42,13 +42,11 @@ struct HostPath {
 // open of it that finds the file is the whole lookup, and nothing needs to
 // be listed.  None where some component has other spellings, or the drive
 // is not C:.
-std::optional<std::string> direct_host_path(std::string_view canonical,
-                                            const TypedPath& typed);
+std::optional<std::string> direct_host_path(std::string_view canonical, const TypedPath& typed);
 
 // The lookup, component by component.  3 when the drive is not C:, or a
 // folder on the way names nothing or several directories; 2 when the last
 // component names several entries, or nothing and lookup is kExisting.
-HostPath host_path_of(std::string_view canonical, const TypedPath& typed,
-                      Lookup lookup);
+HostPath host_path_of(std::string_view canonical, const TypedPath& typed, Lookup lookup);
 
 }  // namespace quorvelt

@@ -1,6 +1,7 @@
 #include "platform/sim/faulty_machine.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/platform_wrapper.h"
 
@@ -24,8 +25,10 @@ class FaultyMachine::Files final : public FileServiceWrapper {
  public:
   Files(FileService& target, std::vector<SimFault> faults, bool standard_handles,
         CriticalErrorHandler*& handler)
-      : FileServiceWrapper(target), faults_(std::move(faults)),
-        standard_handles_(standard_handles), handler_(handler) {}
+      : FileServiceWrapper(target),
+        faults_(std::move(faults)),
+        standard_handles_(standard_handles),
+        handler_(handler) {}
 
   int struck() const { return struck_; }
 
@@ -34,8 +37,7 @@ class FaultyMachine::Files final : public FileServiceWrapper {
     return FileServiceWrapper::read(handle, buffer, count);
   }
 
-  CountResult write(std::uint16_t handle, const std::uint8_t* data,
-                    std::uint32_t count) override {
+  CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count) override {
     const SimFault* fault = enter_on(SimCall::kWrite, handle);
     if (fault == nullptr) return FileServiceWrapper::write(handle, data, count);
     if (!fault->short_count) return {0, fault->error};
@@ -56,8 +58,7 @@ class FaultyMachine::Files final : public FileServiceWrapper {
     return FileServiceWrapper::set_device_info(handle, info);
   }
 
-  HandleResult open(const std::string& path, const TypedPath& typed,
-                    AccessCode access) override {
+  HandleResult open(const std::string& path, const TypedPath& typed, AccessCode access) override {
     if (const SimFault* fault = enter(SimCall::kOpen)) return {0, fault->error};
     return FileServiceWrapper::open(path, typed, access);
   }
@@ -95,48 +96,40 @@ class FaultyMachine::Files final : public FileServiceWrapper {
   }
 
  private:
-  // The fault that strikes this call, if any; its drive-level failure is
-  // reported first, and a handler that answers kIgnore lets the call go on.
+  // The fault that strikes this call, if any.  A call that may be refused
+  // makes the extended error its own: the target's, but where a fault
+  // struck; the disk reset is never refused, and the handler makes it
+  // before it asks.  A handler that answers kIgnore lets the call go on,
+  // to the target.
   const SimFault* enter(SimCall call) {
-    // A call that may be refused makes the extended error its own; the disk
-    // reset is never refused, and the handler makes it before it asks.
     if (call != SimCall::kDiskReset) extended_.reset();
-    const int count = ++counts_[call];
-    for (const SimFault& fault : faults_) {
-      if (fault.call != call) continue;
-      if (fault.occurrence != 0 && fault.occurrence != count) continue;
-      ++struck_;
-      extended_ = fault.extended;
-      if (fault.critical && handler_ != nullptr &&
-          handler_->on_critical_error(*fault.critical) == CriticalAnswer::kIgnore) {
-        extended_.reset();
-        return nullptr;
-      }
-      return &fault;
-    }
+    const SimFault* fault = plan_.strike(faults_, call);
+    if (fault == nullptr) return nullptr;
+    ++struck_;
+    extended_ = fault->extended;
+    if (FaultPlan::fails(*fault, handler_)) return fault;
+    extended_.reset();
     return nullptr;
   }
 
   const SimFault* enter_on(SimCall call, std::uint16_t handle) {
-    if (!standard_handles_ && (handle == kStdinHandle || handle == kStdoutHandle))
-      return nullptr;
+    if (!standard_handles_ && (handle == kStdinHandle || handle == kStdoutHandle)) return nullptr;
     return enter(call);
   }
 
   std::vector<SimFault> faults_;
   bool standard_handles_;
   CriticalErrorHandler*& handler_;
-  std::map<SimCall, int> counts_;
+  FaultPlan plan_;
   std::optional<DosError> extended_;  // of the last call, when a fault struck it
   int struck_ = 0;
 };
 
-FaultyMachine::FaultyMachine(Platform& target, std::vector<SimFault> faults,
-                             bool standard_handles)
+FaultyMachine::FaultyMachine(Platform& target, std::vector<SimFault> faults, bool standard_handles)
     : target_(target),
       process_(std::make_unique<Process>(target.process(), handler_)),
-      files_(std::make_unique<Files>(target.files(), std::move(faults), standard_handles,
-                                     handler_)) {}
+      files_(
+          std::make_unique<Files>(target.files(), std::move(faults), standard_handles, handler_)) {}
 
 FaultyMachine::~FaultyMachine() = default;
 

@@ -3,17 +3,16 @@
 // its DOS error, or meet its drive-level failure (reported to the installed
 // critical-error handler, which may leave the call by throwing), or, for a
 // write, place only part of the bytes.  The faults are those of the
-// simulated machine (SimFault), so that the same fault can be tried on the
-// PC in memory and on the host's own machine.
+// simulated machine, and strike by the same plan (fault_plan.h), so that
+// the same fault can be tried on the PC in memory and on the host's own
+// machine.
 #pragma once
 
-#include <map>
 #include <memory>
-#include <optional>
 #include <vector>
 
 #include "platform/platform_wrapper.h"
-#include "platform/sim/sim_machine.h"
+#include "platform/sim/fault_plan.h"
 
 namespace quorvelt {
 
@@ -25,10 +24,11 @@ class FaultyMachine : public Platform {
   ~FaultyMachine() override;
 
   // The target's process, keeping the handler it installs for the faults;
-  // the target's files with the faults; the target's own console.
+  // the target's files with the faults; the target's own console and notes.
   ProcessService& process() override;
   FileService& files() override;
   ConsoleService& console() override { return target_.console(); }
+  NoteSink& notes() override { return target_.notes(); }
 
   // How many faults struck so far.
   int struck() const;

@@ -2,6 +2,11 @@
 // text screen of any size (80x25 unless set), a keyboard queue, the
 // platform's settings, a log of the calls made, and switches that make any
 // call fail in any way.
+//
+// SimMachine is the tests' handle on it (sim_machine.cc); its three
+// services are held as every machine's are, each private to its file
+// (sim_process.cc, sim_files.cc, sim_console.cc), the state every machine
+// shares in its MachineCore.
 #pragma once
 
 #include <cstdint>
@@ -13,45 +18,24 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine_core.h"
 #include "platform/platform.h"
+#include "platform/sim/fault_plan.h"
 
 namespace quorvelt {
 
 // Thrown by SimMachine when the program ends its process, so that a test
 // gets control back with the exit status.
 struct SimulatedExit {
-  int status = 0;           // -1: ended at once, without a status
+  int status = 0;  // -1: ended at once, without a status
 };
 
 // Thrown when the program waits for a key that the test never typed.
 struct SimulatedKeyboardEmpty {};
 
-enum class SimCall : std::uint8_t {
-  kVersion, kBreakCheck, kSetBreakCheck, kSetCriticalHandler,
-  kRead, kWrite, kDeviceInfo, kSetDeviceInfo,
-  kOpen, kCreate, kClose, kSeek, kExtendedError, kCurrentDrive,
-  kCurrentDirectory, kDiskReset, kShortWrite, kConsoleOutput,
-  kKeyWaiting, kReadKey, kFlushKeyboard, kFlushAndReadChar,
-  kScreenGeometry, kCursorPosition, kSetCursorPosition, kPutCell, kScrollUp,
-  kClearRow, kCursorShape, kSetCursorShape, kEndProcess, kTerminateAtOnce,
-};
-
-const char* sim_call_name(SimCall call);
-
 struct SimCallRecord {
   SimCall call;
   std::string text;  // e.g. "open C:\EMU\X.D64 2", "write 5 3", "close 5"
-};
-
-// One injected failure: the occurrence-th call of its kind (1-based; 0 for
-// every one) fails.
-struct SimFault {
-  SimCall call = SimCall::kOpen;
-  int occurrence = 1;
-  DosError error = kDosAccessDenied;   // what the call returns
-  DosError extended = kDosOk;          // what the extended error then says
-  std::optional<std::uint32_t> short_count;  // write: only this many go
-  std::optional<CriticalFailure> critical;   // reported through the handler
 };
 
 struct SimFile {
@@ -74,18 +58,18 @@ class SimMachine : public Platform {
   // -------- set-up by the test
   Version version_reported{5, 0};
   ScreenGeometry geometry{80, 25};
-  std::uint16_t stdin_info = kDevInfoDevice | kDevInfoConsoleInput |
-                             kDevInfoConsoleOutput;
-  std::uint16_t stdout_info = kDevInfoDevice | kDevInfoConsoleInput |
-                              kDevInfoConsoleOutput;
-  std::map<std::string, SimFile> disk;  // the files, by canonical path
-  std::set<std::string> directories;  // paths that exist as directories
+  std::uint16_t stdin_info = kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput;
+  std::uint16_t stdout_info = kDevInfoDevice | kDevInfoConsoleInput | kDevInfoConsoleOutput;
+  std::map<std::string, SimFile> disk;                      // the files, by canonical path
+  std::set<std::string> directories;                        // paths that exist as directories
   std::map<std::uint8_t, std::string> current_directories;  // 3 = C:
-  std::uint8_t drive = 2;                                    // C:
-  bool break_checking = true;
+  std::uint8_t drive = 2;                                   // C:
   std::vector<SimFault> faults;
   std::size_t open_handle_limit = 20;
 
+  // Break checking as the program finds it, and as it left it.
+  bool break_checking() const { return core_.break_check(); }
+  void set_break_checking(bool on) { core_.set_break_check(on); }
   void redirect_stdin(std::string bytes);
   void redirect_stdout();
   void set_cursor(std::uint16_t row, std::uint16_t column) { cursor_ = {row, column}; }
@@ -105,8 +89,7 @@ class SimMachine : public Platform {
   // keys typed later before it); the wait gives Key::kResized.
   void resize_later(ScreenGeometry size);
   // A file of its own identity at path.
-  void add_file(const std::string& path, std::vector<std::uint8_t> data,
-                bool read_only = false);
+  void add_file(const std::string& path, std::vector<std::uint8_t> data, bool read_only = false);
 
   // -------- what the test reads back
   const std::vector<SimCallRecord>& calls() const { return calls_; }
@@ -125,7 +108,7 @@ class SimMachine : public Platform {
   CursorShape shape() const { return shape_; }
   int beeps_on_screen() const { return screen_beeps_; }
   std::size_t open_handles() const { return handles_.size(); }
-  CriticalErrorHandler* critical_handler() const { return handler_; }
+  CriticalErrorHandler* critical_handler() const { return core_.critical_handler(); }
   int exit_status() const { return exit_status_; }
   // The last name that the path rules refused, with the rule, as told.
   struct RefusedName {
@@ -141,10 +124,11 @@ class SimMachine : public Platform {
   const std::optional<ToldShortWrite>& short_write() const { return short_write_; }
   std::size_t keys_left() const;
 
-  // -------- Platform: the machine's three services
+  // -------- Platform: the machine's three services and its notes
   ProcessService& process() override;
   FileService& files() override;
   ConsoleService& console() override;
+  NoteSink& notes() override;
 
  private:
   struct Handle {
@@ -153,14 +137,20 @@ class SimMachine : public Platform {
     std::uint32_t position = 0;
   };
 
-  // The three services, each in sim_machine.cc.
+  // The three services, each private to its file (sim_process.cc,
+  // sim_files.cc, sim_console.cc) and made by its factory, and the notes.
   class Process;
   class Files;
   class Console;
+  class Notes;
+  static std::unique_ptr<ProcessService> make_process(SimMachine& m);
+  static std::unique_ptr<FileService> make_files(SimMachine& m);
+  static std::unique_ptr<ConsoleService> make_console(SimMachine& m);
 
-  // Logs the call; returns the fault that strikes it, if any.  A fault with
-  // a critical failure is first reported to the installed handler, which
-  // may leave this call by throwing.
+  // Logs the call; returns the fault that strikes it, if any.  Its
+  // extended error stands from then on; a critical failure is first
+  // reported to the installed handler, which may leave this call by
+  // throwing.
   const SimFault* enter(SimCall call, std::string text);
   bool console_device(std::uint16_t info) const;
   // The console device's own output on the screen (direct_cursor.h), for
@@ -169,9 +159,12 @@ class SimMachine : public Platform {
   // Rows top..bottom up one, logged as the scroll call.
   void scroll_rows(std::uint16_t top, std::uint16_t bottom);
 
+  // The break-check setting, the critical-error handler and the extended
+  // error, as every machine keeps them.
+  MachineCore core_;
   std::uint32_t last_identity_ = 0;  // the last identity given to a file
   std::vector<SimCallRecord> calls_;
-  std::map<SimCall, int> counts_;
+  FaultPlan plan_;
   std::map<std::uint16_t, Handle> handles_;
   std::deque<std::uint8_t> stdin_;
   std::string stdout_;
@@ -187,16 +180,15 @@ class SimMachine : public Platform {
   CellPos cursor_;
   bool tty_wrap_ = false;  // direct output filled a row's last cell
   CursorShape shape_ = CursorShape::kStartUp;
-  CriticalErrorHandler* handler_ = nullptr;
-  DosError last_extended_ = kDosOk;
   int screen_beeps_ = 0;
   int exit_status_ = -2;
   std::optional<RefusedName> refused_name_;
   std::optional<ToldShortWrite> short_write_;
 
-  std::unique_ptr<Process> process_;
-  std::unique_ptr<Files> files_;
-  std::unique_ptr<Console> console_;
+  std::unique_ptr<ProcessService> process_;
+  std::unique_ptr<FileService> files_;
+  std::unique_ptr<ConsoleService> console_;
+  std::unique_ptr<Notes> notes_;
 };
 
 }  // namespace quorvelt

@@ -6,8 +6,9 @@
 namespace quorvelt {
 
 bool in_root_of_c(const std::string& path) {
+  // "/" separates the components as "\\" does.
   return path.size() > 3 && path.compare(0, 3, "C:\\") == 0 &&
-         path.find('\\', 3) == std::string::npos;
+         path.find_first_of("\\/", 3) == std::string::npos;
 }
 
 WebDisk::File WebDisk::new_file(std::vector<std::uint8_t> data) {

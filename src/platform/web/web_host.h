@@ -1,7 +1,8 @@
 // What the web machine asks of the page it runs in: to show the screen, to
 // sound the beep, and the keyboard buffer, whose wait gives the page's
 // event loop back until a key comes.  The page's own implementation is
-// page_host (built only by emscripten); a test can stand in for it.
+// page_host (page_host.cc, over page_api.h; built only by emscripten); a
+// test can stand in for it.
 #pragma once
 
 #include <cstdint>

@@ -38,8 +38,7 @@ KeyEvent key_of(std::uint32_t web_key) {
           character == '-' || character == '=')
         return KeyEvent::Symbol(static_cast<char>(character), modifiers);
       break;
-    default:
-      break;
+    default: break;
   }
   return KeyEvent::Named(Key::kOther, modifiers);
 }

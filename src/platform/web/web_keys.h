@@ -14,6 +14,7 @@
 
 namespace quorvelt {
 
+// clang-format off
 enum WebKeyName : std::uint8_t {
   kWebCharacter = 0,
   kWebBreak = 1,
@@ -23,6 +24,7 @@ enum WebKeyName : std::uint8_t {
   kWebSymbol = 26,
   kWebOther = 27,
 };
+// clang-format on
 
 inline constexpr std::uint32_t web_key(WebKeyName name, char32_t character = 0,
                                        std::uint8_t modifiers = 0) {

@@ -1,6 +1,13 @@
 // The machine the program runs on in a browser's page: the page's screen
 // and keyboard (through WebHost) and drive C: in memory with the picked
 // image (WebDisk), behind the platform interface.
+//
+// Its folder holds the machine as every machine is held: this factory, the
+// machine put together (web_machine.cc), its three services, each private
+// to its file (web_process.cc, web_files.cc, web_console.cc, made by
+// web_services.h), and what it has beyond them in files named after their
+// classes: the screen (web_screen.h), the disk (web_disk.h), the page it
+// runs in (web_host.h) and the keys the page hands over (web_keys.h).
 #pragma once
 
 #include <memory>

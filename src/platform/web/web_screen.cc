@@ -4,8 +4,7 @@
 
 namespace quorvelt {
 
-WebScreen::WebScreen()
-    : cells_(std::size_t{kGeometry.rows} * kGeometry.columns, 0x20) {}
+WebScreen::WebScreen() : cells_(std::size_t{kGeometry.rows} * kGeometry.columns, 0x20) {}
 
 void WebScreen::set_cursor(CellPos pos) { cursor_ = {pos, false}; }
 
@@ -17,8 +16,8 @@ void WebScreen::scroll_up(std::uint16_t top, std::uint16_t bottom) {
 }
 
 void WebScreen::clear_row(std::uint16_t row) {
-  std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(index({row, 0})),
-              kGeometry.columns, 0x20);
+  std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(index({row, 0})), kGeometry.columns,
+              0x20);
 }
 
 bool WebScreen::output(std::uint8_t byte) {

@@ -89,8 +89,8 @@ char symbol_of(std::uint16_t vk) {
 
 bool modifier_alone(std::uint16_t vk) {
   return vk == kVkShift || vk == kVkControl || vk == kVkMenu || vk == kVkCapital ||
-         vk == kVkNumLock || vk == kVkScroll || vk == kVkLWin || vk == kVkRWin ||
-         vk == kVkApps || vk == kVkPause || (vk >= kVkLShift && vk <= kVkRMenu);
+         vk == kVkNumLock || vk == kVkScroll || vk == kVkLWin || vk == kVkRWin || vk == kVkApps ||
+         vk == kVkPause || (vk >= kVkLShift && vk <= kVkRMenu);
 }
 
 }  // namespace

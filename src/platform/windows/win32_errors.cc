@@ -92,66 +92,73 @@ std::optional<DriveFailure> drive_failure_of_win32(std::uint32_t error) {
   return std::nullopt;
 }
 
+namespace {
+
+// What Windows' own English messages say for each error, without the full
+// stop.
+struct Reason {
+  std::uint32_t error;
+  const char* words;
+};
+constexpr Reason kReasons[] = {
+    {kInvalidFunction, "Incorrect function"},
+    {kFileNotFound, "The system cannot find the file specified"},
+    {kPathNotFound, "The system cannot find the path specified"},
+    {kTooManyOpenFiles, "The system cannot open the file"},
+    {kAccessDenied, "Access is denied"},
+    {kInvalidHandle, "The handle is invalid"},
+    {kNotEnoughMemory, "Not enough memory resources are available to process this command"},
+    {kInvalidAccess, "The access code is invalid"},
+    {kOutOfMemory, "Not enough memory resources are available to complete this operation"},
+    {kInvalidDrive, "The system cannot find the drive specified"},
+    {kWriteProtect, "The media is write protected"},
+    {kBadUnit, "The system cannot find the device specified"},
+    {kNotReady, "The device is not ready"},
+    {kBadCommand, "The device does not recognize the command"},
+    {kCrc, "Data error (cyclic redundancy check)"},
+    {kBadLength, "The program issued a command but the command length is incorrect"},
+    {kSeek, "The drive cannot locate a specific area or track on the disk"},
+    {kNotDosDisk, "The specified disk or diskette cannot be accessed"},
+    {kSectorNotFound, "The drive cannot find the sector requested"},
+    {kOutOfPaper, "The printer is out of paper"},
+    {kWriteFault, "The system cannot write to the specified device"},
+    {kReadFault, "The system cannot read from the specified device"},
+    {kGenFailure, "A device attached to the system is not functioning"},
+    {kSharingViolation,
+     "The process cannot access the file because it is being used by another process"},
+    {kLockViolation,
+     "The process cannot access the file because another process has locked a portion "
+     "of the file"},
+    {kWrongDisk, "The wrong diskette is in the drive"},
+    {kHandleEof, "Reached the end of the file"},
+    {kHandleDiskFull, "There is not enough space on the disk"},
+    {kDiskFull, "There is not enough space on the disk"},
+    {kNotSupported, "The request is not supported"},
+    {kBadNetPath, "The network path was not found"},
+    {kNetNameDeleted, "The specified network name is no longer available"},
+    {kBadNetName, "The network name cannot be found"},
+    {kFileExists, "The file exists"},
+    {kAlreadyExists, "Cannot create a file when that file already exists"},
+    {kCannotMake, "The directory or file cannot be created"},
+    {kInvalidParameter, "The parameter is incorrect"},
+    {kBrokenPipe, "The pipe has been ended"},
+    {kInvalidName, "The filename, directory name, or volume label syntax is incorrect"},
+    {kBadPathname, "The specified path is invalid"},
+    {kFilenameExcedRange, "The filename or extension is too long"},
+    {kNoData, "The pipe is being closed"},
+    {kDirectory, "The directory name is invalid"},
+    {kDeletePending, "The file cannot be opened because it is in the process of being deleted"},
+    {kUserMappedFile,
+     "The requested operation cannot be performed on a file with a user-mapped section "
+     "open"},
+};
+
+}  // namespace
+
 std::string english_reason(std::uint32_t error) {
-  switch (error) {
-    case kInvalidFunction: return "Incorrect function";
-    case kFileNotFound: return "The system cannot find the file specified";
-    case kPathNotFound: return "The system cannot find the path specified";
-    case kTooManyOpenFiles: return "The system cannot open the file";
-    case kAccessDenied: return "Access is denied";
-    case kInvalidHandle: return "The handle is invalid";
-    case kNotEnoughMemory:
-      return "Not enough memory resources are available to process this command";
-    case kInvalidAccess: return "The access code is invalid";
-    case kOutOfMemory:
-      return "Not enough memory resources are available to complete this operation";
-    case kInvalidDrive: return "The system cannot find the drive specified";
-    case kWriteProtect: return "The media is write protected";
-    case kBadUnit: return "The system cannot find the device specified";
-    case kNotReady: return "The device is not ready";
-    case kBadCommand: return "The device does not recognize the command";
-    case kCrc: return "Data error (cyclic redundancy check)";
-    case kBadLength:
-      return "The program issued a command but the command length is incorrect";
-    case kSeek:
-      return "The drive cannot locate a specific area or track on the disk";
-    case kNotDosDisk: return "The specified disk or diskette cannot be accessed";
-    case kSectorNotFound: return "The drive cannot find the sector requested";
-    case kOutOfPaper: return "The printer is out of paper";
-    case kWriteFault: return "The system cannot write to the specified device";
-    case kReadFault: return "The system cannot read from the specified device";
-    case kGenFailure: return "A device attached to the system is not functioning";
-    case kSharingViolation:
-      return "The process cannot access the file because it is being used by another process";
-    case kLockViolation:
-      return "The process cannot access the file because another process has locked a "
-             "portion of the file";
-    case kWrongDisk: return "The wrong diskette is in the drive";
-    case kHandleEof: return "Reached the end of the file";
-    case kHandleDiskFull:
-    case kDiskFull: return "There is not enough space on the disk";
-    case kNotSupported: return "The request is not supported";
-    case kBadNetPath: return "The network path was not found";
-    case kNetNameDeleted: return "The specified network name is no longer available";
-    case kBadNetName: return "The network name cannot be found";
-    case kFileExists: return "The file exists";
-    case kAlreadyExists: return "Cannot create a file when that file already exists";
-    case kCannotMake: return "The directory or file cannot be created";
-    case kInvalidParameter: return "The parameter is incorrect";
-    case kBrokenPipe: return "The pipe has been ended";
-    case kInvalidName:
-      return "The filename, directory name, or volume label syntax is incorrect";
-    case kBadPathname: return "The specified path is invalid";
-    case kFilenameExcedRange: return "The filename or extension is too long";
-    case kNoData: return "The pipe is being closed";
-    case kDirectory: return "The directory name is invalid";
-    case kDeletePending:
-      return "The file cannot be opened because it is in the process of being deleted";
-    case kUserMappedFile:
-      return "The requested operation cannot be performed on a file with a user-mapped "
-             "section open";
-    default: return "Windows error " + std::to_string(error);
-  }
+  for (const Reason& reason : kReasons)
+    if (reason.error == error) return reason.words;
+  return "Windows error " + std::to_string(error);
 }
 
 }  // namespace quorvelt

@@ -1,6 +1,7 @@
 // Windows' error numbers (GetLastError) as the platform's error numbers,
 // beside them the errors that mean a failing medium or device, and the
-// words of each for a note: one place for all three.  Most of Windows' numbers below 36 are the PC's own already.
+// words of each for a note: one place for all three.  Most of Windows' numbers below 36 are the
+// PC's own already.
 #pragma once
 
 #include <cstdint>

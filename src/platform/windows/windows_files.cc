@@ -13,17 +13,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/dos_names.h"
 #include "platform/proof_book.h"
 #include "platform/proof_notes.h"
-#include "platform/short_write_words.h"
 #include "platform/refused_name_words.h"
+#include "platform/short_write_words.h"
 #include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_io.h"
 #include "platform/windows/windows_paths.h"
-#include "platform/windows/windows_platform.h"
+#include "platform/windows/windows_services.h"
 #include "platform/windows/write_room.h"
 
 namespace quorvelt {
@@ -72,8 +73,8 @@ bool held_by_other(DWORD error) {
 // system that keeps no locks is written without.
 bool locked_by_other(HANDLE h) {
   OVERLAPPED whole{};
-  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
-                   MAXDWORD, &whole)) {
+  if (::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
+                   &whole)) {
     ::UnlockFileEx(h, 0, MAXDWORD, MAXDWORD, &whole);
     return false;
   }
@@ -208,7 +209,6 @@ std::wstring stream_name(std::uint16_t handle) {
   }
 }
 
-
 class WindowsFiles final : public FileService {
  public:
   WindowsFiles(MachineCore& core, WindowsStreams& streams) : core_(core), streams_(streams) {}
@@ -252,7 +252,7 @@ class WindowsFiles final : public FileService {
     }
     if (file) {
       if (std::string why = why_no_room(h, files_.at(handle).path, count); !why.empty()) {
-        short_reasons_[handle] = std::move(why);
+        short_reasons_.cut(handle, std::move(why));
         return {0, kDosOk};
       }
     }
@@ -265,7 +265,7 @@ class WindowsFiles final : public FileService {
         continue;
       }
       if (ok) {
-        short_reasons_[handle] = kShortWithoutReason;
+        short_reasons_.cut(handle, kShortWithoutReason);
         break;
       }
       const DWORD error = ::GetLastError();
@@ -273,7 +273,7 @@ class WindowsFiles final : public FileService {
       // place, without an error.
       if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL ||
           error == kDiskQuotaExceeded) {
-        short_reasons_[handle] = why_cut(error);
+        short_reasons_.cut(handle, why_cut(error));
         break;
       }
       // A failing medium is reported even when part of the data went.
@@ -288,8 +288,7 @@ class WindowsFiles final : public FileService {
     const HANDLE h = handle_of(handle);
     if (h == nullptr) return {0, refuse(ERROR_INVALID_HANDLE)};
     switch (::GetFileType(h)) {
-      case FILE_TYPE_DISK:
-        return {kDevInfoDriveC, kDosOk};
+      case FILE_TYPE_DISK: return {kDevInfoDriveC, kDosOk};
       case FILE_TYPE_CHAR: {
         DWORD mode = 0;
         if (::GetConsoleMode(h, &mode))
@@ -309,99 +308,42 @@ class WindowsFiles final : public FileService {
     return kDosOk;  // raw transfer is all a Windows handle knows
   }
 
-  // The file is opened by the path as typed (windows_paths.h).  A path that
-  // leads nowhere, or is refused, leaves a note for the end.
+  // The file is opened by the path as typed (windows_paths.h), held to the
+  // file proved (proof_book.h) and admitted: no folder is a file here, and
+  // one that another program holds a lock on is not opened for writing.  A
+  // refused open leaves a note for the end.
   HandleResult open(const std::string& path, const TypedPath& typed, AccessCode access) override {
 #ifdef QUORVELT_TEST_HOOKS
     if (access != AccessCode::kRead) pause_for_test_before_writing();
 #endif
-    // From the first open for writing on, even a read-only step-down is
-    // held to the proof instead of making a new one.
-    if (access != AccessCode::kRead) book_.begin_writing();
-    const bool proving = book_.proves(access);
-    const bool held = !proving && book_.proved();
+    const auto [proving, held] = book_.begin_open(access);
     // A file that another program kept from being opened for writing is not
     // opened to read either, on the way down from read and write: it is not
     // written, for the other program's reason, and the note says so.
-    if (held && access == AccessCode::kRead && kept_out_by_ != ERROR_SUCCESS) {
-      const DWORD kept_out_by = kept_out_by_;
-      kept_out_by_ = ERROR_SUCCESS;
-      return {0, refuse(kept_out_by)};
-    }
+    if (held && access == AccessCode::kRead && kept_out_by_ != ERROR_SUCCESS)
+      return {0, refuse(std::exchange(kept_out_by_, ERROR_SUCCESS))};
     const wchar_t drive = drive_of(path);
-    if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
+    if (!drive_exists(drive)) return refuse_open(INVALID_HANDLE_VALUE, missing_drive(drive, typed));
     if (const std::optional<std::string> device = windows_device_of(typed))
       return open_device(*device, access);
-    // The name as typed first: Windows ignores case itself and knows long and
-    // short names alike.  The canonical name only where the cut to 8.3 left
-    // every typed component as it was.
-    std::wstring tried;
-    if (const DWORD tie = typed_target(drive, typed, tried); tie != ERROR_SUCCESS)
-      return {0, refuse(tie)};
-    HANDLE h = open_existing(tried, access);
-    DWORD error = h == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
-    if (h == INVALID_HANDLE_VALUE &&
-        (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-      if (const std::optional<std::wstring> canonical = canonical_windows_path(path, typed);
-          canonical && *canonical != tried) {
-        const HANDLE again = open_existing(*canonical, access);
-        if (again != INVALID_HANDLE_VALUE) {
-          h = again;
-          tried = *canonical;
-        } else if (const DWORD second = ::GetLastError();
-                   second != ERROR_FILE_NOT_FOUND && second != ERROR_PATH_NOT_FOUND) {
-          tried = *canonical;
-          error = second;
-        }
-      }
-    }
-    if (h == INVALID_HANDLE_VALUE) {
-      if (held && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)) {
-        core_.note().set(windows_path_note(proved_path_, kGoneMeanwhile));
-        return {0, refuse(ERROR_FILE_NOT_FOUND)};
-      }
-      if (held && access != AccessCode::kRead && held_by_other(error)) {
-        kept_out_by_ = error;
-        core_.note().set(windows_path_note(full_path(tried), kHeldByOther));
-        return {0, refuse(error)};
-      }
-      note_refused_path(tried, error);
-      return {0, refuse_file_call(error, true, false)};
-    }
-    if (held && !book_.admits(opened_of(h))) {
+    Entry entry;
+    std::optional<Refusal> refused = find_entry(path, typed, drive, access, held, entry);
+    if (!refused && held && !book_.admits(opened_of(entry.handle))) {
       // Another file stands under the name now: the file proved is not
       // there, as far as this run is concerned.
-      ::CloseHandle(h);
-      core_.note().set(windows_path_note(full_path(tried), kChangedMeanwhile));
-      return {0, refuse(ERROR_FILE_NOT_FOUND)};
+      refused = Refusal{ERROR_FILE_NOT_FOUND,
+                        windows_path_note(full_path(entry.tried), kChangedMeanwhile)};
     }
-    if (::GetFileType(h) == FILE_TYPE_DISK) {
-      // A directory (opened by a path that names one) is never a file here.
-      BY_HANDLE_FILE_INFORMATION info{};
-      if (::GetFileInformationByHandle(h, &info) &&
-          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        ::CloseHandle(h);
-        note_refused_path(tried, ERROR_ACCESS_DENIED);
-        return {0, refuse(ERROR_ACCESS_DENIED)};
-      }
-    }
-    std::wstring opened = full_path(tried);
+    if (!refused) refused = admit(entry, access, held);
+    if (refused) return refuse_open(entry.handle, *refused);
     if (proving) {
-      book_.record(opened_of(h));
-      proved_path_ = opened;
+      book_.record(opened_of(entry.handle));
+      proved_path_ = entry.opened;
     }
-    if (access != AccessCode::kRead) {
-      if (::GetFileType(h) == FILE_TYPE_DISK && locked_by_other(h)) {
-        ::CloseHandle(h);
-        if (held) kept_out_by_ = ERROR_LOCK_VIOLATION;
-        core_.note().set(windows_path_note(opened, kLockedByOther));
-        return {0, refuse(ERROR_LOCK_VIOLATION)};
-      }
-      // A refusal before this open (a step down from read and write)
-      // matters no longer once the file may be written.
-      core_.note().clear();
-    }
-    return add_file(h, access, std::move(opened));
+    // A refusal before this open (a step down from read and write) matters
+    // no longer once the file may be written.
+    if (access != AccessCode::kRead) core_.note().clear();
+    return add_file(entry.handle, access, std::move(entry.opened));
   }
 
   HandleResult create(const std::string& path, const TypedPath& typed) override {
@@ -413,40 +355,29 @@ class WindowsFiles final : public FileService {
       return {0, refuse(ERROR_FILE_NOT_FOUND)};
     }
     const wchar_t drive = drive_of(path);
-    if (!drive_exists(drive)) return refuse_missing_drive(drive, typed);
+    if (!drive_exists(drive)) return refuse_open(INVALID_HANDLE_VALUE, missing_drive(drive, typed));
     if (const std::optional<std::string> device = windows_device_of(typed))
       return open_device(*device, AccessCode::kReadWrite);
     // A new file gets the name as typed.
     std::wstring name;
-    if (const DWORD tie = typed_target(drive, typed, name); tie != ERROR_SUCCESS)
-      return {0, refuse(tie)};
+    if (const std::optional<Refusal> tie = typed_target(drive, typed, name))
+      return refuse_open(INVALID_HANDLE_VALUE, *tie);
     const HANDLE h = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                    nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
-      const DWORD error = ::GetLastError();
-      note_refused_path(name, error);
-      return {0, refuse_file_call(error, true, false)};
-    }
+    if (h == INVALID_HANDLE_VALUE)
+      return refuse_open(INVALID_HANDLE_VALUE, refused_path(name, ::GetLastError()));
     core_.note().clear();
     return add_file(h, AccessCode::kReadWrite, full_path(name));
-  }
-
-  void name_refused(std::string_view name, NameRefusal why) override {
-    core_.note().set(windows_refused_name_note(name, why));
   }
 
   void short_write(std::uint16_t handle, const ShortWrite& cut) override {
     const auto it = files_.find(handle);
     if (it == files_.end()) return;
-    const auto reason = short_reasons_.find(handle);
-    core_.note().set(windows_path_note(
-        it->second.path, short_write_words(cut, reason != short_reasons_.end()
-                                                    ? reason->second
-                                                    : std::string(kShortWithoutReason))));
+    core_.note().set(windows_path_note(it->second.path, short_reasons_.words(handle, cut)));
   }
 
   DosError close(std::uint16_t handle) override {
-    short_reasons_.erase(handle);
+    short_reasons_.forget(handle);
     const auto it = files_.find(handle);
     if (it == files_.end()) return refuse(ERROR_INVALID_HANDLE);
     const OpenFile file = it->second;
@@ -506,8 +437,9 @@ class WindowsFiles final : public FileService {
     const std::uint8_t number = drive == 0 ? current_drive() : static_cast<std::uint8_t>(drive - 1);
     const auto letter = static_cast<wchar_t>(L'A' + number);
     if (number > 25 || !drive_exists(letter)) {
-      core_.note().set(windows_path_note(number > 25 ? std::wstring(L"?:") : std::wstring{letter, L':'},
-                                         english_reason(ERROR_INVALID_DRIVE)));
+      core_.note().set(
+          windows_path_note(number > 25 ? std::wstring(L"?:") : std::wstring{letter, L':'},
+                            english_reason(ERROR_INVALID_DRIVE)));
       return {"", kDosInvalidDrive};
     }
     // The drive's current directory as the command shell keeps it.
@@ -565,15 +497,102 @@ class WindowsFiles final : public FileService {
                                   disk, writing);
   }
 
-  void note_refused_path(const std::wstring& path, DWORD error) {
+  // The file that an open found: the path tried, the handle it got and, once
+  // admitted, the file's full path.
+  struct Entry {
+    std::wstring tried;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    std::wstring opened;
+  };
+
+  // Why an open was refused: Windows' error and the note that says why
+  // (empty: the note stays as it is).
+  struct Refusal {
+    DWORD error = ERROR_SUCCESS;
+    std::string note;
+  };
+
+  // The file that path names, as typed, opened for access: the name as
+  // typed first (Windows ignores case itself and knows long and short names
+  // alike), the canonical name only where the cut to 8.3 left every typed
+  // component as it was.  Held to a proof, a name that leads nowhere is the
+  // file proved gone, and a file that another program keeps from being
+  // opened for writing keeps the step down out too.
+  std::optional<Refusal> find_entry(const std::string& path, const TypedPath& typed, wchar_t drive,
+                                    AccessCode access, bool held, Entry& entry) {
+    if (std::optional<Refusal> tie = typed_target(drive, typed, entry.tried)) return tie;
+    entry.handle = open_existing(entry.tried, access);
+    DWORD error = entry.handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+    if (entry.handle == INVALID_HANDLE_VALUE && not_found(error)) {
+      if (const std::optional<std::wstring> canonical = canonical_windows_path(path, typed);
+          canonical && *canonical != entry.tried) {
+        const HANDLE again = open_existing(*canonical, access);
+        if (again != INVALID_HANDLE_VALUE) {
+          entry.handle = again;
+          entry.tried = *canonical;
+        } else if (const DWORD second = ::GetLastError(); !not_found(second)) {
+          entry.tried = *canonical;
+          error = second;
+        }
+      }
+    }
+    if (entry.handle != INVALID_HANDLE_VALUE) return std::nullopt;
+    if (held && not_found(error))
+      return Refusal{ERROR_FILE_NOT_FOUND, windows_path_note(proved_path_, kGoneMeanwhile)};
+    if (held && access != AccessCode::kRead && held_by_other(error)) {
+      kept_out_by_ = error;
+      return Refusal{error, windows_path_note(full_path(entry.tried), kHeldByOther)};
+    }
+    return refused_path(entry.tried, error);
+  }
+
+  // Whether the file found may be had: a directory (opened by a path that
+  // names one) is never a file here, and a file that another program holds
+  // a lock on is not written.  Gives the entry its full path.
+  std::optional<Refusal> admit(Entry& entry, AccessCode access, bool held) {
+    if (::GetFileType(entry.handle) == FILE_TYPE_DISK) {
+      BY_HANDLE_FILE_INFORMATION info{};
+      if (::GetFileInformationByHandle(entry.handle, &info) &&
+          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return refused_path(entry.tried, ERROR_ACCESS_DENIED);
+    }
+    entry.opened = full_path(entry.tried);
+    if (access != AccessCode::kRead && ::GetFileType(entry.handle) == FILE_TYPE_DISK &&
+        locked_by_other(entry.handle)) {
+      if (held) kept_out_by_ = ERROR_LOCK_VIOLATION;
+      return Refusal{ERROR_LOCK_VIOLATION, windows_path_note(entry.opened, kLockedByOther)};
+    }
+    return std::nullopt;
+  }
+
+  // Windows refused path with error: the note gives the path in full and
+  // Windows' reason.
+  static Refusal refused_path(const std::wstring& path, DWORD error) {
     const std::wstring full = full_path(path);
     std::string why = english_reason(error);
     // Windows took the name for one of its devices (CONIN$, say), as it
     // does in any folder and with any extension.
     if (full.starts_with(L"\\\\.\\"))
-      why += " (a device name of Windows, in any folder and with any extension; name the "
-             "image otherwise)";
-    core_.note().set(windows_path_note(full, why));
+      why +=
+          " (a device name of Windows, in any folder and with any extension; name the "
+          "image otherwise)";
+    return Refusal{error, windows_path_note(full, why)};
+  }
+
+  // On the PC a path on a drive that does not exist is a path not found.
+  static Refusal missing_drive(wchar_t drive, const TypedPath& typed) {
+    return Refusal{ERROR_PATH_NOT_FOUND, windows_path_note(typed_windows_path(drive, typed),
+                                                           english_reason(ERROR_INVALID_DRIVE))};
+  }
+
+  // The one place where a refused open or create is given: the handle it
+  // got closed, its note written, its error given back (a drive-level
+  // failure reported first; the refusals of the rules, a file gone, another
+  // there, a folder, a lock, are none).
+  HandleResult refuse_open(HANDLE handle, const Refusal& refusal) {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+    if (!refusal.note.empty()) core_.note().set(refusal.note);
+    return {0, refuse_file_call(refusal.error, true, false)};
   }
 
   // A call on the open handle failed with error: the note names its file,
@@ -586,7 +605,8 @@ class WindowsFiles final : public FileService {
 
   // Standard input has ended: read as the answer, it ended too soon.
   void note_input_ended(std::uint16_t handle) {
-    if (handle == kStdinHandle) core_.note().set(windows_path_note(stream_name(0), kInputEndedEarly));
+    if (handle == kStdinHandle)
+      core_.note().set(windows_path_note(stream_name(0), kInputEndedEarly));
   }
 
   // A write to the file open at handle that another program's lock refused
@@ -611,23 +631,21 @@ class WindowsFiles final : public FileService {
   }
 
   // The Windows path of the typed path: read as code page 437, or as UTF-8
-  // where only that reading finds something; an error where both do.
-  DWORD typed_target(wchar_t drive, const TypedPath& typed, std::wstring& target) {
+  // where only that reading finds something; a refusal where both do.
+  std::optional<Refusal> typed_target(wchar_t drive, const TypedPath& typed, std::wstring& target) {
     // The typed bytes as code page 437 and, where they are UTF-8 and read
     // otherwise so, as UTF-8: the reading that finds something is taken, the
     // code page's where neither does.  Both finding something is a tie, which
     // opens nothing.
     target = typed_windows_path(drive, typed);
     const std::optional<std::wstring> utf8 = typed_utf8_windows_path(drive, typed);
-    if (!utf8 || *utf8 == target) return ERROR_SUCCESS;
+    if (!utf8 || *utf8 == target) return std::nullopt;
     const bool as_cp437 = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
     const bool as_utf8 = ::GetFileAttributesW(utf8->c_str()) != INVALID_FILE_ATTRIBUTES;
-    if (as_cp437 && as_utf8) {
-      core_.note().set(windows_path_note(full_path(target), kTwoReadings));
-      return ERROR_FILE_NOT_FOUND;
-    }
+    if (as_cp437 && as_utf8)
+      return Refusal{ERROR_FILE_NOT_FOUND, windows_path_note(full_path(target), kTwoReadings)};
     if (as_utf8) target = *utf8;
-    return ERROR_SUCCESS;
+    return std::nullopt;
   }
 
   // A device name of Windows (windows_paths.h), opened as the device.
@@ -644,22 +662,19 @@ class WindowsFiles final : public FileService {
     const DWORD error = ::GetLastError();
     if (error == ERROR_ACCESS_DENIED || held_by_other(error)) {
       // There, but in use or closed to this user: refused as such.
-      core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
-                                     english_reason(error)));
+      core_.note().set(
+          windows_path_note(std::wstring(device.begin(), device.end()), english_reason(error)));
       return {0, refuse(error)};
     }
     // A device this machine lacks (no serial port, no printer, no console):
     // the unit is unknown, and the run's failure handling says 68.
     core_.note().set(windows_path_note(std::wstring(device.begin(), device.end()),
-                                   device == "CON" ? kNoConsole : kNoSuchDevice));
+                                       device == "CON" ? kNoConsole : kNoSuchDevice));
     return {0, refuse_file_call(ERROR_BAD_UNIT, false, false)};
   }
 
-  // On the PC a path on a drive that does not exist is a path not found.
-  HandleResult refuse_missing_drive(wchar_t drive, const TypedPath& typed) {
-    core_.note().set(windows_path_note(typed_windows_path(drive, typed),
-                                       english_reason(ERROR_INVALID_DRIVE)));
-    return {0, core_.refuse(kDosPathNotFound, kDosPathNotFound)};
+  static bool not_found(DWORD error) {
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
   }
 
   bool drive_exists(wchar_t drive) const {
@@ -680,9 +695,7 @@ class WindowsFiles final : public FileService {
   // Why another program kept the last open for writing out (a sharing or
   // lock violation), or ERROR_SUCCESS.
   DWORD kept_out_by_ = ERROR_SUCCESS;
-  // Why the last write to a file placed fewer bytes than it was given, for
-  // the note about the state it left the file in.
-  std::map<std::uint16_t, std::string> short_reasons_;
+  ShortReasons short_reasons_;
 };
 
 }  // namespace
@@ -690,22 +703,5 @@ class WindowsFiles final : public FileService {
 std::unique_ptr<FileService> make_windows_files(MachineCore& core, WindowsStreams& streams) {
   return std::make_unique<WindowsFiles>(core, streams);
 }
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 
 }  // namespace quorvelt

@@ -56,8 +56,8 @@ std::string utf8_of(std::wstring_view text) {
                                       nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
   if (n > 0)
-    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(),
-                          n, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                          nullptr, nullptr);
   return out;
 }
 
@@ -84,8 +84,7 @@ std::wstring windows_path_of(wchar_t drive, const TypedPath& typed, WideOf wide_
     first = false;
   }
   // A path that ends with its separator names a directory, and says so.
-  if (!typed.components.empty() && typed.components.back().empty() && !first)
-    path.push_back(L'\\');
+  if (!typed.components.empty() && typed.components.back().empty() && !first) path.push_back(L'\\');
   return path;
 }
 
@@ -113,7 +112,8 @@ std::optional<std::wstring> typed_utf8_windows_path(wchar_t drive, const TypedPa
   bool beyond_ascii = false;
   for (const std::string& component : typed.components) {
     if (!is_utf8(component)) return std::nullopt;
-    for (const char c : component) beyond_ascii = beyond_ascii || static_cast<std::uint8_t>(c) >= 0x80;
+    for (const char c : component)
+      beyond_ascii = beyond_ascii || static_cast<std::uint8_t>(c) >= 0x80;
   }
   if (!beyond_ascii) return std::nullopt;
   return windows_path_of(drive, typed, wide_of_utf8);
@@ -169,11 +169,10 @@ std::string windows_refused_name_note(std::string_view name, NameRefusal why) {
   if (breaks_a_name(why)) {
     text += "; type its short name, which dir /x shows, or rename it";
   } else if (why.rule == Rule::kTooLong) {
-    text = starts_at_root(name)
-               ? "Longer than the 129 characters of a DOS path; type the short "
-                 "names, which dir /x shows"
-               : "Longer than the 129 characters of a DOS path with the current "
-                 "folder in front; run quorvelt from a folder with a shorter path";
+    text = starts_at_root(name) ? "Longer than the 129 characters of a DOS path; type the short "
+                                  "names, which dir /x shows"
+                                : "Longer than the 129 characters of a DOS path with the current "
+                                  "folder in front; run quorvelt from a folder with a shorter path";
   }
   return windows_path_note(path, text);
 }

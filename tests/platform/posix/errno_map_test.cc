@@ -8,10 +8,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "files/drive_failures.h"
-#include "files/file_services.h"
-#include "platform/sim/sim_machine.h"
-#include "support/expected.h"
 #include "support/sim_run.h"
 
 namespace quorvelt {
@@ -47,16 +43,6 @@ TEST(ErrnoMap, RefusalsGiveThePcsErrorAndExtendedError) {
     EXPECT_EQ(mapped.error, r.error) << "errno " << r.err;
     EXPECT_EQ(mapped.extended, r.extended) << "errno " << r.err;
   }
-}
-
-// The code the run's handler raises for failure on a disk file or on a
-// character device.
-int code_for(DriveFailure failure, bool disk, bool writing) {
-  SimMachine m;
-  FileServices files(m);
-  DriveFailureHandler handler(m, files);
-  return testing::code_of(
-      [&] { handler.on_critical_error(CriticalFailure{failure, disk, writing}); });
 }
 
 // errno and whether a write was under way, the drive-level failure that
@@ -99,8 +85,8 @@ TEST(ErrnoMap, DriveLevelFailuresAndTheCodesTheyEndWith) {
     ASSERT_EQ(failure, r.failure);
     if (!failure) continue;
     EXPECT_EQ(extended_error_of(*failure), r.extended);
-    EXPECT_EQ(code_for(*failure, true, r.writing), r.disk_code);
-    EXPECT_EQ(code_for(*failure, false, r.writing), r.device_code);
+    EXPECT_EQ(testing::drive_failure_code(*failure, true, r.writing), r.disk_code);
+    EXPECT_EQ(testing::drive_failure_code(*failure, false, r.writing), r.device_code);
   }
 }
 

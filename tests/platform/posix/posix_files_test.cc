@@ -1,9 +1,8 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +12,6 @@
 #include "files/path_rules.h"
 #include "platform/posix/posix_machine.h"
 #include "platform/posix/posix_paths.h"
-#include "platform/posix/posix_platform.h"
 #include "support/binary_run.h"
 
 namespace quorvelt {
@@ -131,9 +129,8 @@ TEST_F(PosixFiles, PipesAndSocketsAreCharacterDevicesButNotTheConsole) {
     bool device;
   };
   const Case cases[] = {
-      {"pipe, read end", p[0], true},       {"pipe, write end", p[1], true},
-      {"socket", sv[0], true},              {"named pipe", fifo.handle, true},
-      {"disk file", file.handle, false},
+      {"pipe, read end", p[0], true},    {"pipe, write end", p[1], true},   {"socket", sv[0], true},
+      {"named pipe", fifo.handle, true}, {"disk file", file.handle, false},
   };
   for (const Case& c : cases) {
     const DeviceInfoResult info = platform_->files().device_info(static_cast<std::uint16_t>(c.fd));
@@ -171,8 +168,7 @@ TEST_F(PosixFiles, UnitWithNobodyBehindItGoesToTheCriticalErrorCall) {
 
   // A refusal that is no drive-level failure does not go there.
   handler.seen.reset();
-  EXPECT_EQ(open("missing", AccessCode::kRead).error,
-            kDosFileNotFound);
+  EXPECT_EQ(open("missing", AccessCode::kRead).error, kDosFileNotFound);
   EXPECT_FALSE(handler.seen.has_value());
 }
 

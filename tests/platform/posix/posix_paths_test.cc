@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "files/path_rules.h"
 #include "platform/posix/component_lookup.h"
-#include "platform/posix/posix_platform.h"
+#include "platform/posix/posix_machine.h"
 #include "support/binary_run.h"
 
 namespace quorvelt {
@@ -24,6 +25,7 @@ TEST(MatchComponent, ExactThenCaseThenDosNameAndSeveralDecideNothing) {
     MatchStep step;
     std::vector<std::string> found;
   };
+  // clang-format off
   const Case cases[] = {
       // The three steps, each finding one.
       {"U4C-Brit.D64", "U4C-BRIT.D64", {"u4c-brit.d64", "U4C-Brit.D64"},
@@ -75,6 +77,7 @@ TEST(MatchComponent, ExactThenCaseThenDosNameAndSeveralDecideNothing) {
       {"a", "A", {"a;b", "b"}, MatchStep::kNone, {}},
       {"x", "X", {}, MatchStep::kNone, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     ListedDirectory directory(c.names, true);
     const ComponentMatch match = match_component(c.typed, c.canonical, directory);
@@ -124,11 +127,11 @@ class HostPathOf : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::current_path(saved_); }
 
-  CanonicalName typed(const std::string& name) { return canonicalize_path(platform_, name); }
+  CanonicalName typed(const std::string& name) { return canonicalize_path(*platform_, name); }
 
   testing::TempDir dir_;
   std::filesystem::path saved_;
-  PosixPlatform platform_;
+  std::unique_ptr<Platform> platform_ = make_posix_machine();
 };
 
 TEST_F(HostPathOf, FindsTheEntryThatWasTyped) {
@@ -152,9 +155,9 @@ TEST_F(HostPathOf, FindsTheEntryThatWasTyped) {
       {"work\\..\\notes.txt", Lookup::kExisting, "notes.txt", kDosOk},
       {"c:", Lookup::kExisting, "./", kDosOk},
       {"emu\\", Lookup::kExisting, "emu/", kDosOk},
-      {"Case.txt", Lookup::kExisting, "", kDosFileNotFound},    // ambiguous
-      {"TWIN\\x", Lookup::kExisting, "", kDosPathNotFound},     // ambiguous
-      {"Case.txt", Lookup::kCreate, "", kDosFileNotFound},      // still ambiguous
+      {"Case.txt", Lookup::kExisting, "", kDosFileNotFound},  // ambiguous
+      {"TWIN\\x", Lookup::kExisting, "", kDosPathNotFound},   // ambiguous
+      {"Case.txt", Lookup::kCreate, "", kDosFileNotFound},    // still ambiguous
       {"missing", Lookup::kExisting, "", kDosFileNotFound},
       {"missing", Lookup::kCreate, "missing", kDosOk},
       {"Emulation\\New Image", Lookup::kCreate, "Emulation/New Image", kDosOk},

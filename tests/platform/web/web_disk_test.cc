@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/web/web_platform.h"
+#include <memory>
+
+#include "platform/web/web_machine.h"
 
 namespace quorvelt {
 namespace {
@@ -24,8 +26,8 @@ TEST(WebFiles, AfterAProofOnlyTheImageIsOpenedAndNothingIsCreated) {
   NoPage page;
   WebDisk disk;
   disk.add_image(std::vector<std::uint8_t>(10, 0xAA), "C:\\MINE.D64");
-  WebPlatform machine(page, disk);
-  FileService& files = machine.files();
+  const std::unique_ptr<Platform> machine = make_web_machine(page, disk);
+  FileService& files = machine->files();
   const TypedPath typed;
   const HandleResult other = files.create("C:\\OTHER.D64", typed);  // before any proof
   ASSERT_EQ(other.error, kDosOk);
@@ -66,6 +68,8 @@ TEST(WebDisk, OtherPathsAreMissingFilesOrMissingFolders) {
   EXPECT_EQ(disk.open("C:\\OTHER.D64", AccessCode::kRead).error, kDosFileNotFound);
   EXPECT_EQ(disk.open("C:\\EMULATOR\\ULTIMA\\U4C-BRIT.D64", AccessCode::kRead).error,
             kDosPathNotFound);
+  EXPECT_EQ(disk.open("C:\\EMULATOR/U4C-BRIT.D64", AccessCode::kRead).error, kDosPathNotFound);
+  EXPECT_EQ(disk.create("C:\\EMULATOR/NEW.D64").error, kDosPathNotFound);
   EXPECT_EQ(disk.open("D:\\U4C-BRIT.D64", AccessCode::kRead).error, kDosPathNotFound);
   EXPECT_EQ(disk.open("C:\\", AccessCode::kRead).error, kDosPathNotFound);
   EXPECT_FALSE(disk.image_written());

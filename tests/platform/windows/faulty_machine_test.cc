@@ -5,9 +5,8 @@
 // the new bytes over old ones stay.
 #include "platform/sim/faulty_machine.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <fstream>
 #include <iterator>
@@ -45,7 +44,8 @@ class ShortFolder {
 
 void write_file(const std::vector<std::uint8_t>& bytes) {
   std::ofstream out("IMAGE.D64", std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> read_file() {

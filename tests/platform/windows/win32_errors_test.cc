@@ -8,8 +8,6 @@
 #include <optional>
 #include <string>
 
-#include "files/drive_failures.h"
-#include "files/file_services.h"
 #include "files/path_rules.h"
 #include "patch/procedure.h"
 #include "platform/sim/sim_machine.h"
@@ -26,12 +24,12 @@ TEST(Win32Errors, RefusalsGiveThePcsErrorAndExtendedError) {
     DosError extended;
   };
   const Row rows[] = {
-      {2, kDosFileNotFound, kDosFileNotFound},        // ERROR_FILE_NOT_FOUND
-      {3, kDosPathNotFound, kDosPathNotFound},        // ERROR_PATH_NOT_FOUND
-      {123, kDosPathNotFound, kDosPathNotFound},      // ERROR_INVALID_NAME
-      {161, kDosPathNotFound, kDosPathNotFound},      // ERROR_BAD_PATHNAME
-      {206, kDosPathNotFound, kDosPathNotFound},      // ERROR_FILENAME_EXCED_RANGE
-      {267, kDosPathNotFound, kDosPathNotFound},      // ERROR_DIRECTORY
+      {2, kDosFileNotFound, kDosFileNotFound},    // ERROR_FILE_NOT_FOUND
+      {3, kDosPathNotFound, kDosPathNotFound},    // ERROR_PATH_NOT_FOUND
+      {123, kDosPathNotFound, kDosPathNotFound},  // ERROR_INVALID_NAME
+      {161, kDosPathNotFound, kDosPathNotFound},  // ERROR_BAD_PATHNAME
+      {206, kDosPathNotFound, kDosPathNotFound},  // ERROR_FILENAME_EXCED_RANGE
+      {267, kDosPathNotFound, kDosPathNotFound},  // ERROR_DIRECTORY
       {4, kDosTooManyOpenFiles, kDosTooManyOpenFiles},
       {5, kDosAccessDenied, kDosAccessDenied},
       {6, kDosInvalidHandle, kDosInvalidHandle},
@@ -40,27 +38,17 @@ TEST(Win32Errors, RefusalsGiveThePcsErrorAndExtendedError) {
       {15, kDosInvalidDrive, kDosInvalidDrive},
       {32, kDosAccessDenied, kDosSharingViolation},
       {33, kDosAccessDenied, kDosLockViolation},
-      {112, kDosAccessDenied, kDosCannotMake},        // ERROR_DISK_FULL
-      {39, kDosAccessDenied, kDosCannotMake},         // ERROR_HANDLE_DISK_FULL
-      {80, kDosAccessDenied, kDosCannotMake},         // ERROR_FILE_EXISTS
-      {109, kDosAccessDenied, kDosAccessDenied},      // ERROR_BROKEN_PIPE
-      {21, kDosAccessDenied, kDosAccessDenied},       // a drive-level failure
+      {112, kDosAccessDenied, kDosCannotMake},    // ERROR_DISK_FULL
+      {39, kDosAccessDenied, kDosCannotMake},     // ERROR_HANDLE_DISK_FULL
+      {80, kDosAccessDenied, kDosCannotMake},     // ERROR_FILE_EXISTS
+      {109, kDosAccessDenied, kDosAccessDenied},  // ERROR_BROKEN_PIPE
+      {21, kDosAccessDenied, kDosAccessDenied},   // a drive-level failure
   };
   for (const Row& r : rows) {
     const Win32Refusal mapped = map_win32_error(r.error);
     EXPECT_EQ(mapped.error, r.code) << "error " << r.error;
     EXPECT_EQ(mapped.extended, r.extended) << "error " << r.error;
   }
-}
-
-// The code the run's handler raises for failure on a disk file or on a
-// character device.
-int code_for(DriveFailure failure, bool disk, bool writing) {
-  SimMachine m;
-  FileServices files(m);
-  DriveFailureHandler handler(m, files);
-  return testing::code_of(
-      [&] { handler.on_critical_error(CriticalFailure{failure, disk, writing}); });
 }
 
 // Windows' numbers 19 to 31 are the PC's extended errors of the failures
@@ -74,17 +62,17 @@ TEST(Win32Errors, DriveLevelFailuresAndTheCodesTheyEndWith) {
     int device_code;
   };
   const Row rows[] = {
-      {19, F::kWriteProtected, 70, 70},   // ERROR_WRITE_PROTECT
-      {20, F::kUnknownUnit, 68, 68},   // ERROR_BAD_UNIT
-      {21, F::kNotReady, 71, 24},   // ERROR_NOT_READY
-      {23, F::kDataError, 57, 57},   // ERROR_CRC
-      {25, F::kSeekError, 57, 57},   // ERROR_SEEK
-      {26, F::kUnknownMedium, 72, 57},   // ERROR_NOT_DOS_DISK
-      {27, F::kSectorNotFound, 57, 57},   // ERROR_SECTOR_NOT_FOUND
-      {28, F::kOutOfPaper, 27, 27},   // ERROR_OUT_OF_PAPER
-      {29, F::kWriteFault, 25, 25},  // ERROR_WRITE_FAULT
-      {30, F::kReadFault, 57, 57},  // ERROR_READ_FAULT
-      {31, F::kGeneralFailure, 57, 57},  // ERROR_GEN_FAILURE
+      {19, F::kWriteProtected, 70, 70},     // ERROR_WRITE_PROTECT
+      {20, F::kUnknownUnit, 68, 68},        // ERROR_BAD_UNIT
+      {21, F::kNotReady, 71, 24},           // ERROR_NOT_READY
+      {23, F::kDataError, 57, 57},          // ERROR_CRC
+      {25, F::kSeekError, 57, 57},          // ERROR_SEEK
+      {26, F::kUnknownMedium, 72, 57},      // ERROR_NOT_DOS_DISK
+      {27, F::kSectorNotFound, 57, 57},     // ERROR_SECTOR_NOT_FOUND
+      {28, F::kOutOfPaper, 27, 27},         // ERROR_OUT_OF_PAPER
+      {29, F::kWriteFault, 25, 25},         // ERROR_WRITE_FAULT
+      {30, F::kReadFault, 57, 57},          // ERROR_READ_FAULT
+      {31, F::kGeneralFailure, 57, 57},     // ERROR_GEN_FAILURE
       {34, F::kInvalidDiskChange, 57, 57},  // ERROR_WRONG_DISK
       // Refusals, and the disk merely full: no drive-level failure.
       {2, std::nullopt, 0, 0},
@@ -99,8 +87,8 @@ TEST(Win32Errors, DriveLevelFailuresAndTheCodesTheyEndWith) {
     const std::optional<DriveFailure> failure = drive_failure_of_win32(r.error);
     ASSERT_EQ(failure, r.failure);
     if (!failure) continue;
-    EXPECT_EQ(code_for(*failure, true, false), r.disk_code);
-    EXPECT_EQ(code_for(*failure, false, false), r.device_code);
+    EXPECT_EQ(testing::drive_failure_code(*failure, true, false), r.disk_code);
+    EXPECT_EQ(testing::drive_failure_code(*failure, false, false), r.device_code);
   }
 }
 
@@ -130,8 +118,9 @@ TEST(Win32Errors, EveryErrorTheMachineTellsApartHasWindowsOwnWords) {
       {5, "Access is denied"},
       {19, "The media is write protected"},
       {21, "The device is not ready"},
-      {33, "The process cannot access the file because another process has locked a portion "
-           "of the file"},
+      {33,
+       "The process cannot access the file because another process has locked a portion "
+       "of the file"},
       {112, "There is not enough space on the disk"},
       {1392, "Windows error 1392"},
   };

@@ -25,7 +25,7 @@ const dataUrl = /(["'])data:application\/octet-stream;base64,([A-Za-z0-9+/=]+)\1
 const loader = fs.readFileSync(programJs, 'utf8');
 const wasm = dataUrl.exec(loader);
 if (!wasm) throw new Error(programJs + ' carries no wasm as a data: URL');
-const scripts = [`const programWasmBase64 = '${wasm[2]}';`, ...['font.js', 'screen.js', 'keys.js', 'page.js'].map(read)];
+const scripts = [`const programWasmBase64 = '${wasm[2]}';`, ...['font.js', 'screen.js', 'keys.js', 'machine.js', 'page.js'].map(read)];
 scripts.push(loader.replace(dataUrl, '$1data:application/octet-stream;base64,$1'));
 // Nothing in a script may close the element early.
 const script = '\n' + scripts.join('\n').replace(/<\/(script)/gi, '<\\/$1') + '\n';

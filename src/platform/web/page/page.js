@@ -1,32 +1,20 @@
-// The page: the pick of the image, one run of the program per pick on a
-// fresh instance of it, the keyboard buffer, the line being edited in the
-// text field, what a screen reader hears, the beep, the screen's size, the
-// status line, the download and the write-back.
+// The page: the pick of the image, one run of the program per pick
+// (machine.js), what the program's calls show and say: the line being
+// edited in the text field, what a screen reader hears, the beep, the
+// screen's size, the status line; the download and the write-back.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
 const kImageName = 'u4c-brit.d64';
-const kPatchOffset = 73215;
-const kPatchBytes = [0x00, 0x01, 0x02];
-const kBufferSize = 15;  // keys typed ahead, as the PC's keyboard buffer holds
 const kColumns = 80;
 
 const screen = new Screen($('display'), $('screen'));
 const field = $('keyboard');
-let run = null;        // the run now going on, or the last one
-let picked = null;     // { name, bytes, size, lastModified, handle }
+let run = null;        // the run now going on, or the last one (a ProgramRun)
+// The file picked: { name, bytes, size, lastModified, handle, onDisk }:
+// bytes are what its run starts from, onDisk the file's as it was picked.
+let picked = null;
 let unsaved = false;   // a patched image not downloaded nor written back
-
-// The program, compiled once while the page loads; each run instantiates
-// it afresh from the bytes inside the page (nothing is fetched).
-function bytesOfBase64(text) {
-  const raw = atob(text);
-  const bytes = new Uint8Array(raw.length);
-  for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
-  return bytes;
-}
-const programModule = WebAssembly.compile(bytesOfBase64(programWasmBase64));
-programModule.then(() => performance.mark('quorvelt:ready'), () => {});
 
 // ------------------------------------------------------------ names
 
@@ -274,18 +262,10 @@ function showComposition() {
 
 // ------------------------------------------------------------ keys
 
-// A key for the program; typed ahead, it waits in the buffer, which a
-// paste may overfill (as a terminal's paste does).
+// A key for the program; a full buffer beeps.
 function pushKey(key, pasted = false) {
   if (!run || run.ended) return;
-  if (run.waiter) {
-    const resolve = run.waiter;
-    run.waiter = null;
-    resolve(key);
-    return;
-  }
-  if (run.keys.length >= kBufferSize && !pasted) { beep(); return; }
-  run.keys.push(key);
+  if (!run.type(key, pasted)) beep();
 }
 
 function pushText(text, pasted = false) {
@@ -382,14 +362,12 @@ field.addEventListener('focus', () => showLineInField());
 
 // ------------------------------------------------------------ the run
 
-// What the program asks of the page during its run (page_host.cc and
-// main_web.cc): every call comes from the program; the page never calls the
-// program while it waits for a key.
-function pageFor(state, bytes) {
+// The page's part of the program's calls during the run state
+// (machine.js): a run that is no longer the page's shows and says nothing.
+function handlersFor(state) {
+  let shown = false;  // the screen, once
   return {
-    pickedName: picked.name,
-    pickedBytes: bytes,
-    show(cells, columns, rows, row, column, shape) {
+    show(cells, row, column, shape) {
       if (state !== run) return;
       const wasEditing = line.editing;
       const typedAhead = lineFromScreen(cells, row, column, shape, state.keys.length > 0) === 'typed ahead';
@@ -408,26 +386,19 @@ function pageFor(state, bytes) {
         showLineInField();
         speakChanges(state);
       }
-      if (!state.shown) {
-        state.shown = true;
+      if (!shown) {
+        shown = true;
         performance.mark('quorvelt:prompt');
         performance.measure('quorvelt:pick-to-prompt', 'quorvelt:pick', 'quorvelt:prompt');
         document.body.dataset.ready = String(state.number);
       }
     },
     beep() { if (state === run) beep(); },
-    keyWaiting() { return state.keys.length > 0; },
-    flushKeys() { state.keys.length = 0; },
-    nextKey() {
-      const take = (key) => {
-        if (key === webChar(0x0d)) line.afterEnter = true;
-        if (!line.editing && key >= 0x20 && key <= 0x1fffff && key !== 0x7f) line.ahead++;
-        return key;
-      };
-      if (state.keys.length > 0) return Promise.resolve(take(state.keys.shift()));
-      document.body.dataset.waits = String(++waits);
-      return new Promise((resolve) => { state.waiter = (key) => resolve(take(key)); });
+    keyTaken(key) {
+      if (key === webChar(0x0d)) line.afterEnter = true;
+      if (!line.editing && key >= 0x20 && key <= 0x1fffff && key !== 0x7f) line.ahead++;
     },
+    waiting() { document.body.dataset.waits = String(++waits); },
     nameChecked(dosName, note) {
       const element = $('name-note');
       element.hidden = !note;
@@ -440,7 +411,7 @@ function pageFor(state, bytes) {
       }
       layout();
     },
-    runEnded(status, image, written, report) { ended(state, status, image, written, report); },
+    ended(status, image, written, report) { ended(state, status, written, report); },
   };
 }
 
@@ -473,7 +444,7 @@ let waits = 0;  // the program's waits for a key, for the page's tests
 // A new run: its keyboard buffer takes keys from now on, and the program
 // starts once the image's bytes are there.
 async function startRun(image) {
-  const state = { number: ++runs, keys: [], waiter: null, shown: false, ended: false };
+  const state = new ProgramRun(++runs, handlersFor);
   run = state;
   unsaved = false;
   for (const id of ['download', 'write-back', 'again']) $(id).hidden = true;
@@ -488,20 +459,8 @@ async function startRun(image) {
   const chosen = await image;
   if (state !== run) return;
   picked = chosen;
-  const bytes = chosen.bytes;
   try {
-    const compiled = await programModule;
-    const program = await createQuorvelt({
-      quorveltPage: pageFor(state, bytes),
-      instantiateWasm(imports, receive) {
-        WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled));
-        return {};
-      },
-    });
-    if (state !== run) return;
-    state.program = program;
-    program._quorvelt_check_name();
-    await program.ccall('quorvelt_run', 'number', [], [], { async: true });
+    await state.start(chosen, () => state === run);
   } catch (e) {
     // The program could not take the image (too large for the page's memory).
     state.ended = true;
@@ -524,9 +483,7 @@ const kNotes = {
   76: 'the path was not found; drive C: holds the picked image in its root only',
 };
 
-function ended(state, status, image, written, report) {
-  state.ended = true;
-  state.result = image;
+function ended(state, status, written, report) {
   if (state !== run) return;
   line.editing = false;
   showLineInField();
@@ -555,9 +512,10 @@ function ended(state, status, image, written, report) {
 function pick(file, handle) {
   performance.clearMarks('quorvelt:prompt');
   performance.mark('quorvelt:pick');
-  startRun(file.arrayBuffer().then((buffer) => ({
-    name: file.name, bytes: new Uint8Array(buffer), size: file.size, lastModified: file.lastModified, handle,
-  })));
+  startRun(file.arrayBuffer().then((buffer) => {
+    const bytes = new Uint8Array(buffer);
+    return { name: file.name, bytes, size: file.size, lastModified: file.lastModified, handle, onDisk: bytes };
+  }));
 }
 
 // The picker is emptied after each pick, so that the same file picked
@@ -605,9 +563,27 @@ $('download').addEventListener('click', () => {
   unsaved = false;
 });
 
-// Writes the three bytes into the picked file itself, after the user chose
-// it (again) and allowed the write; refused when the file changed since the
-// pick.
+// The writes that make a file of the bytes before into one of the bytes
+// after: each run of bytes that differ, at its position, and the new end
+// where after is shorter.
+function changesOf(before, after) {
+  const writes = [];
+  let at = 0;
+  while (at < after.length) {
+    if (at < before.length && before[at] === after[at]) { at++; continue; }
+    let end = at + 1;
+    while (end < after.length && (end >= before.length || before[end] !== after[end])) end++;
+    writes.push({ type: 'write', position: at, data: after.slice(at, end) });
+    at = end;
+  }
+  if (after.length < before.length) writes.push({ type: 'truncate', size: after.length });
+  return writes;
+}
+
+// Writes what the run changed into the picked file itself (the bytes where
+// the run's image differs from the file as picked, and its new end), after
+// the user chose it (again) and allowed the write; refused when the file
+// changed since the pick.
 $('write-back').addEventListener('click', async () => {
   try {
     let handle = picked.handle;
@@ -625,7 +601,7 @@ $('write-back').addEventListener('click', async () => {
       return;
     }
     const writable = await handle.createWritable({ keepExistingData: true });
-    await writable.write({ type: 'write', position: kPatchOffset, data: new Uint8Array(kPatchBytes) });
+    for (const change of changesOf(picked.onDisk, run.result)) await writable.write(change);
     await writable.close();
     unsaved = false;
     setStatus('Written back: ', nameElement(picked.name), ' has 00 01 02 at 73215..73217.');
