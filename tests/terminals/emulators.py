@@ -68,6 +68,9 @@ class Emulator:
     by_image = False
     # The emulator draws DECSCUSR's shapes (else it ignores them).
     shows_shapes = True
+    # It draws the thin shapes in the text's colour, only the block in the
+    # cursor's own (mlterm): the shapes are counted in their cell, by both.
+    thin_shapes_in_text_colour = False
 
     def __init__(self, display, directory, command):
         self.display = display
@@ -214,6 +217,8 @@ class Emulator:
                 shot = self.cell_of(shot, *cell)
             if self.cursor_colour is None:
                 counts.append(images.bright_mask(shot).count(1))
+            elif cell is not None and self.thin_shapes_in_text_colour:
+                counts.append(images.count_red(shot) + images.bright_mask(shot).count(1))
             elif self.cursor_colour == RED:
                 counts.append(images.count_red(shot))
             else:
@@ -478,6 +483,7 @@ TabBarVisibility=AlwaysHideTabBar
 class Mlterm(Emulator):
     name = "mlterm"
     by_image = True
+    thin_shapes_in_text_colour = True
 
     def argv(self, command):
         return ["mlterm", "--geometry=80x24", "--fg=white", "--bg=black", "--crbg=red",

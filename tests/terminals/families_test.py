@@ -56,24 +56,16 @@ IMAGE_SIZE = 174848
 OFFSET = 73215
 
 # What today's program does not do yet on a family, by session and kind of
-# check, with the item of issue 26 that it waits for.  Such a check is
+# check, with the reason.  Such a check is
 # still made: its failure is shown as known, and its passing fails the
 # run, so that the entry is lifted.
 KNOWN = {
-    ("pterm", "keys", "drawing"): "issue 26, item 2: the DCS question printed as $q q",
-    ("qterminal", "keys", "drawing"): "issue 26, item 2: the DCS question printed as $q q",
-    ("pterm", "keys", "keys"): "issue 26, item 3: PuTTY's Ctrl+Left read as Left",
-    ("kitty", "keys", "shapes"): "issue 26, item 4: no cursor shapes for TERM=xterm-kitty",
-    ("mlterm", "keys", "shapes"): "issue 26, item 4: no cursor shapes for TERM=mlterm",
-    ("foot", "resize", "resize"): "issue 26, item 5: the dialogue's empty row dropped on a "
-                                  "re-wrap",
-    ("tmux", "stop-fish", "job"): "issue 26, item 6: fish's job message behind the answer",
     # Found by these tests, not yet an item of the issue: terminals that
     # wrap their rows anew but are not known to by their TERM or DA2, so
     # that the prompt is drawn again a row below its old one.
-    ("konsole", "resize", "resize"): "issue 26 (new): Konsole (TERM=xterm-256color, "
+    ("konsole", "resize", "resize"): "Konsole (TERM=xterm-256color, "
                                      "DA2 1;115) re-wraps its rows",
-    ("screen", "resize", "resize"): "issue 26 (new): GNU screen (TERM=screen, DA2 83) "
+    ("screen", "resize", "resize"): "GNU screen (TERM=screen, DA2 83) "
                                     "re-wraps its rows",
 }
 
@@ -286,7 +278,7 @@ def keys_and_shapes(display, family, program):
         check("drawing", ok, "the shell's lines never showed", rows)
         # Where the cursor stands, for an emulator whose screenshot is read
         # only in the cursor's cell (st's cursor has the grey of its text).
-        in_cell = e.cursor_colour != emulators.RED
+        in_cell = e.cursor_colour != emulators.RED or e.thin_shapes_in_text_colour
 
         def at(row, column):
             return (row, column) if in_cell else None
