@@ -29,20 +29,20 @@ exec "$QUORVELT"
 """
 
 
-def text_of(display, window, directory):
+def text_of(display, window, directory, alive):
     """The rows that xterm shows, as it prints them on request."""
     for old in glob.glob(os.path.join(directory, "print*")):
         os.unlink(old)
     display.keys(window, "ctrl+shift+F12")
     deadline = time.time() + 5
-    while time.time() < deadline:
+    while time.time() < deadline and alive():
         found = glob.glob(os.path.join(directory, "print*"))
         if found:
             time.sleep(0.1)
             with open(found[0], encoding="utf-8", errors="replace") as f:
                 return f.read()
         time.sleep(0.05)
-    raise RuntimeError("xterm printed nothing")
+    raise RuntimeError("xterm printed nothing" if alive() else "xterm ended early")
 
 
 def wait_for(display, window, directory, needle, alive):
@@ -50,7 +50,7 @@ def wait_for(display, window, directory, needle, alive):
     while time.time() < deadline:
         if not alive():
             raise RuntimeError("xterm ended early")
-        text = text_of(display, window, directory)
+        text = text_of(display, window, directory, alive)
         if needle in text:
             return text
         time.sleep(0.2)
