@@ -82,6 +82,12 @@ int say(StandardStream stream, std::string_view text, int status) {
   return kUsageStatus;
 }
 
+CommandLine ended(int status) {
+  CommandLine line;
+  line.status = status;
+  return line;
+}
+
 }  // namespace
 
 CommandLine read_command_line(const std::vector<std::string>& arguments) {
@@ -92,8 +98,8 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
   for (std::size_t i = 0; i < end; ++i) {
     const std::string_view argument = arguments[i];
     if (names(argument, "--help") || (kSlashQuestionIsHelp && argument == "/?"))
-      return {say(StandardStream::kOutput, kHelp, 0)};
-    if (names(argument, "--version")) return {say(StandardStream::kOutput, kVersion, 0)};
+      return ended(say(StandardStream::kOutput, kHelp, 0));
+    if (names(argument, "--version")) return ended(say(StandardStream::kOutput, kVersion, 0));
   }
   std::vector<std::string> paths;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -106,15 +112,21 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     if (option || argument.empty() || !kPathIsAnArgument) {
       const std::string usage =
           "quorvelt: unexpected argument '" + argument + "' (see quorvelt --help)\n";
-      return {say(StandardStream::kError, usage, kUsageStatus)};
+      return ended(say(StandardStream::kError, usage, kUsageStatus));
     }
     paths.push_back(argument);
   }
   if (paths.empty()) return {};
 #ifdef _WIN32
-  if (paths.size() > 1) return {-1, "", several_paths_note(paths.size())};
+  CommandLine line;
+  if (paths.size() > 1) {
+    line.note = several_paths_note(paths.size());
+    return line;
+  }
   DroppedPath dropped = answer_of_dropped_path(paths.front());
-  return {-1, std::move(dropped.answer), std::move(dropped.note)};
+  line.answer = std::move(dropped.answer);
+  line.note = std::move(dropped.note);
+  return line;
 #else
   return {};
 #endif

@@ -156,9 +156,10 @@ CanonicalName canonicalize_path(Platform& platform, std::string_view name) {
 }
 
 std::optional<NameRefusal> broken_path_rule(std::string_view name) {
+  if (name.size() < 3) return NameRefusal{Rule::kTooLong, 0};
   CanonicalName result;
-  result.path = name.substr(0, 2);
-  result.path[0] = static_cast<char>(raise_letter(static_cast<std::uint8_t>(name[0])));
+  result.path.push_back(static_cast<char>(raise_letter(static_cast<std::uint8_t>(name[0]))));
+  result.path.push_back(':');
   result.typed.drive_given = true;
   const std::optional<NameRefusal> why = PathBuilder(name, result).build(2, result);
   if (why || !result.wildcard) return why;

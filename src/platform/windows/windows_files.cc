@@ -93,11 +93,6 @@ constexpr const char* kNoConsole =
     "The console of Windows (in any folder, with any extension), and this run has no "
     "console; name the image otherwise";
 
-constexpr std::string_view kNetworkFolder =
-    "The current folder is a network path, which a DOS path cannot name, so a path "
-    "without its drive letter names no file here; map its share to a drive letter "
-    "(net use N: ";
-
 constexpr const char* kNoShortName =
     "The volume keeps no short name for this folder, and its long name breaks the DOS "
     "rules; run quorvelt from a folder with a short DOS name (dir /x shows them)";
@@ -420,8 +415,9 @@ class WindowsFiles final : public FileService {
 #endif
     const std::wstring here = current_folder();
     if (here.size() >= 2 && here[1] == L':') {
-      const wchar_t letter =
-          here[0] >= L'a' && here[0] <= L'z' ? static_cast<wchar_t>(here[0] - L'a' + L'A') : here[0];
+      const wchar_t letter = here[0] >= L'a' && here[0] <= L'z'
+                                 ? static_cast<wchar_t>(here[0] - L'a' + L'A')
+                                 : here[0];
       if (letter >= L'A' && letter <= L'Z') return static_cast<std::uint8_t>(letter - L'A');
     }
     // A network path as the current folder: the rules need some drive, and
@@ -487,30 +483,6 @@ class WindowsFiles final : public FileService {
     return here;
   }
 
-  // A path that would reach a file on a drive letter in place of the one on
-  // the network that the user means: typed as a network path
-  // ("\\\\nas\\games\\x.d64", which the DOS rules take for a folder of the current
-  // drive), or typed without its drive while the current folder is a
-  // network path (the current drive, C:, stands in for none then).  Never
-  // opened: refused as a path not found, with what to do instead.
-  static std::optional<Refusal> network_refusal(const TypedPath& typed) {
-    if (typed.drive_given) return std::nullopt;
-    if (!typed.relative && !typed.components.empty() && typed.components.front().empty()) {
-      std::wstring typed_path;
-      for (const std::string& component : typed.components)
-        typed_path += L"\\" + wide_of_cp437(component);
-      return Refusal{ERROR_PATH_NOT_FOUND,
-                     windows_path_note(typed_path, network_path_advice(typed_path))};
-    }
-    const std::wstring here = current_folder();
-    if (!here.starts_with(L"\\\\")) return std::nullopt;
-    return Refusal{ERROR_PATH_NOT_FOUND,
-                   windows_path_note(here, kNetworkFolder + visible_windows_path(network_share_of(
-                                                                here)) +
-                                               "), then run quorvelt there (" +
-                                               visible_windows_path(on_mapped_drive(here)) + ")")};
-  }
-
   // The Windows handle behind a platform handle; none for no open handle.
   HANDLE handle_of(std::uint16_t handle) const {
     if (handle < 3) return streams_.standard(handle);
@@ -524,8 +496,7 @@ class WindowsFiles final : public FileService {
   }
 
   // Up to count bytes of the file or stream at h, the handle's.
-  CountResult read_from(HANDLE h, std::uint16_t handle, std::uint8_t* buffer,
-                        std::uint32_t count) {
+  CountResult read_from(HANDLE h, std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) {
     DWORD got = 0;
     if (::ReadFile(h, buffer, count, &got, nullptr)) {
       if (got == 0) note_input_ended(handle);
@@ -610,6 +581,26 @@ class WindowsFiles final : public FileService {
     DWORD error = ERROR_SUCCESS;
     std::string note;
   };
+
+  // A path that would reach a file on a drive letter in place of the one on
+  // the network that the user means: typed as a network path
+  // ("\\\\nas\\games\\x.d64", which the DOS rules take for a folder of the current
+  // drive), or typed without its drive while the current folder is a
+  // network path (the current drive, C:, stands in for none then).  Never
+  // opened: refused as a path not found, with what to do instead.
+  static std::optional<Refusal> network_refusal(const TypedPath& typed) {
+    if (typed.drive_given) return std::nullopt;
+    if (!typed.relative && !typed.components.empty() && typed.components.front().empty()) {
+      std::wstring typed_path;
+      for (const std::string& component : typed.components)
+        typed_path += L"\\" + wide_of_cp437(component);
+      return Refusal{ERROR_PATH_NOT_FOUND,
+                     windows_path_note(typed_path, network_path_advice(typed_path))};
+    }
+    const std::wstring here = current_folder();
+    if (!here.starts_with(L"\\\\")) return std::nullopt;
+    return Refusal{ERROR_PATH_NOT_FOUND, windows_path_note(here, network_folder_advice(here))};
+  }
 
   // The file that path names, as typed, opened for access: the name as
   // typed first (Windows ignores case itself and knows long and short names

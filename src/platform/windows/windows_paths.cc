@@ -206,10 +206,18 @@ std::wstring on_mapped_drive(std::wstring_view path) {
 }
 
 std::string network_path_advice(std::wstring_view path) {
-  return "A network path, which a DOS path cannot name; map its share to a drive letter "
+  return "A network path, which a DOS path cannot name; map its share to a free drive letter "
          "(net use N: " +
-         visible_windows_path(network_share_of(path)) + "), then name it on that drive (" +
+         visible_windows_path(network_share_of(path)) + ") and name the file on that drive (" +
          visible_windows_path(on_mapped_drive(path)) + ")";
+}
+
+std::string network_folder_advice(std::wstring_view folder) {
+  return "The current folder is a network path, which a DOS path cannot name, so a path "
+         "without its drive letter names no file here; map its share to a free drive letter "
+         "(net use N: " +
+         visible_windows_path(network_share_of(folder)) + ") and start quorvelt there (" +
+         visible_windows_path(on_mapped_drive(folder)) + "), or name the file with its drive";
 }
 
 }  // namespace quorvelt

@@ -70,5 +70,8 @@ std::wstring on_mapped_drive(std::wstring_view path);
 // What to do instead of naming a file by a network path, which a DOS path
 // cannot: map its share to a drive letter and name it on that drive.
 std::string network_path_advice(std::wstring_view path);
+// Why a path without its drive letter is refused while the current folder
+// is a network path, and what to do instead.
+std::string network_folder_advice(std::wstring_view folder);
 
 }  // namespace quorvelt
