@@ -106,10 +106,14 @@ CommandLine read_command_line(const std::vector<std::string>& arguments) {
     if (i == end) continue;
     const std::string& argument = arguments[i];
     // An option this program lacks (on Windows, one written with a slash
-    // too), or any argument where no path is one, is a wrong argument.
+    // too), or any argument where no path is one, is a wrong argument: on
+    // Windows one with a character that no file name there holds (a
+    // wildcard that cmd, unlike a Linux shell, leaves as it is, say).
     const bool option = i < end && !argument.empty() &&
                         (argument[0] == '-' || (kSlashQuestionIsHelp && argument[0] == '/'));
-    if (option || argument.empty() || !kPathIsAnArgument) {
+    const bool no_path = !kPathIsAnArgument || argument.empty() ||
+                         argument.find_first_of("*?\"<>|") != std::string::npos;
+    if (option || no_path) {
       const std::string usage =
           "quorvelt: unexpected argument '" + argument + "' (see quorvelt --help)\n";
       return ended(say(StandardStream::kError, usage, kUsageStatus));

@@ -6,6 +6,7 @@
 #include "dropped_path.h"
 #include "patch/path_answer.h"
 #include "platform/refused_name_words.h"
+#include "platform/windows/win32_errors.h"
 #include "platform/windows/windows_paths.h"
 
 namespace quorvelt {
@@ -26,20 +27,23 @@ std::wstring full_path_of(const std::wstring& path) {
 
 // The short form of an existing path, each component as the volume keeps
 // its 8.3 name (a component without one keeps its long name); none for a
-// path that is not there.
-std::optional<std::wstring> short_path_of(const std::wstring& full) {
+// path that is not there, and error then says why.
+std::optional<std::wstring> short_path_of(const std::wstring& full, DWORD& error) {
+  error = ERROR_SUCCESS;
   const DWORD n = ::GetShortPathNameW(full.c_str(), nullptr, 0);
+  if (n == 0) error = ::GetLastError();
   if (n == 0) return std::nullopt;
   std::wstring short_path(n, L'\0');
   const DWORD got = ::GetShortPathNameW(full.c_str(), short_path.data(), n);
+  if (got == 0) error = ::GetLastError();
   if (got == 0 || got >= n) return std::nullopt;
   short_path.resize(got);
   return short_path;
 }
 
 bool on_a_drive(std::wstring_view full) {
-  return full.size() >= 3 && ((full[0] >= L'A' && full[0] <= L'Z') ||
-                              (full[0] >= L'a' && full[0] <= L'z')) &&
+  return full.size() >= 3 &&
+         ((full[0] >= L'A' && full[0] <= L'Z') || (full[0] >= L'a' && full[0] <= L'z')) &&
          full[1] == L':' && full[2] == L'\\';
 }
 
@@ -79,12 +83,17 @@ DroppedPath answer_of_dropped_path(std::string_view path) {
   named.long_form = cp437_of(full);
   // The short form is asked for only where the long one will not do.
   PathAnswer answer = answer_for_path(named);
+  DWORD error = ERROR_SUCCESS;
   if (answer.unfit != PathAnswer::Unfit::kNone) {
-    if (const std::optional<std::wstring> short_path = short_path_of(full))
+    if (const std::optional<std::wstring> short_path = short_path_of(full, error))
       named.short_form = cp437_of(*short_path);
     answer = answer_for_path(named);
   }
   if (answer.unfit == PathAnswer::Unfit::kNone) return {answer.answer, ""};
+  // A path that is not there has no short form either: that it is not
+  // there is what the user needs to hear.
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    return {"", note_on(full, english_reason(error))};
   return {"", note_on(full, why_not(answer))};
 }
 

@@ -18,6 +18,7 @@
 #include "support/pty_session.h"
 #include "support/sim_run.h"
 #include "support/sim_session.h"
+#include "windows/wine_environment.h"
 
 namespace quorvelt {
 namespace {
@@ -209,35 +210,67 @@ TEST_F(WineConsoleSession, ReportAndKeyPromptMatchTheSimulatedScreen) {
   expect_given_back();
 }
 
-TEST_F(WineConsoleSession, PathNoteFollowsOnTheConsoleGivenBack) {
-  // Standard error on the console too: the screen is the simulated PC's up
-  // to the key prompt, and the note comes below it once all is given back.
-  testing::PtyOptions options;
-  options.stderr_on_terminal = true;
-  start(options);
-  if (HasFatalFailure()) return;
-  const std::string typed = "abc<Enter>";
-  const Outcome real = answer_then_key(typed);
-  const Outcome sim = on_sim(typed, true);
-  EXPECT_EQ(real.status, 53);
-  for (int r = 0; r < sim.cursor_row; ++r) EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
-  std::string note =
-      "quorvelt: Z:" + dir_.path().string() + "\\abc: The system cannot find the file specified";
-  for (char& c : note)
-    if (c == '/') c = '\\';
-  // However long the folder's path (TMPDIR), the note wraps at the width.
+// The note as wine's console shows it from row first on: wrapped at the
+// width, however long the folder's path (TMPDIR).
+std::string shown_from(const Outcome& real, int first, std::size_t length) {
   constexpr std::size_t kWidth = 80;
-  const int note_rows = static_cast<int>((note.size() + kWidth - 1) / kWidth);
   std::string shown;
-  for (int r = sim.cursor_row; r < sim.cursor_row + note_rows && r < 25; ++r) {
+  for (int r = first; r < 25 && shown.size() < length; ++r) {
     std::string row = real.rows[r];
     row.resize(kWidth, ' ');
     shown += row;
   }
-  EXPECT_EQ(shown.substr(0, note.size()), note);
-  EXPECT_EQ(real.cursor_row, sim.cursor_row + note_rows);
-  EXPECT_EQ(real.cursor_column, 0);
-  expect_given_back();
+  return shown.substr(0, length);
+}
+
+int rows_of(const std::string& text) { return static_cast<int>((text.size() + 79) / 80); }
+
+std::string windows_note(const TempDir& dir, const std::string& name, const std::string& why) {
+  return "quorvelt: " + testing::windows_path(dir.path()) + "\\" + name + ": " + why;
+}
+
+// wine started from a terminal is the only process on the console it makes
+// there, as quorvelt.exe is in a window of its own that Explorer opened and
+// closes with it: the note comes before the key prompt, where it is read
+// before the window goes, and not again at the end.  Started by cmd, the
+// console is shared, and stays: the note comes below the key prompt once
+// all is given back.
+TEST_F(WineConsoleSession, NoteBeforeTheKeyPromptOnlyOnAConsoleOfItsOwn) {
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "started by cmd" : "on a console of its own");
+    const std::vector<std::string> command = testing::program_command();
+    if (shared) testing::set_program_command({command[0], "cmd", "/c", command[1]});
+    testing::PtyOptions options;
+    options.stderr_on_terminal = true;
+    start(options);
+    testing::set_program_command(command);
+    if (HasFatalFailure()) return;
+    const std::string typed = "abc<Enter>";
+    const Outcome real = answer_then_key(typed);
+    const Outcome sim = on_sim(typed, true);
+    EXPECT_EQ(real.status, 53);
+    const std::string note = windows_note(dir_, "abc", "The system cannot find the file specified");
+    // The report, a row left empty, the key prompt on the last row that
+    // the simulated PC writes.
+    const int key_row = sim.cursor_row - 1;
+    const int below_report = key_row - 1;
+    for (int r = 0; r < below_report; ++r) EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
+    if (shared) {
+      EXPECT_EQ(real.rows[below_report], sim.rows[below_report]);
+      EXPECT_EQ(real.rows[key_row], sim.rows[key_row]);
+      EXPECT_EQ(shown_from(real, sim.cursor_row, note.size()), note);
+    } else {
+      // The note right below the report, then the row left empty and the
+      // key prompt; nothing follows the key.
+      EXPECT_EQ(shown_from(real, below_report, note.size()), note);
+      EXPECT_EQ(real.rows[below_report + rows_of(note)], sim.rows[below_report]);
+      EXPECT_EQ(real.rows[key_row + rows_of(note)], sim.rows[key_row]);
+    }
+    EXPECT_EQ(real.cursor_row, sim.cursor_row + rows_of(note));
+    EXPECT_EQ(real.cursor_column, 0);
+    expect_given_back();
+    pty_.reset();
+  }
 }
 
 TEST_F(WineConsoleSession, CtrlCWhileTheLineIsTypedInterrupts) {
