@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/path_rules.h"
 #include "platform/sim/sim_machine.h"
 #include "support/binary_run.h"
 #include "support/expected.h"
@@ -271,6 +272,78 @@ TEST_F(WineConsoleSession, NoteBeforeTheKeyPromptOnlyOnAConsoleOfItsOwn) {
     expect_given_back();
     pty_.reset();
   }
+}
+
+// Explorer starts a program with the path of the file dropped on it as its
+// one argument: the dialogue runs as always, the answer holding that path
+// as though typed, and Enter patches that file.  A long name that the DOS
+// rules refuse is there by its short form.
+TEST_F(WineConsoleSession, DroppedPathIsTheAnswerAndEnterPatchesIt) {
+  struct Case {
+    const char* file;
+    bool long_form_kept;  // where the folder's path keeps the rules
+  };
+  for (const Case c : {Case{"u4c-brit.d64", true}, Case{"ultima-four-britannia.d64", false}}) {
+    SCOPED_TRACE(c.file);
+    dir_.write(c.file, testing::sample_image());
+    const std::string dropped = testing::windows_path(dir_.path()) + "\\" + c.file;
+    const std::vector<std::string> command = testing::program_command();
+    testing::set_program_command({command[0], command[1], dropped});
+    start();
+    testing::set_program_command(command);
+    if (HasFatalFailure()) return;
+    // The answer behind the prompt, wrapped at the width, the cursor behind
+    // it as behind typed text.
+    std::string rows = pty_->row(4) + pty_->row(5);
+    rows.erase(rows.find_last_not_of(' ') + 1);
+    const std::string answer = rows.substr(kPrompt.size());
+    // The folders' own path may break the rules too (a long TMPDIR): then
+    // the short form is the answer throughout.
+    if (c.long_form_kept && !broken_path_rule(dropped)) {
+      EXPECT_EQ(answer, dropped);
+    } else {
+      EXPECT_EQ(answer.find("ultima-four"), std::string::npos) << answer;
+      EXPECT_TRUE(answer.ends_with(".D64") || answer.ends_with(".d64")) << answer;
+    }
+    EXPECT_EQ(pty_->cursor_row(), 4 + static_cast<int>(rows.size() / 80));
+    EXPECT_EQ(pty_->cursor_column(), static_cast<int>(rows.size() % 80));
+    pty_->type("\r");
+    const Outcome real = finish();
+    EXPECT_EQ(real.status, 0);
+    EXPECT_EQ(dir_.read(c.file), testing::patched(testing::sample_image()));
+    // Only that file.
+    if (!c.long_form_kept) {
+      EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::sample_image());
+    }
+    expect_given_back();
+    pty_.reset();
+  }
+}
+
+// A path that cannot be the answer (not there, and with a name that the
+// DOS rules refuse, so without a short form) leaves the line empty, and
+// the English line says why, in front of the run's own.
+TEST_F(WineConsoleSession, DroppedPathThatCannotBeTheAnswerLeavesItEmptyAndTheNoteSaysWhy) {
+  const std::string dropped = testing::windows_path(dir_.path()) + "\\not-there-at-all.d64";
+  const std::vector<std::string> command = testing::program_command();
+  testing::set_program_command({command[0], command[1], dropped});
+  testing::PtyOptions options;
+  options.stderr_on_terminal = true;
+  start(options);
+  testing::set_program_command(command);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(pty_->row(4).substr(kPrompt.size()), std::string(80 - kPrompt.size(), ' '));
+  EXPECT_EQ(pty_->cursor_column(), static_cast<int>(kPrompt.size()));
+  const Outcome real = answer_then_key("abc<Enter>");
+  EXPECT_EQ(real.status, 53);
+  const std::string lead =
+      "quorvelt: " + dropped +
+      ": Not put in the answer, which begins empty: The system cannot find the file specified";
+  const std::string note = windows_note(dir_, "abc", "The system cannot find the file specified");
+  EXPECT_EQ(shown_from(real, 7, lead.size()), lead);
+  EXPECT_EQ(shown_from(real, 7 + rows_of(lead), note.size()), note);
+  EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::sample_image());
+  expect_given_back();
 }
 
 TEST_F(WineConsoleSession, CtrlCWhileTheLineIsTypedInterrupts) {
