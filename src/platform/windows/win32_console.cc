@@ -199,7 +199,9 @@ void Win32Console::flush_cells() {
   run_.clear();
 }
 
-void Win32Console::put_cell(CellPos pos, std::uint8_t glyph) { put_character(pos, glyph_of(glyph)); }
+void Win32Console::put_cell(CellPos pos, std::uint8_t glyph) {
+  put_character(pos, glyph_of(glyph));
+}
 
 void Win32Console::put_character(CellPos pos, wchar_t character) {
   if (screen_ == nullptr || pos.row >= geometry_.rows || pos.column >= geometry_.columns) return;
