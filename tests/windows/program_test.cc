@@ -382,12 +382,11 @@ TEST(WindowsProgram, DroppedPathBeginsTheAnswer) {
       {"sub\\..\\u4c-brit.d64",    "\r",      "u4c-brit.d64",              true},
       {"ultima-four-britannia.d64", "\r",     "ultima-four-britannia.d64", false},
       {"a,b.d64",                  "\r",      "a,b.d64",                   false},
-      {"disk",                     ".d64\r",  "disk.d64",                  true},
   };
   // clang-format on
   for (const Case& c : cases) {
     TempDir dir;
-    for (const char* name : {kImage, "ultima-four-britannia.d64", "a,b.d64", "disk.d64"})
+    for (const char* name : {kImage, "ultima-four-britannia.d64", "a,b.d64"})
       dir.write(name, sample_image());
     BinaryOptions options;
     options.arguments = {c.argument};
@@ -399,15 +398,28 @@ TEST(WindowsProgram, DroppedPathBeginsTheAnswer) {
     if (c.long_form && !broken_path_rule(full)) {
       EXPECT_EQ(answer, full) << c.argument;
     } else {
-      EXPECT_EQ(answer.find(c.patched_file), std::string::npos) << answer;
+      // The short form throughout (a long TMPDIR breaks the rules too).
+      if (!c.long_form) {
+        EXPECT_EQ(answer.find(c.patched_file), std::string::npos) << answer;
+      }
       EXPECT_EQ(answer.find(','), std::string::npos) << answer;
       EXPECT_EQ(answer.substr(0, 2), "Z:") << answer;
     }
     // That file, and no other.
-    for (const char* name : {kImage, "ultima-four-britannia.d64", "a,b.d64", "disk.d64"})
+    for (const char* name : {kImage, "ultima-four-britannia.d64", "a,b.d64"})
       EXPECT_EQ(dir.read(name), name == std::string(c.patched_file) ? patched() : sample_image())
           << c.argument << " " << name;
   }
+  // What is read next goes on behind it: a folder given, the name typed.
+  TempDir dir;
+  fs::create_directory(dir.path() / "sub");
+  dir.write("sub/disk.d64", sample_image());
+  BinaryOptions options;
+  options.arguments = {"sub"};
+  const BinaryResult r = run_binary_with(dir.path(), "\\disk.d64\r", options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(answer_in(r.out).ends_with("\\disk.d64")) << r.out;
+  EXPECT_EQ(dir.read("sub/disk.d64"), patched());
 }
 
 // A path that cannot begin the answer leaves it empty, and the English
