@@ -2,8 +2,13 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "standard_streams.h"
+#ifdef _WIN32
+#include "dropped_path.h"
+#endif
 
 namespace quorvelt {
 namespace {
@@ -20,6 +25,9 @@ namespace {
   "  /?, --help   show this help and exit\n" \
   "  --version    show the version and the licence and exit\n"
 constexpr bool kSlashQuestionIsHelp = true;
+// Explorer starts a program with the path of a file dropped on it as its
+// argument: that path is the answer.
+constexpr bool kPathIsAnArgument = true;
 #else
 #define QUORVELT_DEFAULT_IMAGE "./u4c-brit.d64 in the current directory"
 #define QUORVELT_MANUAL "The manual: man quorvelt\n"
@@ -28,6 +36,7 @@ constexpr bool kSlashQuestionIsHelp = true;
   "  --help     show this help and exit\n" \
   "  --version  show the version and the licence and exit\n"
 constexpr bool kSlashQuestionIsHelp = false;
+constexpr bool kPathIsAnArgument = false;
 #endif
 
 constexpr std::string_view kHelp =
@@ -73,23 +82,58 @@ int say(StandardStream stream, std::string_view text, int status) {
   return kUsageStatus;
 }
 
+CommandLine ended(int status) {
+  CommandLine line;
+  line.status = status;
+  return line;
+}
+
 }  // namespace
 
-int answer_command_line(int argc, const char* const* argv) {
+CommandLine read_command_line(const std::vector<std::string>& arguments) {
   // --help or --version anywhere before "--" wins over everything else, the
   // first of them given, as in GNU programs; on Windows /? is --help.
-  for (int i = 1; i < argc && std::string_view(argv[i]) != "--"; ++i) {
-    const std::string_view argument = argv[i];
+  std::size_t end = 0;  // of the options: the index of "--", or the size
+  while (end < arguments.size() && arguments[end] != "--") ++end;
+  for (std::size_t i = 0; i < end; ++i) {
+    const std::string_view argument = arguments[i];
     if (names(argument, "--help") || (kSlashQuestionIsHelp && argument == "/?"))
-      return say(StandardStream::kOutput, kHelp, 0);
-    if (names(argument, "--version")) return say(StandardStream::kOutput, kVersion, 0);
+      return ended(say(StandardStream::kOutput, kHelp, 0));
+    if (names(argument, "--version")) return ended(say(StandardStream::kOutput, kVersion, 0));
   }
-  int first = 1;
-  if (argc > first && std::string_view(argv[first]) == "--") ++first;
-  if (argc <= first) return -1;
-  const std::string usage =
-      "quorvelt: unexpected argument '" + std::string(argv[first]) + "' (see quorvelt --help)\n";
-  return say(StandardStream::kError, usage, kUsageStatus);
+  std::vector<std::string> paths;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i == end) continue;
+    const std::string& argument = arguments[i];
+    // An option this program lacks (on Windows, one written with a slash
+    // too), or any argument where no path is one, is a wrong argument: on
+    // Windows one with a character that no file name there holds (a
+    // wildcard that cmd, unlike a Linux shell, leaves as it is, say).
+    const bool option = i < end && !argument.empty() &&
+                        (argument[0] == '-' || (kSlashQuestionIsHelp && argument[0] == '/'));
+    const bool no_path = !kPathIsAnArgument || argument.empty() ||
+                         argument.find_first_of("*?\"<>|") != std::string::npos;
+    if (option || no_path) {
+      const std::string usage =
+          "quorvelt: unexpected argument '" + argument + "' (see quorvelt --help)\n";
+      return ended(say(StandardStream::kError, usage, kUsageStatus));
+    }
+    paths.push_back(argument);
+  }
+  if (paths.empty()) return {};
+#ifdef _WIN32
+  CommandLine line;
+  if (paths.size() > 1) {
+    line.note = several_paths_note(paths.size());
+    return line;
+  }
+  DroppedPath dropped = answer_of_dropped_path(paths.front());
+  line.answer = std::move(dropped.answer);
+  line.note = std::move(dropped.note);
+  return line;
+#else
+  return {};
+#endif
 }
 
 }  // namespace quorvelt

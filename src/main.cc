@@ -1,9 +1,13 @@
 // quorvelt: patches three bytes of the Ultima IV britannia disk image.
+#include <string>
+#include <vector>
+
 #include "command_line.h"
 #include "patch/procedure.h"
 #include "run/run.h"
 #ifdef _WIN32
 #include "platform/windows/windows_machine.h"
+#include "platform/windows/windows_paths.h"
 #else
 #include "platform/posix/posix_machine.h"
 #endif
@@ -19,11 +23,26 @@ std::unique_ptr<quorvelt::Platform> make_machine() {
 #endif
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (const int status = quorvelt::answer_command_line(argc, argv); status >= 0) return status;
+int run_program(const std::vector<std::string>& arguments) {
+  const quorvelt::CommandLine line = quorvelt::read_command_line(arguments);
+  if (line.status >= 0) return line.status;
   const std::unique_ptr<quorvelt::Platform> platform = make_machine();
+  if (!line.note.empty()) platform->notes().set_command_line_note(line.note);
   quorvelt::Run run(*platform);
+  run.input().begin_with(line.answer);
   run.start_up(quorvelt::patch_procedure());
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// The arguments as Windows holds them, in UTF-16: the path of a file
+// dropped on the program keeps every character of its name.
+int wmain(int argc, wchar_t** argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.push_back(quorvelt::utf8_of(argv[i]));
+  return run_program(arguments);
+}
+#else
+int main(int argc, char** argv) { return run_program({argv + 1, argv + argc}); }
+#endif

@@ -7,7 +7,7 @@
 
 namespace quorvelt {
 
-std::string LineEditor::edit_line(std::string_view before) {
+std::string LineEditor::edit_line(std::string_view before, std::string_view start) {
   line_ = LineBuffer();
   before_ = before;
   done_ = false;
@@ -18,6 +18,7 @@ std::string LineEditor::edit_line(std::string_view before) {
   // The line's echo, or at least the display cursor, is on the screen.
   if (!both_redirected()) console_.touch_screen();
   settle();
+  put_group(start.substr(0, kMaxInputLine));
   Platform& platform = console_.platform();
   while (!done_) {
     // Keys that are already waiting are gathered into one group; the
@@ -44,10 +45,7 @@ EditKey LineEditor::read_key(bool show) {
   EditKey key;
   if (!console_.state().mode.keyboard()) {
     std::uint8_t byte = 0;
-    const CountResult r = platform.files().read(kStdinHandle, &byte, 1);
-    // A read that fails counts as the end of the input: taking whatever
-    // stood in the buffer as a byte could go on for ever.
-    if (r.error != kDosOk || r.count == 0) {
+    if (!read_input_byte(byte)) {
       if (show) hide_cursor();
       end_of_input();
     }
@@ -57,6 +55,38 @@ EditKey LineEditor::read_key(bool show) {
   }
   if (show) hide_cursor();
   return key;
+}
+
+bool LineEditor::read_input_byte(std::uint8_t& byte) {
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  FileService& files = console_.platform().files();
+  // A read that fails counts as the end of the input: taking whatever
+  // stood in the buffer as a byte could go on for ever.
+  const auto read = [&files](std::uint8_t& into) {
+    const CountResult r = files.read(kStdinHandle, &into, 1);
+    return r.error == kDosOk && r.count == 1;
+  };
+  // A terminal of lines is no file: what it gives is typed.
+  if (!input_begun_ && console_.state().mode.input == ConsoleInput::kStream) {
+    input_begun_ = true;
+    // Only as far as the bytes match the mark: a byte of the answer is read
+    // ahead only where the line goes on behind it anyway (the mark's bytes
+    // are plain characters).
+    for (const char mark : kByteOrderMark) {
+      std::uint8_t next = 0;
+      if (!read(next)) {
+        input_ended_ = true;
+        break;
+      }
+      input_ahead_.push_back(static_cast<char>(next));
+      if (next != static_cast<std::uint8_t>(mark)) break;
+    }
+    if (input_ahead_ == kByteOrderMark) input_ahead_.clear();
+  }
+  if (input_ahead_.empty()) return !input_ended_ && read(byte);
+  byte = static_cast<std::uint8_t>(input_ahead_.front());
+  input_ahead_.erase(0, 1);
+  return true;
 }
 
 void LineEditor::show_cursor() {

@@ -23,7 +23,10 @@ class LineEditor {
   // and a byte 03h end the run through break_run; the end of a redirected
   // input raises 62.  Neither comes back.  before: the text written in
   // front of the line on its row (the prompt), which a redraw of that row
-  // shows again.
+  // shows again.  start: what the line holds when it begins (at most 255
+  // bytes), shown and edited as though it had been typed, the cursor
+  // behind it; the keys, or the bytes of a redirected input, go on from
+  // there.
   //
   // The line's cells always include the cursor's: a line taller than the
   // window scrolls it as the cursor goes down; when the cursor goes back
@@ -33,7 +36,7 @@ class LineEditor {
   // for the new width from its first cell, which stays where it stood,
   // moved as the terminal moved its rows; a first cell past the new width
   // goes to the start of the next row.
-  std::string edit_line(std::string_view before = {});
+  std::string edit_line(std::string_view before = {}, std::string_view start = {});
 
   // The line as the editor holds it: after edit_line, or while it waits
   // for a key.
@@ -68,12 +71,22 @@ class LineEditor {
   [[noreturn]] void interrupt();
 
   bool both_redirected() const { return console_.state().mode.line_unseen(); }
+  // The next byte of the redirected input; false at its end or on a failed
+  // read.  A UTF-8 byte order mark at the very start of the input (as
+  // Notepad and PowerShell write one) is read as nothing.
+  bool read_input_byte(std::uint8_t& byte);
 
   Console& console_;
   std::function<void()> break_run_;
   LineBuffer line_;
   std::string before_;
   bool done_ = false;
+  // The redirected input: whether its first bytes have been looked at, the
+  // bytes read to do so that are still to come, and whether it ended
+  // behind them.
+  bool input_begun_ = false;
+  std::string input_ahead_;
+  bool input_ended_ = false;
 };
 
 }  // namespace quorvelt

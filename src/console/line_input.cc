@@ -1,5 +1,7 @@
 #include "console/line_input.h"
 
+#include <utility>
+
 #include "base/error.h"
 #include "base/message_table.h"
 
@@ -45,7 +47,7 @@ void LineInput::line_input(std::string_view prompt, const InputRequest& request)
       console_.put_char(' ');
       before += "? ";
     }
-    const std::string line = editor_.edit_line(before);
+    const std::string line = editor_.edit_line(before, std::exchange(first_answer_, {}));
     if (console_.state().mode.terminal_edits_line()) {
       // The terminal's Enter ended the row.
       console_.terminal_ended_row();

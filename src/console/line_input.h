@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/text_space.h"
@@ -41,6 +43,10 @@ class LineInput {
   LineInput(Console& console, LineEditor& editor, TextSpace& space)
       : console_(console), editor_(editor), space_(space) {}
 
+  // The line of the next line input begins with answer (code page 437, at
+  // most 255 bytes) as though it had been typed; a line asked again after
+  // a correction begins empty.
+  void begin_with(std::string answer) { first_answer_ = std::move(answer); }
   // Asks until the typed line is well formed, then holds its values.
   void line_input(std::string_view prompt, const InputRequest& request);
   // Assigns the next held value to the variable.
@@ -55,6 +61,7 @@ class LineInput {
   Console& console_;
   LineEditor& editor_;
   TextSpace& space_;
+  std::string first_answer_;
   std::vector<TextValue> held_;
   std::size_t next_held_ = 0;
 };

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,12 @@ struct CanonicalName {
 // current drive and its current directory only where the name needs them,
 // and is told which rule a name broke before the 64 is raised.
 CanonicalName canonicalize_path(Platform& platform, std::string_view name);
+
+// The rule that name, a path from the root of its drive ("C:\\..."), breaks
+// where an open of it would be refused with 64: canonicalize_path's rules,
+// and a wildcard in its last component.  None where it keeps them.  Asks
+// no platform and tells none: a path given before the run (the program's
+// argument) is held to the rules that its answer will meet.
+std::optional<NameRefusal> broken_path_rule(std::string_view name);
 
 }  // namespace quorvelt

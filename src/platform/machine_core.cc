@@ -50,13 +50,13 @@ std::string_view report_in_english(std::uint8_t code) {
 }  // namespace
 
 std::optional<std::string_view> NoteSlot::at_end(std::uint8_t status) {
-  if (status == 0) return std::nullopt;
-  if (note_.empty()) {
-    // A break (130) and a system too old to run on (1) are no errors.
-    if (status == 130 || status == 1) return std::nullopt;
+  if (status == 0 || said_) return std::nullopt;
+  // A break (130) and a system too old to run on (1) are no errors.
+  if (note_.empty() && status != 130 && status != 1)
     note_ = line("error " + std::to_string(status), report_in_english(status));
-  }
-  return std::string_view(note_);
+  text_ = lead_ + note_;
+  if (text_.empty()) return std::nullopt;
+  return std::string_view(text_);
 }
 
 CriticalErrorHandler* MachineCore::set_critical_handler(CriticalErrorHandler* handler) {

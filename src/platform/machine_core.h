@@ -52,11 +52,17 @@ class NoteSlot {
   void set(std::string note) { note_ = std::move(note); }
   void clear() { note_.clear(); }
   bool empty() const { return note_.empty(); }
-  // The note for a run that ends with status: the note set, or else the
-  // report's English name ("quorvelt: error 61: Disk full"); none after a
-  // success, and none but a note set after a break (130) or on a system
-  // too old (1).
+  // A note that goes in front of every other at the end of a failed run
+  // (why the program's argument is not the answer); set, it stays.
+  void set_lead(std::string note) { lead_ = std::move(note); }
+  // The note for a run that ends with status: the lead, then the note set,
+  // or else the report's English name ("quorvelt: error 61: Disk full");
+  // none after a success, and none but the notes set after a break (130)
+  // or on a system too old (1).  None once said.
   std::optional<std::string_view> at_end(std::uint8_t status);
+  // The note has been written already (before the key prompt, on a console
+  // that goes away with the process): the end writes none.
+  void mark_said() { said_ = true; }
 
   // The file the run takes when given no name, for the advice of a note.
   void set_default_file_name(std::string_view name) { default_file_name_ = name; }
@@ -64,6 +70,9 @@ class NoteSlot {
 
  private:
   std::string note_;
+  std::string lead_;
+  std::string text_;  // what at_end gave
+  bool said_ = false;
   std::string default_file_name_;
 };
 
@@ -80,6 +89,7 @@ class CoreNotes final : public NoteSink {
     slot_.set(words_(name, why, slot_.default_file_name()));
   }
   void set_default_file_name(std::string_view name) override { slot_.set_default_file_name(name); }
+  void set_command_line_note(std::string_view line) override { slot_.set_lead(std::string(line)); }
 
  private:
   NoteSlot& slot_;

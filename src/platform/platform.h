@@ -287,6 +287,16 @@ class NoteSink {
   // The name of the file that the run takes when it is given none, for the
   // advice of such a note (a short name to link to the file).
   virtual void set_default_file_name(std::string_view /*name*/) {}
+  // The path on the program's command line could not become the answer,
+  // and line (a note's whole line, in the host's words) says why.  A
+  // machine with notes writes it at the end of a failed run, in front of
+  // the run's own note.
+  virtual void set_command_line_note(std::string_view /*line*/) {}
+  // The run has failed and waits for a key next (the key prompt), then
+  // ends with status.  A machine whose console goes away with its process
+  // (a window of its own) writes the note of that end now, on the screen
+  // at the display cursor, where it is read before the window closes.
+  virtual void before_key_prompt(std::uint8_t /*status*/) {}
 };
 
 // ---------------------------------------------------------------- platform

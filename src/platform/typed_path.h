@@ -20,6 +20,9 @@ struct TypedPath {
   // The path starts at the current directory of its drive, which it first
   // leaves by `up` ".." components; otherwise it starts at the root.
   bool relative = false;
+  // The name began with its drive ("c:x", "c:\\x"); else the drive is the
+  // current one.
+  bool drive_given = false;
   std::uint16_t up = 0;
   // The components behind that start, in order, each with the bytes that
   // were typed for it (before the capitals and the cut): one for each of

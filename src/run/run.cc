@@ -110,6 +110,8 @@ void Run::finish() {
 void Run::key_prompt() {
   if (end_reason_ == kEndNormal || end_reason_ >= kEndStartUpFailure) return;
   if (!console_.state().mode.shows_key_prompt()) return;
+  // A console that goes away with the process shows the end's note now.
+  platform_.notes().before_key_prompt(exit_status_for(end_reason_));
   console_.raw_line_end();
   put_raw_message(kKeyPromptMessageId);
   // A short busy pause, as the PC's runtime made: no clock is read.

@@ -119,6 +119,35 @@ TEST(LineInput, TwoItemsNeedACommaBetweenThem) {
   EXPECT_NE(r.sim.stdout_bytes().find("Korrigieren"), std::string::npos);
 }
 
+// A line that begins with an answer (a path named before the dialogue) is
+// that answer as though typed: edited by what comes next, and once only.
+TEST(LineInput, LineBegunWithAnAnswerIsEditedAsTypedAndOnlyOnce) {
+  struct Case {
+    std::string start;
+    std::string in;
+    std::string value;
+    std::string out;  // what the redirected output gets
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"C:\\U4.D64",     "\r",          "C:\\U4.D64",  "P? C:\\U4.D64\r\n"},
+      {"C:\\U4.D64",     "\b\b\bBAK\r", "C:\\U4.BAK",  "P? C:\\U4.BAK\r\n"},
+      {"C:\\U4.D64",     "\x1B" "x\r",  "x",           "P? x\r\n"},
+      {"\"C:\\U4.D64 \"", "\r",         "C:\\U4.D64 ", "P? \"C:\\U4.D64 \"\r\n"},
+      // Refused: asked again, and then it begins empty.
+      {"a,b",            "\rc\r",       "c",           "P? a,b\r\n\r\nKorrigieren Sie die Eingabe\r\nP? c\r\n"},
+      // No more than the line holds.
+      {std::string(300, 'x'), "\r",     std::string(255, 'x'), "P? " + std::string(255, 'x') + "\r\n"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    Redirected r(c.in);
+    r.input.begin_with(c.start);
+    EXPECT_EQ(r.ask(), c.value) << c.start;
+    EXPECT_EQ(r.sim.stdout_bytes(), c.out) << c.start;
+  }
+}
+
 TEST(LineInput, ProcedureCorrectsACommaAndTakesTheDefault) {
   SimMachine m;
   m.redirect_stdin("x,y\r\r");

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/message_table.h"
 
@@ -69,6 +70,35 @@ TEST(NoteSlot, NoteSetIsTheLineOfAnyFailure) {
   EXPECT_FALSE(slot.at_end(0));
   slot.clear();
   EXPECT_EQ(slot.at_end(53).value_or("none"), "quorvelt: error 53: File not found\n");
+}
+
+// Why the program's argument is not the answer goes in front of the run's
+// own line, after any failure; once the lines have been written (before
+// the key prompt), the end writes them no more.
+TEST(NoteSlot, LeadComesFirstAndTheLinesAreWrittenOnce) {
+  const std::string lead = NoteSlot::line("x.d64", "Not put in the answer");
+  const std::string note = NoteSlot::line("abc", "No such file");
+  struct Row {
+    std::uint8_t status;
+    bool note_set;
+    std::string lines;  // empty: none
+  };
+  // clang-format off
+  const std::vector<Row> rows = {
+      {53,  true,  lead + note},
+      {53,  false, lead + "quorvelt: error 53: File not found\n"},
+      {130, false, lead},
+      {0,   true,  ""},
+  };
+  // clang-format on
+  for (const Row& row : rows) {
+    NoteSlot slot;
+    slot.set_lead(lead);
+    if (row.note_set) slot.set(note);
+    EXPECT_EQ(slot.at_end(row.status).value_or(""), row.lines) << int{row.status};
+    slot.mark_said();
+    EXPECT_FALSE(slot.at_end(row.status)) << int{row.status};
+  }
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <string>
+#include <vector>
+
 #include "support/binary_run.h"
 #include "support/expected.h"
 #include "support/sim_run.h"
@@ -80,6 +83,40 @@ TEST(BinaryDialogue, SocketOnBothStandardStreamsIsARedirection) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_EQ(out, dialogue_head() + "\r\n");
   EXPECT_EQ(dir.read(kImage)[73217], 2);
+}
+
+// Notepad's "UTF-8 with BOM" and PowerShell's Set-Content put a byte order
+// mark in front of the text: at the very start of the input it is read as
+// nothing, anywhere else, or cut short, its bytes are the answer's own.
+TEST(BinaryDialogue, ByteOrderMarkAtTheStartOfAnAnswerFileIsNothing) {
+  struct Case {
+    std::string input;
+    std::string answer;  // as the program takes it, written behind the prompt
+    int status;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"\xEF\xBB\xBF" "disk.d64\r\n",    "disk.d64",                 0},
+      {"\xEF\xBB\xBF" "\r\n",            "",                         0},  // the default image
+      {"\xEF\xBB\xBF",                   "",                         62},
+      {"disk.d64\xEF\xBB\xBF\r",         "disk.d64\xEF\xBB\xBF",     53},
+      {"\xEF\xBB\xBF\xEF\xBB\xBF" "disk.d64\r", "\xEF\xBB\xBF" "disk.d64", 53},
+      {"\xEF\xBB" "disk.d64\r",          "\xEF\xBB" "disk.d64",      53},
+      {"\xEF" "\r",                      "\xEF",                     53},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("disk.d64", sample_image());
+    dir.write(kImage, sample_image());
+    const BinaryResult r = run_binary_with_files(dir.path(), c.input);
+    EXPECT_EQ(r.status, c.status) << c.answer;
+    EXPECT_TRUE(r.out.starts_with(dialogue_head() + c.answer)) << r.out;
+    const bool patches = c.status == 0;
+    EXPECT_EQ(dir.read(c.answer.empty() ? kImage : "disk.d64"),
+              patches ? patched(sample_image()) : sample_image())
+        << c.answer;
+  }
 }
 
 TEST(BinaryDialogue, MissingFileGives53AndCreatesNothing) {

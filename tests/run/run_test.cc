@@ -88,6 +88,13 @@ TEST(ErrorReport, WorkedExampleOnTheConsole) {
   EXPECT_EQ(run_on(m), 53);
   EXPECT_EQ(m.raw_output(), report_line(53, CallSite::kOpenInput) + kKeyPrompt);
   EXPECT_EQ(m.keys_left(), 0u);  // the prompt took its key
+  // The machine heard, before the key prompt and with the status the run
+  // ends with, that the prompt comes (a console that closes with the
+  // process shows the English line then).
+  ASSERT_EQ(m.told_key_prompts().size(), 1u);
+  EXPECT_EQ(m.told_key_prompts()[0].status, 53);
+  EXPECT_EQ(m.told_key_prompts()[0].raw_output_before,
+            report_line(53, CallSite::kOpenInput).size());
 }
 
 TEST(ErrorReport, RedirectedOutputGetsTheReportAndNoPrompt) {
@@ -99,6 +106,7 @@ TEST(ErrorReport, RedirectedOutputGetsTheReportAndNoPrompt) {
   EXPECT_EQ(m.stdout_bytes(),
             dialogue_head() + "nothere.d64\r\n" + report_line(53, CallSite::kOpenInput));
   EXPECT_EQ(m.keys_left(), 1u);
+  EXPECT_TRUE(m.told_key_prompts().empty());
 }
 
 TEST(ErrorReport, EmptyInputReports62AtTheLineInput) {

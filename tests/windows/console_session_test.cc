@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "files/path_rules.h"
 #include "platform/sim/sim_machine.h"
 #include "support/binary_run.h"
 #include "support/expected.h"
@@ -18,6 +19,7 @@
 #include "support/pty_session.h"
 #include "support/sim_run.h"
 #include "support/sim_session.h"
+#include "windows/wine_environment.h"
 
 namespace quorvelt {
 namespace {
@@ -209,34 +211,138 @@ TEST_F(WineConsoleSession, ReportAndKeyPromptMatchTheSimulatedScreen) {
   expect_given_back();
 }
 
-TEST_F(WineConsoleSession, PathNoteFollowsOnTheConsoleGivenBack) {
-  // Standard error on the console too: the screen is the simulated PC's up
-  // to the key prompt, and the note comes below it once all is given back.
-  testing::PtyOptions options;
-  options.stderr_on_terminal = true;
-  start(options);
-  if (HasFatalFailure()) return;
-  const std::string typed = "abc<Enter>";
-  const Outcome real = answer_then_key(typed);
-  const Outcome sim = on_sim(typed, true);
-  EXPECT_EQ(real.status, 53);
-  for (int r = 0; r < sim.cursor_row; ++r) EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
-  std::string note =
-      "quorvelt: Z:" + dir_.path().string() + "\\abc: The system cannot find the file specified";
-  for (char& c : note)
-    if (c == '/') c = '\\';
-  // However long the folder's path (TMPDIR), the note wraps at the width.
+// The note as wine's console shows it from row first on: wrapped at the
+// width, however long the folder's path (TMPDIR).
+std::string shown_from(const Outcome& real, int first, std::size_t length) {
   constexpr std::size_t kWidth = 80;
-  const int note_rows = static_cast<int>((note.size() + kWidth - 1) / kWidth);
   std::string shown;
-  for (int r = sim.cursor_row; r < sim.cursor_row + note_rows && r < 25; ++r) {
+  for (int r = first; r < 25 && shown.size() < length; ++r) {
     std::string row = real.rows[r];
     row.resize(kWidth, ' ');
     shown += row;
   }
-  EXPECT_EQ(shown.substr(0, note.size()), note);
-  EXPECT_EQ(real.cursor_row, sim.cursor_row + note_rows);
-  EXPECT_EQ(real.cursor_column, 0);
+  return shown.substr(0, length);
+}
+
+int rows_of(const std::string& text) { return static_cast<int>((text.size() + 79) / 80); }
+
+std::string windows_note(const TempDir& dir, const std::string& name, const std::string& why) {
+  return "quorvelt: " + testing::windows_path(dir.path()) + "\\" + name + ": " + why;
+}
+
+// wine started from a terminal is the only process on the console it makes
+// there, as quorvelt.exe is in a window of its own that Explorer opened and
+// closes with it: the note comes before the key prompt, where it is read
+// before the window goes, and not again at the end.  Started by cmd, the
+// console is shared, and stays: the note comes below the key prompt once
+// all is given back.
+TEST_F(WineConsoleSession, NoteBeforeTheKeyPromptOnlyOnAConsoleOfItsOwn) {
+  for (const bool shared : {false, true}) {
+    SCOPED_TRACE(shared ? "started by cmd" : "on a console of its own");
+    const std::vector<std::string> command = testing::program_command();
+    if (shared) testing::set_program_command({command[0], "cmd", "/c", command[1]});
+    testing::PtyOptions options;
+    options.stderr_on_terminal = true;
+    start(options);
+    testing::set_program_command(command);
+    if (HasFatalFailure()) return;
+    const std::string typed = "abc<Enter>";
+    const Outcome real = answer_then_key(typed);
+    const Outcome sim = on_sim(typed, true);
+    EXPECT_EQ(real.status, 53);
+    const std::string note = windows_note(dir_, "abc", "The system cannot find the file specified");
+    // The report, a row left empty, the key prompt on the last row that
+    // the simulated PC writes.
+    const int key_row = sim.cursor_row - 1;
+    const int below_report = key_row - 1;
+    for (int r = 0; r < below_report; ++r) EXPECT_EQ(real.rows[r], sim.rows[r]) << "row " << r;
+    if (shared) {
+      EXPECT_EQ(real.rows[below_report], sim.rows[below_report]);
+      EXPECT_EQ(real.rows[key_row], sim.rows[key_row]);
+      EXPECT_EQ(shown_from(real, sim.cursor_row, note.size()), note);
+    } else {
+      // The note right below the report, then the row left empty and the
+      // key prompt; nothing follows the key.
+      EXPECT_EQ(shown_from(real, below_report, note.size()), note);
+      EXPECT_EQ(real.rows[below_report + rows_of(note)], sim.rows[below_report]);
+      EXPECT_EQ(real.rows[key_row + rows_of(note)], sim.rows[key_row]);
+    }
+    EXPECT_EQ(real.cursor_row, sim.cursor_row + rows_of(note));
+    EXPECT_EQ(real.cursor_column, 0);
+    expect_given_back();
+    pty_.reset();
+  }
+}
+
+// Explorer starts a program with the path of the file dropped on it as its
+// one argument: the dialogue runs as always, the answer holding that path
+// as though typed, and Enter patches that file.  A long name that the DOS
+// rules refuse is there by its short form.
+TEST_F(WineConsoleSession, DroppedPathIsTheAnswerAndEnterPatchesIt) {
+  struct Case {
+    const char* file;
+    bool long_form_kept;  // where the folder's path keeps the rules
+  };
+  for (const Case c : {Case{"u4c-brit.d64", true}, Case{"ultima-four-britannia.d64", false}}) {
+    SCOPED_TRACE(c.file);
+    dir_.write(c.file, testing::sample_image());
+    const std::string dropped = testing::windows_path(dir_.path()) + "\\" + c.file;
+    const std::vector<std::string> command = testing::program_command();
+    testing::set_program_command({command[0], command[1], dropped});
+    start();
+    testing::set_program_command(command);
+    if (HasFatalFailure()) return;
+    // The answer behind the prompt, wrapped at the width, the cursor behind
+    // it as behind typed text.
+    std::string rows = pty_->row(4) + pty_->row(5);
+    rows.erase(rows.find_last_not_of(' ') + 1);
+    const std::string answer = rows.substr(kPrompt.size());
+    // The folders' own path may break the rules too (a long TMPDIR): then
+    // the short form is the answer throughout.
+    if (c.long_form_kept && !broken_path_rule(dropped)) {
+      EXPECT_EQ(answer, dropped);
+    } else {
+      EXPECT_EQ(answer.find("ultima-four"), std::string::npos) << answer;
+      EXPECT_TRUE(answer.ends_with(".D64") || answer.ends_with(".d64")) << answer;
+    }
+    EXPECT_EQ(pty_->cursor_row(), 4 + static_cast<int>(rows.size() / 80));
+    EXPECT_EQ(pty_->cursor_column(), static_cast<int>(rows.size() % 80));
+    pty_->type("\r");
+    const Outcome real = finish();
+    EXPECT_EQ(real.status, 0);
+    EXPECT_EQ(dir_.read(c.file), testing::patched(testing::sample_image()));
+    // Only that file.
+    if (!c.long_form_kept) {
+      EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::sample_image());
+    }
+    expect_given_back();
+    pty_.reset();
+  }
+}
+
+// A path that cannot be the answer (not there, and with a name that the
+// DOS rules refuse, so without a short form) leaves the line empty, and
+// the English line says why, in front of the run's own.
+TEST_F(WineConsoleSession, DroppedPathThatCannotBeTheAnswerLeavesItEmptyAndTheNoteSaysWhy) {
+  const std::string dropped = testing::windows_path(dir_.path()) + "\\not-there-at-all.d64";
+  const std::vector<std::string> command = testing::program_command();
+  testing::set_program_command({command[0], command[1], dropped});
+  testing::PtyOptions options;
+  options.stderr_on_terminal = true;
+  start(options);
+  testing::set_program_command(command);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(pty_->row(4).substr(kPrompt.size()), std::string(80 - kPrompt.size(), ' '));
+  EXPECT_EQ(pty_->cursor_column(), static_cast<int>(kPrompt.size()));
+  const Outcome real = answer_then_key("abc<Enter>");
+  EXPECT_EQ(real.status, 53);
+  const std::string lead =
+      "quorvelt: " + dropped +
+      ": Not put in the answer, which begins empty: The system cannot find the file specified";
+  const std::string note = windows_note(dir_, "abc", "The system cannot find the file specified");
+  EXPECT_EQ(shown_from(real, 7, lead.size()), lead);
+  EXPECT_EQ(shown_from(real, 7 + rows_of(lead), note.size()), note);
+  EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::sample_image());
   expect_given_back();
 }
 

@@ -10,12 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "base/visible_text.h"
+#include "files/path_rules.h"
 #include "support/binary_run.h"
 #include "support/expected.h"
 #include "windows/wine_environment.h"
@@ -354,10 +356,187 @@ TEST(WindowsProgram, SaysWhatTheLinuxBinarySays) {
   }
 }
 
+// The path behind a prompt on standard output, as the line echoes it.
+std::string answer_in(const std::string& out) {
+  const std::string head = dialogue_head();
+  if (!out.starts_with(head)) return "<no dialogue>";
+  return out.substr(head.size(), out.find("\r\n", head.size()) - head.size());
+}
+
+// A file dropped on quorvelt.exe, or its path given behind it in a console:
+// the answer begins with its full path, the long form where it keeps the
+// rules, else the short one, as though typed; what is read next goes on
+// from there.  A comma is one of the characters that a DOS name cannot
+// hold, so a name with one is there by its short form.
+TEST(WindowsProgram, DroppedPathBeginsTheAnswer) {
+  struct Case {
+    const char* argument;
+    const char* input;
+    const char* patched_file;  // none: the answer is not the dropped path
+    bool long_form;            // the answer is the long form (where the
+                               // folder's own path keeps the rules)
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"u4c-brit.d64",             "\r",      "u4c-brit.d64",              true},
+      {"sub\\..\\u4c-brit.d64",    "\r",      "u4c-brit.d64",              true},
+      {"ultima-four-britannia.d64", "\r",     "ultima-four-britannia.d64", false},
+      {"a,b.d64",                  "\r",      "a,b.d64",                   false},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    TempDir dir;
+    for (const char* name : {kImage, "ultima-four-britannia.d64", "a,b.d64"})
+      dir.write(name, sample_image());
+    BinaryOptions options;
+    options.arguments = {c.argument};
+    const BinaryResult r = run_binary_with(dir.path(), c.input, options);
+    EXPECT_EQ(r.status, 0) << c.argument << r.err;
+    EXPECT_EQ(r.err, "") << c.argument;
+    const std::string answer = answer_in(r.out);
+    const std::string full = windows_path(dir.path()) + "\\" + c.patched_file;
+    if (c.long_form && !broken_path_rule(full)) {
+      EXPECT_EQ(answer, full) << c.argument;
+    } else {
+      // The short form throughout (a long TMPDIR breaks the rules too).
+      if (!c.long_form) {
+        EXPECT_EQ(answer.find(c.patched_file), std::string::npos) << answer;
+      }
+      EXPECT_EQ(answer.find(','), std::string::npos) << answer;
+      EXPECT_EQ(answer.substr(0, 2), "Z:") << answer;
+    }
+    // That file, and no other.
+    for (const char* name : {kImage, "ultima-four-britannia.d64", "a,b.d64"})
+      EXPECT_EQ(dir.read(name), name == std::string(c.patched_file) ? patched() : sample_image())
+          << c.argument << " " << name;
+  }
+  // What is read next goes on behind it: a folder given, the name typed.
+  TempDir dir;
+  fs::create_directory(dir.path() / "sub");
+  dir.write("sub/disk.d64", sample_image());
+  BinaryOptions options;
+  options.arguments = {"sub"};
+  const BinaryResult r = run_binary_with(dir.path(), "\\disk.d64\r", options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(answer_in(r.out).ends_with("\\disk.d64")) << r.out;
+  EXPECT_EQ(dir.read("sub/disk.d64"), patched());
+}
+
+// A path that cannot begin the answer leaves it empty, and the English
+// line at the end of a failed run says why, in front of the run's own.  An
+// argument that no Windows name holds is a wrong one.
+TEST(WindowsProgram, ArgumentsThatCannotBeTheAnswer) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    std::string lead;  // the first line on standard error
+  };
+  TempDir dir;
+  dir.write(kImage, sample_image());
+  const std::string here = windows_path(dir.path());
+  const std::string empty = ": Not put in the answer, which begins empty: ";
+  // clang-format off
+  const std::vector<Case> cases = {
+      {{"not-there-at-all.d64"}, 53,
+       "quorvelt: " + here + "\\not-there-at-all.d64" + empty +
+       "The system cannot find the file specified"},
+      {{"\\\\nas\\games\\u4c-brit.d64"}, 53,
+       "quorvelt: \\\\nas\\games\\u4c-brit.d64" + empty + "A network path, which a DOS path "
+       "cannot name; map its share to a free drive letter (net use N: \\\\nas\\games) and name "
+       "the file on that drive (N:\\u4c-brit.d64)"},
+      {{"a.d64", "b.d64"}, 53,
+       "quorvelt: 2 files given, and quorvelt patches one at a time; the answer begins empty: "
+       "drop one file on it, or give its path"},
+      {{"*.d64"}, 2, "quorvelt: unexpected argument '*.d64' (see quorvelt --help)"},
+      {{"a.d64", "-x"}, 2, "quorvelt: unexpected argument '-x' (see quorvelt --help)"},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    BinaryOptions options;
+    options.arguments = c.arguments;
+    const BinaryResult r = run_binary_with(dir.path(), "abc\r", options);
+    EXPECT_EQ(r.status, c.status) << c.arguments[0];
+    EXPECT_EQ(r.err.substr(0, r.err.find("\r\n")), c.lead) << c.arguments[0];
+    if (c.status == 53) {
+      EXPECT_EQ(answer_in(r.out), "abc") << r.out;
+      EXPECT_NE(r.err.find("\r\nquorvelt: " + here + "\\abc: The system cannot find the file"),
+                std::string::npos)
+          << r.err;
+    }
+    EXPECT_EQ(dir.read(kImage), sample_image());
+  }
+}
+
+// A network path is taken by the path rules as a folder of the current
+// drive; the note says what to do instead, and nothing on C: is opened.
+TEST(WindowsProgram, NetworkPathAnswerAdvisesADriveLetter) {
+  TempDir dir;
+  dir.write(kImage, sample_image());
+  const BinaryResult r = run_binary(dir.path(), "\\\\nas\\games\\u4c-brit.d64\r");
+  EXPECT_EQ(r.status, 76);
+  EXPECT_EQ(r.err,
+            "quorvelt: \\\\nas\\games\\u4c-brit.d64: A network path, which a DOS path cannot "
+            "name; map its share to a free drive letter (net use N: \\\\nas\\games) and name the "
+            "file on that drive (N:\\u4c-brit.d64)\r\n");
+  EXPECT_EQ(dir.read(kImage), sample_image());
+}
+
+// What Windows' own tools write as an answer file: Notepad's "UTF-8 with
+// BOM" and PowerShell 5.1's Set-Content (a UTF-8 byte order mark), and
+// PowerShell 5.1's > and Notepad's "Unicode" (UTF-16 LE behind its mark),
+// read as the plain file would be: UTF-16 as the bytes that typing it
+// gives, a character that code page 437 lacks dropped as typed.
+TEST(WindowsProgram, AnswerFilesAsWindowsWritesThem) {
+  const auto utf16 = [](const std::u16string& text) {
+    std::string bytes = "\xFF\xFE";
+    for (const char16_t c : text) {
+      bytes.push_back(static_cast<char>(c & 0xFF));
+      bytes.push_back(static_cast<char>(c >> 8));
+    }
+    return bytes;
+  };
+  struct Case {
+    std::string plain;  // the answer as its bytes (code page 437)
+    std::string utf8_bom;
+    std::string utf16;
+  };
+  // clang-format off
+  const std::vector<Case> cases = {
+      {"u4c-brit.d64\r\n", "\xEF\xBB\xBFu4c-brit.d64\r\n", utf16(u"u4c-brit.d64\r\n")},
+      {"\r\n",             "\xEF\xBB\xBF\r\n",             utf16(u"\r\n")},
+      {"d\x81r.d64\r\n",   "",                             utf16(u"d\u00fcr.d64\r\n")},
+      {"u4c-brit.d64\r\n", "",                             utf16(u"u4c-\u20acbrit.d64\r\n")},
+      {"missing\r\n",      "\xEF\xBB\xBFmissing\r\n",      utf16(u"missing\r\n")},
+      {"u4c-brit.d64",     "\xEF\xBB\xBFu4c-brit.d64",     utf16(u"u4c-brit.d64")},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    std::vector<BinaryResult> runs;
+    std::vector<std::map<std::string, std::string>> trees;
+    for (const std::string& input : {c.plain, c.utf8_bom, c.utf16}) {
+      if (input.empty()) continue;
+      for (const bool on_files : {true, false}) {
+        TempDir dir;
+        dir.write(kImage, sample_image());
+        dir.write("d\xC3\xBCr.d64", sample_image());
+        runs.push_back(on_files ? run_binary_with_files(dir.path(), input)
+                                : run_binary(dir.path(), input));
+        trees.push_back(snapshot(dir.path()));
+      }
+    }
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+      EXPECT_EQ(runs[i].status, runs[0].status) << c.plain << " " << i;
+      EXPECT_EQ(runs[i].out, runs[0].out) << c.plain << " " << i;
+      EXPECT_EQ(trees[i], trees[0]) << c.plain << " " << i;
+    }
+  }
+}
+
 TEST(WindowsProgram, CommandLineAnswersAsOnLinux) {
-  // "--" alone runs the dialogue, whose bytes are code page 437 on both.
+  // "--" alone runs the dialogue, whose bytes are code page 437 on both.  A
+  // path is no wrong argument here (DroppedPathBeginsTheAnswer).
   const std::vector<std::vector<std::string>> command_lines = {
-      {"--help"}, {"--version"}, {"--vers"}, {"--"}, {"-x"}, {"--help", "x"}, {"image.d64"},
+      {"--help"}, {"--version"}, {"--vers"}, {"--"}, {"-x"}, {"--help", "x"},
   };
   const std::vector<std::string> windows = testing::program_command();
   for (const std::vector<std::string>& arguments : command_lines) {

@@ -157,6 +157,9 @@ class SimMachine::Notes final : public NoteSink {
   void name_refused(std::string_view name, NameRefusal why) override {
     m_.refused_name_ = RefusedName{std::string(name), why};
   }
+  void before_key_prompt(std::uint8_t status) override {
+    m_.told_key_prompts_.push_back({status, m_.raw_output_.size()});
+  }
 
  private:
   SimMachine& m_;

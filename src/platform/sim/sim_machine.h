@@ -122,6 +122,13 @@ class SimMachine : public Platform {
     ShortWrite cut;
   };
   const std::optional<ToldShortWrite>& short_write() const { return short_write_; }
+  // Each time the run told that a key prompt follows: the status the run
+  // then ends with, and how many bytes of direct output had gone before.
+  struct ToldKeyPrompt {
+    std::uint8_t status = 0;
+    std::size_t raw_output_before = 0;
+  };
+  const std::vector<ToldKeyPrompt>& told_key_prompts() const { return told_key_prompts_; }
   std::size_t keys_left() const;
 
   // -------- Platform: the machine's three services and its notes
@@ -184,6 +191,7 @@ class SimMachine : public Platform {
   int exit_status_ = -2;
   std::optional<RefusedName> refused_name_;
   std::optional<ToldShortWrite> short_write_;
+  std::vector<ToldKeyPrompt> told_key_prompts_;
 
   std::unique_ptr<ProcessService> process_;
   std::unique_ptr<FileService> files_;

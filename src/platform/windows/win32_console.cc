@@ -200,13 +200,17 @@ void Win32Console::flush_cells() {
 }
 
 void Win32Console::put_cell(CellPos pos, std::uint8_t glyph) {
+  put_character(pos, glyph_of(glyph));
+}
+
+void Win32Console::put_character(CellPos pos, wchar_t character) {
   if (screen_ == nullptr || pos.row >= geometry_.rows || pos.column >= geometry_.columns) return;
   const COORD at = cell(pos.row, pos.column);
   // Cells side by side on one row go out in one call.
   if (!run_.empty() && !(at.Y == run_at_.Y && at.X == run_at_.X + static_cast<SHORT>(run_.size())))
     flush_cells();
   if (run_.empty()) run_at_ = at;
-  run_.push_back(glyph_of(glyph));
+  run_.push_back(character);
 }
 
 void Win32Console::scroll_up(Row top, Row bottom) {
@@ -238,11 +242,25 @@ void Win32Console::clear_row(Row row) {
   ::FillConsoleOutputAttribute(screen_, attributes_, geometry_.columns, cell(row, 0), &done);
 }
 
-void Win32Console::direct_output(std::uint8_t byte) {
+void Win32Console::write_note(std::wstring_view text) {
+  for (const wchar_t c : text) {
+    if (c == L'\n') {
+      direct_output(0x0D);
+      direct_output(0x0A);
+    } else {
+      // A printable byte moves the cursor as any character does.
+      direct_character('x', c);
+    }
+  }
+}
+
+void Win32Console::direct_output(std::uint8_t byte) { direct_character(byte, glyph_of(byte)); }
+
+void Win32Console::direct_character(std::uint8_t byte, wchar_t character) {
   if (screen_ == nullptr) return;
   const DirectStep step = direct_output_step(byte, geometry_, {display_, display_wrap_});
   if (step.scroll) scroll_up(0, static_cast<Row>(window_rows(geometry_) - 1));
-  if (step.cell) put_cell(*step.cell, byte);
+  if (step.cell) put_character(*step.cell, character);
   if (step.beep) {
     flush_cells();
     DWORD written = 0;

@@ -51,6 +51,10 @@ class Win32Console {
   // The console device's own output at the display cursor
   // (direct_cursor.h).
   void direct_output(std::uint8_t byte);
+  // A note (LF line ends) at the display cursor, each character in a cell
+  // as direct output puts a byte's glyph there, each line end a CR LF: the
+  // window wraps and scrolls it as the run's own output.
+  void write_note(std::wstring_view text);
   // Bytes that standard output, being the console, was given: each byte's
   // glyph through WriteConsoleW, CR, LF, BEL, BS and Tab acting.
   void write_stream(std::string_view bytes);
@@ -73,6 +77,9 @@ class Win32Console {
   enum class Fill : std::uint8_t { kKeys, kTimeout, kBreak, kEnded };
   Fill fill(DWORD timeout_ms, bool let_break_in);
   COORD cell(Row row, Column column) const;
+  void put_character(CellPos pos, wchar_t character);
+  // What direct output does with byte, character in the cell it fills.
+  void direct_character(std::uint8_t byte, wchar_t character);
   void flush_cells();
 
   HANDLE input_ = nullptr;
@@ -96,6 +103,16 @@ class Win32Console {
   COORD run_at_{0, 0};
   std::deque<KeyEvent> keys_;
 };
+
+// Whether the note of a failed run goes on the screen before the key
+// prompt: the process is the only one attached to its console (attached,
+// as GetConsoleProcessList counts, 0 where it fails), which therefore goes
+// away with it (Explorer started it in a window of its own), and standard
+// error writes to that console.  A console that cmd or PowerShell shares
+// stays: there the note follows the key prompt, once all is given back.
+constexpr bool note_before_key_prompt(unsigned long attached, bool stderr_on_console) {
+  return attached == 1 && stderr_on_console;
+}
 
 // The Ctrl+C and Ctrl+Break handling of the process: installed with the
 // console, removed when it is given back.

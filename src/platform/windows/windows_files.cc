@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/dos_names.h"
 #include "platform/proof_book.h"
 #include "platform/proof_notes.h"
@@ -219,19 +220,8 @@ class WindowsFiles final : public FileService {
     if (handle >= 3 && files_.at(handle).access == AccessCode::kWrite)
       return {0, refuse(ERROR_ACCESS_DENIED)};
     streams_.before_wait();
-    DWORD got = 0;
-    if (::ReadFile(h, buffer, count, &got, nullptr)) {
-      if (got == 0) note_input_ended(handle);
-      return {got, kDosOk};
-    }
-    const DWORD error = ::GetLastError();
-    // The end of a pipe: Windows says its writer has gone, wine reads 0 bytes.
-    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
-      note_input_ended(handle);
-      return {0, kDosOk};
-    }
-    note_failed_call(handle, error);
-    return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, false)};
+    if (handle == kStdinHandle && count > 0) return read_standard_input(h, buffer, count);
+    return read_from(h, handle, buffer, count);
   }
 
   CountResult write(std::uint16_t handle, const std::uint8_t* data, std::uint32_t count) override {
@@ -322,6 +312,8 @@ class WindowsFiles final : public FileService {
     // written, for the other program's reason, and the note says so.
     if (held && access == AccessCode::kRead && kept_out_by_ != ERROR_SUCCESS)
       return {0, refuse(std::exchange(kept_out_by_, ERROR_SUCCESS))};
+    if (const std::optional<Refusal> network = network_refusal(typed))
+      return refuse_open(INVALID_HANDLE_VALUE, *network);
     const wchar_t drive = drive_of(path);
     if (!drive_exists(drive)) return refuse_open(INVALID_HANDLE_VALUE, missing_drive(drive, typed));
     if (const std::optional<std::string> device = windows_device_of(typed))
@@ -354,6 +346,8 @@ class WindowsFiles final : public FileService {
       if (core_.note().empty()) core_.note().set(windows_path_note(proved_path_, kGoneMeanwhile));
       return {0, refuse(ERROR_FILE_NOT_FOUND)};
     }
+    if (const std::optional<Refusal> network = network_refusal(typed))
+      return refuse_open(INVALID_HANDLE_VALUE, *network);
     const wchar_t drive = drive_of(path);
     if (!drive_exists(drive)) return refuse_open(INVALID_HANDLE_VALUE, missing_drive(drive, typed));
     if (const std::optional<std::string> device = windows_device_of(typed))
@@ -419,15 +413,17 @@ class WindowsFiles final : public FileService {
 #ifdef QUORVELT_TEST_HOOKS
     if (book_.proved()) pause_for_test_before_writing();
 #endif
-    wchar_t buffer[MAX_PATH + 1];
-    const DWORD n = ::GetCurrentDirectoryW(MAX_PATH + 1, buffer);
-    if (n >= 2 && n <= MAX_PATH && buffer[1] == L':') {
-      const wchar_t letter = buffer[0] >= L'a' && buffer[0] <= L'z'
-                                 ? static_cast<wchar_t>(buffer[0] - L'a' + L'A')
-                                 : buffer[0];
+    const std::wstring here = current_folder();
+    if (here.size() >= 2 && here[1] == L':') {
+      const wchar_t letter = here[0] >= L'a' && here[0] <= L'z'
+                                 ? static_cast<wchar_t>(here[0] - L'a' + L'A')
+                                 : here[0];
       if (letter >= L'A' && letter <= L'Z') return static_cast<std::uint8_t>(letter - L'A');
     }
-    return 2;  // a network path as the current directory: drive C:
+    // A network path as the current folder: the rules need some drive, and
+    // C: stands in for it; no path without its drive is opened then
+    // (network_refusal).
+    return 2;
   }
 
   DirectoryResult current_directory(std::uint8_t drive) override {
@@ -476,6 +472,17 @@ class WindowsFiles final : public FileService {
   }
 
  private:
+  // The current folder as Windows keeps it ("C:\\...", or a network path
+  // "\\\\server\\share\\..."); empty where it cannot say.
+  static std::wstring current_folder() {
+    const DWORD n = ::GetCurrentDirectoryW(0, nullptr);
+    std::wstring here(n, L'\0');
+    const DWORD got = n == 0 ? 0 : ::GetCurrentDirectoryW(n, here.data());
+    if (got == 0 || got >= n) return {};
+    here.resize(got);
+    return here;
+  }
+
   // The Windows handle behind a platform handle; none for no open handle.
   HANDLE handle_of(std::uint16_t handle) const {
     if (handle < 3) return streams_.standard(handle);
@@ -486,6 +493,69 @@ class WindowsFiles final : public FileService {
   DosError refuse(DWORD error) {
     const Win32Refusal mapped = map_win32_error(error);
     return core_.refuse(mapped.error, mapped.extended);
+  }
+
+  // Up to count bytes of the file or stream at h, the handle's.
+  CountResult read_from(HANDLE h, std::uint16_t handle, std::uint8_t* buffer, std::uint32_t count) {
+    DWORD got = 0;
+    if (::ReadFile(h, buffer, count, &got, nullptr)) {
+      if (got == 0) note_input_ended(handle);
+      return {got, kDosOk};
+    }
+    const DWORD error = ::GetLastError();
+    // The end of a pipe: Windows says its writer has gone, wine reads 0 bytes.
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+      note_input_ended(handle);
+      return {0, kDosOk};
+    }
+    note_failed_call(handle, error);
+    return {0, refuse_file_call(error, ::GetFileType(h) == FILE_TYPE_DISK, false)};
+  }
+
+  // Standard input as its writer wrote it: bytes, or, behind the byte order
+  // mark of UTF-16 LE (PowerShell 5.1's >, Notepad's "Unicode"), characters,
+  // each given as the byte that typing it at the console gives (code page
+  // 437), where a character that the page lacks is none.  The mark is
+  // looked for only as far as its bytes match, so that nothing is read
+  // ahead that the answer would not have read next anyway.
+  CountResult read_standard_input(HANDLE h, std::uint8_t* buffer, std::uint32_t count) {
+    if (input_form_ == InputForm::kUnread) {
+      input_form_ = InputForm::kBytes;
+      for (const std::uint8_t mark : {std::uint8_t{0xFF}, std::uint8_t{0xFE}}) {
+        std::uint8_t byte = 0;
+        const CountResult r = read_from(h, kStdinHandle, &byte, 1);
+        if (r.error != kDosOk || r.count == 0) {
+          if (input_ahead_.empty()) return r;
+          break;
+        }
+        input_ahead_.push_back(static_cast<char>(byte));
+        if (byte != mark) break;
+      }
+      if (input_ahead_ == "\xFF\xFE") {
+        input_form_ = InputForm::kUtf16;
+        input_ahead_.clear();
+      }
+    }
+    if (!input_ahead_.empty()) {
+      buffer[0] = static_cast<std::uint8_t>(input_ahead_.front());
+      input_ahead_.erase(0, 1);
+      return {1, kDosOk};
+    }
+    if (input_form_ == InputForm::kBytes) return read_from(h, kStdinHandle, buffer, count);
+    for (;;) {
+      std::uint8_t unit[2] = {0, 0};
+      for (std::uint32_t got = 0; got < 2;) {
+        const CountResult r = read_from(h, kStdinHandle, unit + got, 2 - got);
+        // A last byte without its pair ends the input too.
+        if (r.error != kDosOk || r.count == 0) return {0, r.error};
+        got += r.count;
+      }
+      const auto character = static_cast<char32_t>(unit[0] | unit[1] << 8);
+      if (const std::optional<std::uint8_t> byte = cp437_byte(character)) {
+        buffer[0] = *byte;
+        return {1, kDosOk};
+      }
+    }
   }
 
   // A refused file call.  An error that means a failing
@@ -511,6 +581,26 @@ class WindowsFiles final : public FileService {
     DWORD error = ERROR_SUCCESS;
     std::string note;
   };
+
+  // A path that would reach a file on a drive letter in place of the one on
+  // the network that the user means: typed as a network path
+  // ("\\\\nas\\games\\x.d64", which the DOS rules take for a folder of the current
+  // drive), or typed without its drive while the current folder is a
+  // network path (the current drive, C:, stands in for none then).  Never
+  // opened: refused as a path not found, with what to do instead.
+  static std::optional<Refusal> network_refusal(const TypedPath& typed) {
+    if (typed.drive_given) return std::nullopt;
+    if (!typed.relative && !typed.components.empty() && typed.components.front().empty()) {
+      std::wstring typed_path;
+      for (const std::string& component : typed.components)
+        typed_path += L"\\" + wide_of_cp437(component);
+      return Refusal{ERROR_PATH_NOT_FOUND,
+                     windows_path_note(typed_path, network_path_advice(typed_path))};
+    }
+    const std::wstring here = current_folder();
+    if (!here.starts_with(L"\\\\")) return std::nullopt;
+    return Refusal{ERROR_PATH_NOT_FOUND, windows_path_note(here, network_folder_advice(here))};
+  }
 
   // The file that path names, as typed, opened for access: the name as
   // typed first (Windows ignores case itself and knows long and short names
@@ -692,6 +782,11 @@ class WindowsFiles final : public FileService {
   std::map<std::uint16_t, OpenFile> files_;
   ProofBook<FileIdentity> book_;
   std::wstring proved_path_;  // the path the proof opened, for a note
+  // What standard input turned out to be, and the bytes read to find out
+  // that are still to come.
+  enum class InputForm : std::uint8_t { kUnread, kBytes, kUtf16 };
+  InputForm input_form_ = InputForm::kUnread;
+  std::string input_ahead_;
   // Why another program kept the last open for writing out (a sharing or
   // lock violation), or ERROR_SUCCESS.
   DWORD kept_out_by_ = ERROR_SUCCESS;

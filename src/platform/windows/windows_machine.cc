@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/windows/windows_paths.h"
@@ -32,6 +33,40 @@ std::string refused_name_words(std::string_view name, NameRefusal why, std::stri
   return windows_refused_name_note(name, why);
 }
 
+// The notes of the core; on a console that goes away with the process, the
+// note of a failed run on the screen before the key prompt, where it is
+// read before the window closes.
+class WindowsNotes final : public NoteSink {
+ public:
+  WindowsNotes(NoteSlot& slot, Win32Console& console) : slot_(slot), console_(console) {}
+
+  void name_refused(std::string_view name, NameRefusal why) override {
+    core_notes_.name_refused(name, why);
+  }
+  void set_default_file_name(std::string_view name) override {
+    core_notes_.set_default_file_name(name);
+  }
+  void set_command_line_note(std::string_view line) override {
+    core_notes_.set_command_line_note(line);
+  }
+
+  void before_key_prompt(std::uint8_t status) override {
+    DWORD processes[2];
+    DWORD mode = 0;
+    const bool stderr_on_console = ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+    if (!note_before_key_prompt(::GetConsoleProcessList(processes, 2), stderr_on_console)) return;
+    const std::optional<std::string_view> note = slot_.at_end(status);
+    if (!note) return;
+    console_.write_note(wide_of_utf8(*note));
+    slot_.mark_said();
+  }
+
+ private:
+  NoteSlot& slot_;
+  Win32Console& console_;
+  CoreNotes core_notes_{slot_, refused_name_words};
+};
+
 class WindowsMachine final : public Platform {
  public:
   WindowsMachine() { console_.take(); }
@@ -48,7 +83,7 @@ class WindowsMachine final : public Platform {
   std::unique_ptr<ProcessService> process_ = make_windows_process(core_, streams_, console_);
   std::unique_ptr<FileService> files_ = make_windows_files(core_, streams_);
   std::unique_ptr<ConsoleService> console_service_ = make_windows_console(streams_, console_);
-  CoreNotes notes_{core_.note(), refused_name_words};
+  WindowsNotes notes_{core_.note(), console_};
 };
 
 }  // namespace

@@ -35,18 +35,24 @@ std::wstring wide_of_cp437(std::string_view bytes) {
   return out;
 }
 
-std::optional<std::string> raised_cp437_of(std::wstring_view text) {
+std::optional<std::string> cp437_of(std::wstring_view text) {
   std::string out;
   out.reserve(text.size());
   for (const wchar_t c : text) {
     if (c < 0x80) {
-      out.push_back(static_cast<char>(raise_letter(static_cast<std::uint8_t>(c))));
+      out.push_back(static_cast<char>(c));
       continue;
     }
     const std::optional<std::uint8_t> byte = cp437_byte(static_cast<char32_t>(c));
     if (!byte) return std::nullopt;
     out.push_back(static_cast<char>(*byte));
   }
+  return out;
+}
+
+std::optional<std::string> raised_cp437_of(std::wstring_view text) {
+  std::optional<std::string> out = cp437_of(text);
+  if (out) *out = raised(*out);
   return out;
 }
 
@@ -88,10 +94,17 @@ std::wstring windows_path_of(wchar_t drive, const TypedPath& typed, WideOf wide_
   return path;
 }
 
+}  // namespace
+
 std::wstring wide_of_utf8(std::string_view bytes) {
   std::wstring out;
   for (std::size_t i = 0; i < bytes.size();) {
-    const char32_t c = *read_utf8(bytes, i);
+    std::optional<char32_t> read = read_utf8(bytes, i);
+    if (!read) {
+      read = U'\uFFFD';
+      ++i;
+    }
+    const char32_t c = *read;
     if (c > 0xFFFF) {
       out.push_back(static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10)));
       out.push_back(static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -101,8 +114,6 @@ std::wstring wide_of_utf8(std::string_view bytes) {
   }
   return out;
 }
-
-}  // namespace
 
 std::wstring typed_windows_path(wchar_t drive, const TypedPath& typed) {
   return windows_path_of(drive, typed, wide_of_cp437);
@@ -175,6 +186,38 @@ std::string windows_refused_name_note(std::string_view name, NameRefusal why) {
                                   "folder in front; run quorvelt from a folder with a shorter path";
   }
   return windows_path_note(path, text);
+}
+
+std::wstring network_share_of(std::wstring_view path) {
+  // \\server\share: the server's name ends at the third backslash, the
+  // share's at the fourth (or the path's end).
+  std::size_t end = std::wstring_view::npos;
+  if (path.starts_with(L"\\\\")) {
+    const std::size_t server_end = path.find(L'\\', 2);
+    if (server_end != std::wstring_view::npos) end = path.find(L'\\', server_end + 1);
+  }
+  return std::wstring(path.substr(0, end));
+}
+
+std::wstring on_mapped_drive(std::wstring_view path) {
+  std::wstring rest(path.substr(network_share_of(path).size()));
+  if (rest.empty()) rest = L"\\";
+  return L"N:" + rest;
+}
+
+std::string network_path_advice(std::wstring_view path) {
+  return "A network path, which a DOS path cannot name; map its share to a free drive letter "
+         "(net use N: " +
+         visible_windows_path(network_share_of(path)) + ") and name the file on that drive (" +
+         visible_windows_path(on_mapped_drive(path)) + ")";
+}
+
+std::string network_folder_advice(std::wstring_view folder) {
+  return "The current folder is a network path, which a DOS path cannot name, so a path "
+         "without its drive letter names no file here; map its share to a free drive letter "
+         "(net use N: " +
+         visible_windows_path(network_share_of(folder)) + ") and start quorvelt there (" +
+         visible_windows_path(on_mapped_drive(folder)) + "), or name the file with its drive";
 }
 
 }  // namespace quorvelt

@@ -20,10 +20,13 @@ namespace quorvelt {
 
 // Code page 437 bytes as UTF-16, each byte above 7Fh its glyph.
 std::wstring wide_of_cp437(std::string_view bytes);
-// UTF-16 as code page 437, letters a to z raised; none where some character
-// has no byte there.
+// UTF-16 as code page 437; none where some character has no byte there.
+std::optional<std::string> cp437_of(std::wstring_view text);
+// The same with letters a to z raised.
 std::optional<std::string> raised_cp437_of(std::wstring_view text);
 std::string utf8_of(std::wstring_view text);
+// UTF-8 as UTF-16; a byte that is no UTF-8 as U+FFFD.
+std::wstring wide_of_utf8(std::string_view bytes);
 
 // The drive letter of canonical ("C:\..."), raised.
 wchar_t drive_of(std::string_view canonical);
@@ -58,5 +61,17 @@ std::string windows_path_note(std::wstring_view path, std::string_view why);
 
 // The note for a name, as typed, that the path rules refused with 64.
 std::string windows_refused_name_note(std::string_view name, NameRefusal why);
+
+// The share of a network path ("\\\\nas\\games" of "\\\\nas\\games\\x.d64"), as
+// net use maps it; the path itself where it names no share.
+std::wstring network_share_of(std::wstring_view path);
+// The same path on the drive N: that its share is mapped to.
+std::wstring on_mapped_drive(std::wstring_view path);
+// What to do instead of naming a file by a network path, which a DOS path
+// cannot: map its share to a drive letter and name it on that drive.
+std::string network_path_advice(std::wstring_view path);
+// Why a path without its drive letter is refused while the current folder
+// is a network path, and what to do instead.
+std::string network_folder_advice(std::wstring_view folder);
 
 }  // namespace quorvelt
