@@ -48,8 +48,8 @@ fi
 
 if [ "${#missing[@]}" -gt 0 ]; then
   if [ "$(id -u)" != 0 ]; then
-    echo "run-tests.sh: the tests need packages this machine lacks; install them with" >&2
-    echo "  sudo apt-get install ${missing[*]}" >&2
+    echo "run-tests.sh: the tests need packages this machine lacks; install them as root with" >&2
+    echo "  apt-get install ${missing[*]}" >&2
     exit 1
   fi
   echo "run-tests.sh: installing ${missing[*]}"
