@@ -21,11 +21,18 @@ jobs="${JOBS:-$(nproc)}"
 # tests run.  The rest are the terminal emulators that the program is tried
 # in (tests/terminals/): a virtual X display, keys typed into it and its
 # screenshots, xterm, rxvt-unicode, st, VTE for Debian's python, tmux, and
-# a font for the emulators that draw with fontconfig.
+# a font for the emulators that draw with fontconfig; kitty and Alacritty
+# (drawn by Mesa's software GL), Konsole, mlterm, zutty, qterminal, pterm,
+# xfce4-terminal and GNU screen on the X display; foot on a headless
+# Wayland display (sway, its keys by wtype, its screenshots by grim); zsh
+# and fish for the job control beside bash.
 needed=(cmake:cmake g++:g++ make:make pkg-config:pkg-config strace:strace
         libncurses-dev: libgtest-dev: libgmock-dev: libvterm-dev:
         xvfb:Xvfb xdotool:xdotool x11-apps:xwd xterm:xterm rxvt-unicode:urxvt
-        stterm:stterm python3-gi: gir1.2-vte-2.91: tmux:tmux fonts-dejavu-core:)
+        stterm:stterm python3-gi: gir1.2-vte-2.91: tmux:tmux fonts-dejavu-core:
+        kitty:kitty alacritty:alacritty libgl1-mesa-dri: konsole:konsole mlterm:mlterm
+        zutty:zutty qterminal:qterminal pterm:pterm xfce4-terminal:xfce4-terminal
+        screen:screen foot:foot sway:sway grim:grim wtype:wtype zsh:zsh fish:fish)
 missing=()
 if command -v dpkg-query >/dev/null; then
   for entry in "${needed[@]}"; do

@@ -3,7 +3,7 @@
 // the input is a run of plain bytes and whole escape sequences (CSI and
 // SS3): no byte of an escape sequence may come out as a plain character,
 // and after its final byte nothing is pending.  Either mode may await the
-// terminal's cursor position report, as the start of a run does.
+// terminal's answers to the run's questions, as a run does.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -35,14 +35,21 @@ int drain(KeyDecoder& decoder, int& keys, std::string_view sequence = {}) {
   return leaked;
 }
 
-// A report, once it came, holds the numbers as the decoder caps them.
-void check_report(const KeyDecoder& decoder) {
-  if (const auto report = decoder.cursor_report())
-    fail_if(report->row > 10000 || report->column > 10000);
+// Answers hold the numbers as the decoder caps them, in the order asked.
+void check_answers(KeyDecoder& decoder, std::uint32_t& next) {
+  while (decoder.has_answer()) {
+    const quorvelt::Answer answer = decoder.next_answer();
+    fail_if(answer.number < next);
+    next = answer.number + 1;
+    fail_if(answer.cursor.row > 10000 || answer.cursor.column > 10000);
+    fail_if(answer.kind > 10000 || answer.version > 10000 || answer.style > 6);
+    fail_if(answer.name.size() > 64);
+  }
 }
 
 void raw_bytes(KeyDecoder& decoder, const std::uint8_t* data, std::size_t size) {
   int keys = 0;
+  std::uint32_t next = 0;
   for (std::size_t i = 0; i < size; ++i) {
     // A byte 0xFF after a 0xFF stands for the short wait running out.
     if (data[i] == 0xFF && i + 1 < size && data[i + 1] == 0xFF) {
@@ -53,15 +60,17 @@ void raw_bytes(KeyDecoder& decoder, const std::uint8_t* data, std::size_t size) 
       decoder.feed(data[i]);
     }
     drain(decoder, keys);
+    check_answers(decoder, next);
   }
   decoder.timeout();
   drain(decoder, keys);
   fail_if(decoder.pending());
-  check_report(decoder);
+  check_answers(decoder, next);
 }
 
 void sequences(KeyDecoder& decoder, const std::uint8_t* data, std::size_t size) {
   int keys = 0;
+  std::uint32_t next = 0;
   std::size_t i = 0;
   while (i < size) {
     const std::uint8_t op = data[i++];
@@ -92,11 +101,12 @@ void sequences(KeyDecoder& decoder, const std::uint8_t* data, std::size_t size) 
     }
     fail_if(leaked != 0);
     fail_if(decoder.pending());
+    check_answers(decoder, next);
   }
   decoder.timeout();
   drain(decoder, keys);
   fail_if(decoder.pending());
-  check_report(decoder);
+  check_answers(decoder, next);
 }
 
 }  // namespace
@@ -104,7 +114,12 @@ void sequences(KeyDecoder& decoder, const std::uint8_t* data, std::size_t size) 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1 || size > 4096) return 0;
   KeyDecoder decoder((data[0] & 1) ? 0x7F : 0x08);
-  decoder.expect_cursor_report((data[0] & 4) != 0);
+  // Bits 2 to 5: the questions awaited, in the order a run asks them.
+  if (data[0] & 0x08) decoder.ask(quorvelt::Question::kStyle);
+  if (data[0] & 0x10) decoder.ask(quorvelt::Question::kName);
+  if (data[0] & 0x20) decoder.ask(quorvelt::Question::kVersion);
+  if (data[0] & 0x04) decoder.ask(quorvelt::Question::kCursor);
+  decoder.putty_arrows((data[0] & 0x40) != 0, (data[0] & 0x80) != 0);
   if (data[0] & 2) {
     sequences(decoder, data + 1, size - 1);
   } else {

@@ -190,7 +190,12 @@ TEST_F(TerminalKinds, PlainLinesStoppedAndContinuedKeepTheTypedText) {
   ASSERT_TRUE(pty.wait_for(kPrompt + "u4c-"));
   pty.type("\x1a");  // Ctrl+Z, the terminal's suspend key
   ASSERT_TRUE(pty.wait_stopped());
+  pty.pump(50);
   EXPECT_TRUE(testing::same_modes(pty.modes(), before));
+  // The stop ends the row, for a shell that writes its news where the
+  // cursor stands (fish).
+  EXPECT_TRUE(pty.output().ends_with(kPrompt + "u4c-\r\n"))
+      << ::testing::PrintToString(pty.output());
   const std::size_t stopped_at = pty.output().size();
   pty.send_signal(SIGCONT);
   ASSERT_TRUE(pty.wait_until([&] { return pty.output().size() > stopped_at; }));
@@ -265,6 +270,11 @@ TEST_F(TerminalEntries, DebianEntryWithPaddingAndNoCursorShapesMatchesTheSimulat
   EXPECT_EQ(end.status, 0);
   s.expect_patched();
   EXPECT_EQ(s.pty().output().find("$<"), std::string::npos) << "padding sent";
+  // Without shapes there is no style to give back, so no question for it
+  // (a device control string, which some terminals show as text), though
+  // this terminal answers DA2 as one that would take it.
+  EXPECT_EQ(s.pty().output().find("\x1bP"), std::string::npos) << "a style question";
+  EXPECT_NE(s.pty().output().find("\x1b[>c"), std::string::npos);
   s.expect_given_back();
 }
 

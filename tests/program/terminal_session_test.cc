@@ -152,6 +152,12 @@ TEST_F(TerminalSession, DialogueMatchesTheSimulatedScreen) {
   EXPECT_EQ(real.status, 0);
   EXPECT_EQ(real.rows[2].substr(0, 11), "$ WARNING !");
   EXPECT_EQ(real.rows[6], kPrompt + std::string(80 - kPrompt.size(), ' '));
+  // Every row the dialogue passes ends with a line feed, the empty one too:
+  // a terminal that wraps its rows anew on a resize (foot) drops a row
+  // that was only passed by cursor addressing.
+  EXPECT_NE(pty_->output().find("image !!\r\n\r\nPath to disk image of U4 britannia disk\r\n("),
+            std::string::npos)
+      << ::testing::PrintToString(pty_->output());
   expect_given_back();
 }
 
@@ -354,11 +360,20 @@ TEST_F(TerminalSession, SilentTerminalStartsOnTheBottomRowAfterOneShortWait) {
   Scene scene = shell_at(24);
   Session s{scene, {"\r"}, {}, false, true};
   const auto begin = std::chrono::steady_clock::now();
-  const Outcome real = run(s, options);
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
       std::chrono::steady_clock::now() - begin);
-  std::printf("a run on a terminal that never answers: %lld ms\n",
+  std::printf("the prompt on a terminal that never answers: %lld ms\n",
               static_cast<long long>(took.count()));
+  // While an answer that tells the cursor's own shape may still come, the
+  // cursor keeps it; then it gets the run's shape, here without a key.
+  pty_->pump(100);
+  EXPECT_EQ(pty_->props(), props_before_);
+  EXPECT_TRUE(pty_->wait_until(
+      [&] { return pty_->props().cursor_shape == VTERM_PROP_CURSORSHAPE_UNDERLINE; }, 2000));
+  pty_->type("\r");
+  const Outcome real = finish();
   expect_same_screen(real, on_sim(s));
   // A terminal that does not tell its cursor's style gets the shape its
   // entry calls its own: xterm's steady block, not DECSCUSR 0's blinking
@@ -367,6 +382,152 @@ TEST_F(TerminalSession, SilentTerminalStartsOnTheBottomRowAfterOneShortWait) {
   props_before_.cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
   expect_given_back();
   EXPECT_EQ(pty_->output().find("\x1b[0 q"), std::string::npos);
+}
+
+// Over a slow link the terminal's answers come after the start's short
+// wait, or byte by byte, or both: they are read as answers whenever they
+// come, never as keys, so Enter alone patches the default image and
+// nothing shows behind the prompt.  The cursor keeps its own shape until
+// the answers have told what that is (a second round trip: the style
+// question goes out once the terminal's kind says it takes it), and gets
+// it back at the end.
+TEST_F(TerminalSession, AnswersOverASlowLinkAreNoKeys) {
+  struct Link {
+    const char* name;
+    const char* term;
+    int delay_ms;
+    bool byte_by_byte;
+    // The shape the cursor gets back: the terminal's own, as it told; or,
+    // where it was not asked in time, the entry's (a steady block).
+    bool own_shape_told;
+    // Ended by SIGTERM instead of Enter: the handler gives back the shape
+    // that the late answer told.
+    bool killed = false;
+  };
+  const Link links[] = {
+      {"0.4 s late", "xterm", 400, false, true},
+      {"byte by byte", "xterm", 0, true, true},
+      {"0.4 s late, byte by byte", "xterm", 400, true, true},
+      // The kind comes after the cursor got the run's shape: too late to
+      // ask for the terminal's own.
+      {"1.1 s late", "xterm", 1100, false, false},
+      // A family known by TERM is asked for its style at once; the answer
+      // still counts when it comes after the cursor got the run's shape.
+      {"1.1 s late, a family known by TERM", "mlterm", 1100, false, true},
+      {"1.1 s late, a family known by TERM, killed", "mlterm", 1100, false, true, true},
+  };
+  for (const Link& link : links) {
+    SCOPED_TRACE(link.name);
+    PtyOptions options;
+    options.term = link.term;
+    options.answer_delay_ms = link.delay_ms;
+    options.answer_byte_by_byte = link.byte_by_byte;
+    Session s{shell_at(2), {}, {}, false, true};
+    dir_.write("u4c-brit.d64", testing::sample_image());
+    const auto begin = std::chrono::steady_clock::now();
+    start(s, options);
+    ASSERT_TRUE(pty_->wait_for(kPrompt));
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - begin);
+    std::printf("%s: the prompt after %lld ms\n", link.name, static_cast<long long>(took.count()));
+    ASSERT_TRUE(pty_->wait_until([&] { return !pty_->answers_on_their_way(); }, 3000));
+    ASSERT_TRUE(pty_->wait_until(
+        [&] { return pty_->props().cursor_shape == VTERM_PROP_CURSORSHAPE_UNDERLINE; }, 3000))
+        << "the cursor never got the run's shape";
+    pty_->pump(100);
+    // On the row after the shell's where the cursor report came in time,
+    // else at the window's end.
+    EXPECT_EQ(pty_->row(pty_->cursor_row()), kPrompt + std::string(80 - kPrompt.size(), ' '));
+    EXPECT_EQ(pty_->cursor_row(), link.delay_ms == 0 ? 6 : 23);
+    EXPECT_EQ(pty_->cursor_column(), static_cast<int>(kPrompt.size()));
+    if (link.killed) {
+      pty_->send_signal(SIGTERM);
+      EXPECT_EQ(finish().status, 128 + SIGTERM);
+    } else {
+      pty_->type("\r");
+      EXPECT_EQ(finish().status, 0);
+      EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+    }
+    if (!link.own_shape_told) {
+      props_before_.cursor_blink = false;
+      props_before_.cursor_shape = VTERM_PROP_CURSORSHAPE_BLOCK;
+      // Once the cursor has the run's shape, its style is asked no more:
+      // the answer would tell the run's own.
+      EXPECT_EQ(pty_->output().find("\x1bP$q"), std::string::npos);
+    }
+    expect_given_back();
+    EXPECT_EQ(pty_->unread_input(), 0);
+  }
+}
+
+// The key prompt waits for a key: answers that come meanwhile are none.
+TEST_F(TerminalSession, AnswersThatComeDuringTheKeyPromptAreNoKey) {
+  PtyOptions options;
+  options.term = "vt100";  // no shapes: one round of answers, no style question
+  options.answer_delay_ms = 400;
+  options.typed_before_answer = "nofile\r";
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  ASSERT_TRUE(pty_->wait_until([&] { return !pty_->answers_on_their_way(); }));
+  EXPECT_EQ(pty_->wait_exit(300), -1) << "an answer ended the key prompt";
+  pty_->type("x");
+  EXPECT_EQ(finish().status, 53);
+  EXPECT_TRUE(testing::same_modes(pty_->modes(), modes_before_));
+}
+
+// A run that ends before the answers come (Enter typed ahead) reads them
+// before it gives the terminal back, and drops them: none reaches the
+// shell.  A key typed meanwhile is the shell's again.
+TEST_F(TerminalSession, AnswersStillOnTheirWayAtTheEndNeverReachTheShell) {
+  PtyOptions options;
+  options.answer_delay_ms = 400;
+  options.typed_before_answer = "\r";
+  Session s{shell_at(2), {}, {}, false, true};
+  const auto begin = std::chrono::steady_clock::now();
+  start(s, options);
+  pty_->pump(250);
+  pty_->type("ls");
+  const Outcome real = finish();
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - begin);
+  std::printf("a run that ends before the answers come: %lld ms\n",
+              static_cast<long long>(took.count()));
+  EXPECT_EQ(real.status, 0);
+  EXPECT_EQ(dir_.read("u4c-brit.d64"), testing::patched(testing::sample_image()));
+  EXPECT_FALSE(pty_->answers_on_their_way()) << "the run did not wait for its answers";
+  ASSERT_TRUE(pty_->wait_until([&] { return !pty_->answers_on_their_way(); }));
+  pty_->pump(50);
+  EXPECT_EQ(pty_->unread_input(), 2) << "answers left for the shell, or the keys lost";
+  expect_given_back();
+}
+
+// PuTTY says TERM=xterm and is known by its answer to DA2: it gets no
+// question that it would show as text (the style's, a device control
+// string), and its arrows are read by its convention, in application
+// mode ESC [ D being Ctrl+Left (a word) and ESC O D Left (a character).
+TEST_F(TerminalSession, PuttyKnownByItsAnswerGetsNoStyleQuestionAndItsArrows) {
+  PtyOptions options;
+  options.version_answer = "\x1b[>0;136;0c";
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("ab cd");
+  ASSERT_TRUE(pty_->wait_for(kPrompt + "ab cd"));
+  pty_->type("\x1b[D");
+  pty_->type("\x1bOD");
+  ASSERT_TRUE(pty_->wait_until([&] {
+    return pty_->cursor_column() == static_cast<int>(kPrompt.size()) + 2;
+  })) << "the cursor at "
+      << pty_->cursor_column() - static_cast<int>(kPrompt.size());
+  pty_->type("\x03");
+  ASSERT_TRUE(pty_->wait_for(kKeyPrompt));
+  pty_->type("x");
+  EXPECT_EQ(finish().status, 130);
+  EXPECT_EQ(pty_->output().find("\x1bP"), std::string::npos) << "a DCS question to PuTTY";
+  // No style answer: the cursor's shape back by the entry's Se.
+  props_before_.cursor_blink = false;
+  expect_given_back();
 }
 
 TEST_F(TerminalSession, KilledFromOutsideGivesTheTerminalBackAndDiesByTheSignal) {
@@ -421,14 +582,23 @@ TEST_F(TerminalSession, StoppedItGivesTheTerminalBackAndTakesItAgainOnContinue) 
   Session s{shell_at(2), {}, {}, false, true};
   start(s, options);
   ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("abc");
+  ASSERT_TRUE(pty_->wait_for(kPrompt + "abc"));
   pty_->send_signal(SIGTSTP);
   ASSERT_TRUE(pty_->wait_stopped());
   pty_->pump(50);
   EXPECT_TRUE(testing::same_modes(pty_->modes(), modes_before_));
   EXPECT_EQ(pty_->props(), props_before_);
+  // The cursor at the start of a new row, where a shell that does not
+  // start one itself (fish) writes that the job has stopped.
+  EXPECT_EQ(pty_->cursor_row(), 7);
+  EXPECT_EQ(pty_->cursor_column(), 0);
+  EXPECT_EQ(pty_->row(6), kPrompt + "abc" + std::string(80 - kPrompt.size() - 3, ' '));
   pty_->send_signal(SIGCONT);
   pty_->pump(200);
   EXPECT_EQ(pty_->modes().c_lflag & (ICANON | ECHO), 0u);
+  pty_->type("\x1b");  // Esc: the line emptied
+  pty_->pump(200);
   pty_->type("\r");
   EXPECT_EQ(finish().status, 0);
   expect_given_back();
@@ -532,6 +702,7 @@ TEST_F(TerminalSession, StoppedAndContinuedTheInputIsDrawnAgainBelowTheShellsLin
     ASSERT_TRUE(pty_->wait_for(shown_again));
     pty_->pump(100);
     const std::string bottom = pty_->row(24);
+    const testing::TerminalProps shown = pty_->props();
     pty_->send_signal(SIGTSTP);
     ASSERT_TRUE(pty_->wait_stopped());
     pty_->pump(50);
@@ -557,6 +728,13 @@ TEST_F(TerminalSession, StoppedAndContinuedTheInputIsDrawnAgainBelowTheShellsLin
     }
     if (c.key_line) {
       EXPECT_EQ(pty_->row(24), bottom);
+    }
+    // The shell gave the cursor its own shape back meanwhile: the run's is
+    // shown again, as everything else it shows (a hidden cursor's shape
+    // shows nowhere).
+    EXPECT_EQ(pty_->props().cursor_visible, shown.cursor_visible);
+    if (shown.cursor_visible) {
+      EXPECT_EQ(pty_->props(), shown);
     }
     EXPECT_EQ(pty_->cursor_row(), row + (wrapped.empty() ? 0 : 1));
     EXPECT_EQ(pty_->cursor_column(),

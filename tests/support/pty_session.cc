@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -207,8 +208,36 @@ void PtySession::type(std::string_view bytes) {
   }
 }
 
-void PtySession::on_output(const char* bytes, std::size_t n) {
-  if (options_.answer_cursor_query) type(std::string_view(bytes, n));
+void PtySession::on_output(const char* raw, std::size_t raw_size) {
+  if (!options_.answer_cursor_query) return;
+  std::string answer(raw, raw_size);
+  static const std::string kOwnVersion = "\x1b[>0;100;0c";
+  if (!options_.version_answer.empty() && answer.find(kOwnVersion) != std::string::npos)
+    answer.replace(answer.find(kOwnVersion), kOwnVersion.size(), options_.version_answer);
+  const char* bytes = answer.data();
+  const std::size_t n = answer.size();
+  if (options_.answer_delay_ms == 0 && !options_.answer_byte_by_byte) {
+    type(answer);
+    return;
+  }
+  constexpr auto kByteGap = std::chrono::milliseconds(4);
+  auto due = Clock::now() + std::chrono::milliseconds(options_.answer_delay_ms);
+  if (!on_the_way_.empty()) due = std::max(due, on_the_way_.back().due);
+  if (!options_.answer_byte_by_byte) {
+    on_the_way_.push_back({due, std::string(bytes, n)});
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    due += kByteGap;
+    on_the_way_.push_back({due, std::string(1, bytes[i])});
+  }
+}
+
+void PtySession::deliver_answers() {
+  while (!on_the_way_.empty() && on_the_way_.front().due <= Clock::now()) {
+    type(on_the_way_.front().bytes);
+    on_the_way_.pop_front();
+  }
 }
 
 void PtySession::on_prop(int prop, int value) {
@@ -251,8 +280,12 @@ void PtySession::feed(const char* bytes, std::size_t n) {
 }
 
 void PtySession::pump_once(int timeout_ms) {
+  deliver_answers();
+  if (!on_the_way_.empty()) timeout_ms = std::min(timeout_ms, left_ms(on_the_way_.front().due));
   pollfd p{master_, POLLIN, 0};
-  if (::poll(&p, 1, timeout_ms) <= 0) return;
+  const int ready = ::poll(&p, 1, timeout_ms);
+  deliver_answers();
+  if (ready <= 0) return;
   char buffer[4096];
   const ssize_t n = ::read(master_, buffer, sizeof buffer);
   if (n > 0) feed(buffer, static_cast<std::size_t>(n));

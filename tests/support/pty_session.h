@@ -7,7 +7,9 @@
 #include <sys/types.h>
 #include <termios.h>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,6 +35,13 @@ struct PtyOptions {
   // The program's bytes are UTF-8 for the emulator; false: ISO 8859-1.
   bool utf8 = true;
   bool answer_cursor_query = true;
+  // A slow link: the emulator's answers reach the program this much later,
+  // and (byte_by_byte) each byte in a write of its own, a few ms apart.
+  int answer_delay_ms = 0;
+  bool answer_byte_by_byte = false;
+  // The emulator answers DA2 with this instead of its own (libvterm's
+  // "CSI > 0 ; 100 ; 0 c"), as another terminal would; empty: its own.
+  std::string version_answer;
   // Typed the moment the program asks for the cursor position, before the
   // terminal answers.
   std::string typed_before_answer;
@@ -116,6 +125,8 @@ class PtySession {
   // Bytes typed on the terminal that nobody has read (a shell would).
   int unread_input() const;
   std::string output() const { return output_; }  // every byte the program wrote
+  // Answers of the emulator still on their way over the slow link.
+  bool answers_on_their_way() const { return !on_the_way_.empty(); }
 
   // For libvterm's callbacks.
   void on_output(const char* bytes, std::size_t n);
@@ -124,7 +135,14 @@ class PtySession {
  private:
   void feed(const char* bytes, std::size_t n);
   void pump_once(int timeout_ms);
+  // The answers on their way over a slow link that are due, typed.
+  void deliver_answers();
 
+  struct OnTheWay {
+    std::chrono::steady_clock::time_point due;
+    std::string bytes;
+  };
+  std::deque<OnTheWay> on_the_way_;
   PtyOptions options_;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;

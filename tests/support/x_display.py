@@ -1,13 +1,14 @@
 """A virtual X display (Xvfb) for the tests on real terminal emulators: the
 display itself, keys typed as a person types them (XTEST, through xdotool,
 into the focused window, so that the emulator maps them as it maps real
-keys), windows found and resized, and screenshots read from xwd's format.
+keys), windows found and resized, and screenshots (images.py).
 """
 import os
 import shutil
-import struct
 import subprocess
 import time
+
+import images
 
 
 def missing(*commands):
@@ -34,6 +35,15 @@ class XDisplay:
             raise RuntimeError("Xvfb did not start")
         self.name = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.name)
+        # The number is told a moment before every client is let in: until a
+        # client gets in, the display is not taken for ready.
+        deadline = time.time() + 10
+        while subprocess.run(["xdotool", "getdisplaygeometry"], env=self.env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
+            if time.time() > deadline:
+                self.close()
+                raise RuntimeError("Xvfb lets no client in")
+            time.sleep(0.05)
 
     def close(self):
         self.server.terminate()
@@ -44,10 +54,11 @@ class XDisplay:
                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                               text=True).stdout
 
-    def window_of(self, pid, timeout=20):
-        """The visible window of process pid, once it has one."""
+    def window_of(self, pid, timeout=10, alive=lambda: True):
+        """The visible window of process pid, once it has one (while alive()
+        says the process runs)."""
         deadline = time.time() + timeout
-        while time.time() < deadline:
+        while time.time() < deadline and alive():
             out = self.run("xdotool", "search", "--onlyvisible", "--pid", str(pid),
                            check=False).split()
             if out:
@@ -55,9 +66,9 @@ class XDisplay:
             time.sleep(0.05)
         raise RuntimeError("no window for process %d" % pid)
 
-    def window_named(self, name, timeout=10):
+    def window_named(self, name, timeout=10, alive=lambda: True):
         deadline = time.time() + timeout
-        while time.time() < deadline:
+        while time.time() < deadline and alive():
             out = self.run("xdotool", "search", "--onlyvisible", "--name", name,
                            check=False).split()
             if out:
@@ -82,42 +93,14 @@ class XDisplay:
         dragging its border (the emulator's size hints say the cell size)."""
         self.run("xdotool", "windowsize", "--usehints", window, str(columns), str(rows))
 
+    def resize_pixels(self, window, width, height):
+        self.run("xdotool", "windowsize", window, str(width), str(height))
+
+    def hand_over(self, path):
+        """(The X display's clients run as the test's own user.)"""
+
     def screenshot(self, window):
-        """The window's pixels: (width, height, rows of (r, g, b))."""
+        """The window's pixels (an images.Image)."""
         data = subprocess.run(["xwd", "-silent", "-id", window], env=self.env,
                               check=True, stdout=subprocess.PIPE).stdout
-        return read_xwd(data)
-
-
-def read_xwd(data):
-    """A 24/32-bit ZPixmap XWD image as (width, height, pixels)."""
-    fields = struct.unpack(">25I", data[:100])
-    header_size, _, _, _, width, height = fields[:6]
-    byte_order, bits_per_pixel, bytes_per_line = fields[7], fields[11], fields[12]
-    red_mask, green_mask, blue_mask = fields[14:17]
-    ncolors = fields[19]
-    if bits_per_pixel != 32:
-        raise RuntimeError("xwd: %d bits per pixel" % bits_per_pixel)
-    start = header_size + ncolors * 12
-    form = "<I" if byte_order == 0 else ">I"
-
-    def channel(value, mask):
-        shift = (mask & -mask).bit_length() - 1
-        return (value & mask) >> shift
-
-    pixels = []
-    for y in range(height):
-        row = []
-        line = data[start + y * bytes_per_line:start + (y + 1) * bytes_per_line]
-        for x in range(width):
-            (v,) = struct.unpack_from(form, line, x * 4)
-            row.append((channel(v, red_mask), channel(v, green_mask), channel(v, blue_mask)))
-        pixels.append(row)
-    return width, height, pixels
-
-
-def count_colour(shot, colour, tolerance=40):
-    """How many pixels of the screenshot are near colour."""
-    _, _, pixels = shot
-    return sum(1 for row in pixels for p in row
-               if all(abs(a - b) <= tolerance for a, b in zip(p, colour)))
+        return images.from_xwd(data)

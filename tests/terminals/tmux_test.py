@@ -1,18 +1,21 @@
-"""The built program under an interactive bash in tmux, as a user with job
+"""The built program under an interactive shell in tmux, as a user with job
 control meets it:
 
-    tmux_test.py QUORVELT [SESSION...]    SESSION: stop, key-prompt, resize
+    tmux_test.py QUORVELT [SESSION...]
+        SESSION: stop, stop-zsh, stop-fish, key-prompt, resize
 
-  stop        at the prompt, stopped from outside (kill -TSTP): the pane's
-              modes are the shell's again (keypad, cursor, auto-wrap,
-              region); after fg the prompt and the typed line show again
-              on the cursor's row, below the shell's lines, and the line
-              goes on;
+  stop        at the prompt, stopped from outside (kill -TSTP): the shell's
+              job message starts a row of its own, the pane's modes are
+              the shell's again (keypad, cursor, auto-wrap, region); after
+              fg the prompt and the typed line show again on the cursor's
+              row, below the shell's lines, and the line goes on; under
+              bash, and as stop-zsh and stop-fish under zsh and fish;
   key-prompt  the same at the key prompt after a report;
   resize      tmux re-wraps its lines when the width changes: an answer of
               two rows, the pane made narrower than the prompt and wider
               again, shows once, behind its one prompt.
-Exit status 0: all held; 77: tmux or bash is missing; else what failed.
+Exit status 0: all held (or failed only where families_test.KNOWN says
+so); 77: tmux or the shell is missing; else what failed.
 """
 import os
 import shutil
@@ -25,13 +28,21 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from families_test import PROMPT, check, failures, image, patched, prompt_and_answer  # noqa
+from families_test import (KEY_PROMPT, PROMPT, check, image, patched,  # noqa: E402
+                           prompt_and_answer, report, session as current)
 
-KEY_PROMPT = "Beliebige Taste zum Fortsetzen dr\u00fccken"
+# How each shell is started with no settings of the user's and "$ " as its
+# prompt; what it says of a job it stopped, and how that message starts.
+SHELLS = {
+    "bash": ("env PS1='$ ' bash --norc --noprofile -i", "Stopped", "[1]+"),
+    "zsh": ("env PS1='$ ' zsh -f -i", "suspended", "zsh: suspended"),
+    "fish": ("fish --no-config -i -C \"function fish_prompt; echo -n '$ '; end\"",
+             "has stopped", "fish: Job 1"),
+}
 
 
 class Tmux:
-    def __init__(self, program, columns=80, rows=24):
+    def __init__(self, program, shell="bash", columns=80, rows=24):
         self.program = program
         self.directory = tempfile.mkdtemp(prefix="quorvelt-tmux-")
         with open(os.path.join(self.directory, "u4c-brit.d64"), "wb") as f:
@@ -44,8 +55,9 @@ class Tmux:
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.directory,
                "LANG": "C.UTF-8", "TERM": "xterm"}
         self.env = env
+        self.shell, self.stopped, self.message = shell, SHELLS[shell][1], SHELLS[shell][2]
         self.tmux("-f", conf, "new-session", "-d", "-x", str(columns), "-y", str(rows),
-                  "-s", "qv", "-c", self.directory, "env PS1='$ ' bash --norc --noprofile -i")
+                  "-s", "qv", "-c", self.directory, SHELLS[shell][0])
         self.wait(lambda rows: any(r.startswith("$") for r in rows))
 
     def tmux(self, *args):
@@ -55,6 +67,7 @@ class Tmux:
     def close(self):
         subprocess.run(["tmux", "-S", self.socket, "kill-server"], env=self.env,
                        stderr=subprocess.DEVNULL)
+        shutil.rmtree(self.directory, ignore_errors=True)
 
     def rows(self):
         return [r.rstrip() for r in self.tmux("capture-pane", "-p", "-t", "qv").split("\n")]
@@ -89,7 +102,7 @@ class Tmux:
         self.type("sh -c 'echo $$ > pid; exec \"$0\"' %s" % self.program)
         self.key("Enter")
         ok, rows = self.wait_text(PROMPT.rstrip())
-        check(ok, "the prompt never showed", rows)
+        check("job", ok, "the prompt never showed", rows)
         with open(os.path.join(self.directory, "pid")) as f:
             self.pid = int(f.read())
 
@@ -107,60 +120,67 @@ def stop_and_fg(t, shown_again):
     brings it back with fg; whether shown_again appeared on the cursor's
     row below the shell's lines."""
     keypad = "#{keypad_cursor_flag}#{keypad_flag}"
-    check(t.show(keypad) == "11", "the keypad does not transmit while keys are read",
+    check("state", t.show(keypad) == "11", "the keypad does not transmit while keys are read",
           t.show(keypad))
     os.kill(t.pid, signal.SIGTSTP)
-    ok, rows = t.wait_text("Stopped")
-    check(ok, "no 'Stopped' from the shell", rows)
+    ok, rows = t.wait_text(t.stopped)
+    if not check("job", ok, "no %r from the shell" % t.stopped, rows):
+        return
+    # The shell's message on a row of its own, not behind the line.
+    check("job", any(r.startswith(t.message) for r in rows),
+          "the shell's job message does not start a row", rows)
     flags = t.show("#{keypad_cursor_flag}#{keypad_flag} #{cursor_flag}#{wrap_flag} "
                    "#{scroll_region_upper}-#{scroll_region_lower}")
-    check(flags == "00 11 0-23", "stopped: the pane's modes are not the shell's "
+    check("state", flags == "00 11 0-23", "stopped: the pane's modes are not the shell's "
           "(keypad, cursor keys, cursor shown, auto-wrap, region)", flags)
     t.type("fg")
     t.key("Enter")
-    stopped_row = next(i for i, r in enumerate(rows) if "Stopped" in r)
+    stopped_row = next(i for i, r in enumerate(rows) if t.stopped in r)
     ok, rows = t.wait(lambda rows: t.cursor()[0] > stopped_row and
                       t.cursor_row_text().endswith(shown_again))
-    check(ok, "after fg the prompt and line are not drawn again on the cursor's row", rows)
-    check(any("Stopped" in r for r in rows) and any(r.endswith("fg") for r in rows),
+    check("job", ok, "after fg the prompt and line are not drawn again on the cursor's row",
+          rows)
+    check("job", any(t.stopped in r for r in rows) and any(r.endswith("fg") for r in rows),
           "the shell's lines were drawn over", rows)
-    check(t.show(keypad) == "11", "the keypad does not transmit after fg", t.show(keypad))
+    check("state", t.show(keypad) == "11", "the keypad does not transmit after fg",
+          t.show(keypad))
 
 
 def stop(t):
     t.start_program()
     t.type("u4c-")
-    check(t.wait_text(PROMPT + "u4c-")[0], "the typed text never showed")
+    check("job", t.wait_text(PROMPT + "u4c-")[0], "the typed text never showed")
     stop_and_fg(t, PROMPT + "u4c-")
     t.type("brit.d64")
     t.key("Enter")
     ok, rows = t.wait(lambda rows: rows[t.cursor()[0]] == "$")
-    check(ok, "no shell prompt after the run", rows)
-    check(t.patched(), "the image was not patched with the line typed across the stop")
+    check("job", ok, "no shell prompt after the run", rows)
+    check("job", t.patched(), "the image was not patched with the line typed across the stop")
     flags = t.show("#{keypad_cursor_flag}#{keypad_flag} #{cursor_flag}#{wrap_flag} "
                    "#{scroll_region_upper}-#{scroll_region_lower}")
-    check(flags == "00 11 0-23", "after the run the pane's modes are not the shell's", flags)
+    check("state", flags == "00 11 0-23", "after the run the pane's modes are not the shell's",
+          flags)
 
 
 def key_prompt(t):
     t.start_program()
     t.type("nofile")
     t.key("Enter")
-    check(t.wait_text(KEY_PROMPT)[0], "no key prompt after the report")
+    check("job", t.wait_text(KEY_PROMPT)[0], "no key prompt after the report")
     stop_and_fg(t, KEY_PROMPT)
     t.type("x")
     ok, rows = t.wait(lambda rows: rows[t.cursor()[0]] == "$")
-    check(ok, "no shell prompt after the key", rows)
+    check("job", ok, "no shell prompt after the key", rows)
     t.type("echo \"[exit $?]\"")
     t.key("Enter")
-    check(t.wait_text("[exit 53]")[0], "the run did not end with 53")
+    check("job", t.wait_text("[exit 53]")[0], "the run did not end with 53")
 
 
 def resize(t):
     t.start_program()
     answer = "abcdefghij" * 6
     t.type(answer)
-    check(t.wait_text("abcdefghij" * 3)[0], "the answer never showed")
+    check("resize", t.wait_text("abcdefghij" * 3)[0], "the answer never showed")
     for columns in (50, 30, 80):
         t.tmux("resize-window", "-t", "qv", "-x", str(columns), "-y", "24")
 
@@ -168,37 +188,40 @@ def resize(t):
             text, count = prompt_and_answer(rows, columns)
             return count == 1 and text == PROMPT + answer
         ok, rows = t.wait(settled)
-        check(ok, "at %d columns the answer is not shown once behind its one prompt"
+        check("resize", ok, "at %d columns the answer is not shown once behind its one prompt"
               % columns, rows)
     t.key("Escape")
-    check(t.wait(lambda rows: PROMPT.rstrip() in rows[t.cursor()[0]] and
-                 t.cursor_row_text().endswith(PROMPT.rstrip()))[0], "Esc did not empty the line")
+    check("keys", t.wait(lambda rows: PROMPT.rstrip() in rows[t.cursor()[0]] and
+                         t.cursor_row_text().endswith(PROMPT.rstrip()))[0],
+          "Esc did not empty the line")
     t.type("u4c-brit.d64")
     t.key("Enter")
     ok, rows = t.wait(lambda rows: rows[t.cursor()[0]] == "$")
-    check(ok, "no shell prompt after the run", rows)
-    check(t.patched(), "the image was not patched")
+    check("keys", ok, "no shell prompt after the run", rows)
+    check("keys", t.patched(), "the image was not patched")
 
 
 def main():
-    program = sys.argv[1]
-    sessions = {"stop": stop, "key-prompt": key_prompt, "resize": resize}
+    program = os.path.abspath(sys.argv[1])
+    sessions = {"stop": (stop, "bash"), "stop-zsh": (stop, "zsh"), "stop-fish": (stop, "fish"),
+                "key-prompt": (key_prompt, "bash"), "resize": (resize, "bash")}
     chosen = sys.argv[2:] or list(sessions)
-    needs = [c for c in ("tmux", "bash") if shutil.which(c) is None]
+    shells = sorted({sessions[name][1] for name in chosen})
+    needs = [c for c in ["tmux"] + shells if shutil.which(c) is None]
     if needs:
         print("needs " + ", ".join(needs))
         return 77
     for name in chosen:
         started = time.time()
-        t = Tmux(program)
+        session, shell = sessions[name]
+        current[0] = name
+        t = Tmux(program, shell)
         try:
-            sessions[name](t)
+            session(t)
         finally:
             t.close()
         print("tmux %s: %.1f s" % (name, time.time() - started))
-    for f in failures:
-        print("FAILED: " + f)
-    return 1 if failures else 0
+    return report("tmux")
 
 
 if __name__ == "__main__":

@@ -16,6 +16,12 @@ void CellScreen::start(ScreenGeometry geometry, std::uint16_t real_columns, Term
   started_ = true;
 }
 
+void CellScreen::take_caps(const TerminalCaps& caps) {
+  caps_ = caps;
+  // A shape of the run's own is given back as the terminal now says.
+  if (shown_style_ != 0) state_.keep_shape_undo(caps_.own_shape());
+}
+
 void CellScreen::finish() {
   if (!started_) return;
   sync_cursor_state(true);
@@ -85,10 +91,12 @@ void CellScreen::move_to(std::uint16_t row, std::uint16_t column) {
     } else {
       emit(move);
     }
-  } else if (row == at.row + 1 && column == 0 && at.row != window_last()) {
-    // A line feed that does not scroll: inside the window, above its last
-    // row (and not on the bottom row, where it would stay).
-    emit("\r\n");
+  } else if (row > at.row && column == 0 && row <= window_last()) {
+    // Line feeds that do not scroll: inside the window, down to its last
+    // row at most (from below it a line feed would stay on the bottom row).
+    // A terminal that wraps its rows anew when its width changes keeps a
+    // row that a line feed ended, and may drop one that was only passed.
+    for (std::uint16_t r = at.row; r < row; ++r) emit("\r\n");
   } else {
     emit(caps_.cursor_to(row, column));
   }
@@ -211,7 +219,7 @@ void CellScreen::sync_cursor_state(bool final) {
     int style = 0;
     if (shape_ == CursorShape::kUnderline) style = caps_.linux_console() ? 2 : 3;
     if (shape_ == CursorShape::kHalfBlock) style = caps_.linux_console() ? 4 : 1;
-    if (!caps_.has_cursor_styles()) style = 0;
+    if (!caps_.has_cursor_styles() || std::chrono::steady_clock::now() < shapes_held_) style = 0;
     if (!shown_known_ || style != shown_style_) {
       const std::string& reset = caps_.own_shape();
       if (style == 0) {

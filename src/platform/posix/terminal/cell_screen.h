@@ -13,6 +13,7 @@
 // (line_screen.h), where the screen calls do nothing.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +39,12 @@ class CellScreen final : public TerminalScreen {
   // reach it and what it can do.
   void start(ScreenGeometry geometry, std::uint16_t real_columns, TerminalCharset charset,
              const TerminalCaps& caps);
+  // What the terminal can do, as its answers told more of it.
+  void take_caps(const TerminalCaps& caps);
+  // Until then the cursor keeps the terminal's own shape.
+  void hold_shapes_until(std::chrono::steady_clock::time_point until) { shapes_held_ = until; }
+  // The run has given the cursor a shape of its own since the start.
+  bool shaped() const { return shape_changed_; }
   // The terminal has a new size: nothing it shows, nor its cursor, is known
   // any more.
   void resize(ScreenGeometry geometry, std::uint16_t real_columns);
@@ -97,6 +104,7 @@ class CellScreen final : public TerminalScreen {
   int shown_style_ = 0;                    // 0 the terminal's own, else our style
   bool shown_known_ = true;                // false after a stop: show it all again
   bool shape_changed_ = false;
+  std::chrono::steady_clock::time_point shapes_held_{};
 };
 
 }  // namespace quorvelt

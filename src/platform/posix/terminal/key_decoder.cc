@@ -80,6 +80,10 @@ bool letter_key(std::uint8_t final_byte, Key& out) {
   }
 }
 
+bool is_arrow(Key key) {
+  return key == Key::kUp || key == Key::kDown || key == Key::kLeft || key == Key::kRight;
+}
+
 // rxvt's lower-case arrows: with Shift after CSI, with Ctrl after SS3.
 bool rxvt_arrow(std::uint8_t final_byte, Key& out) {
   switch (final_byte) {
@@ -113,6 +117,11 @@ bool keypad_character(std::uint8_t final_byte, std::uint8_t& out) {
 }  // namespace
 
 void KeyDecoder::feed(std::uint8_t byte) {
+  if (keep_typed_) typed_.push_back(static_cast<char>(byte));
+  step(byte);
+}
+
+void KeyDecoder::step(std::uint8_t byte) {
   switch (state_) {
     case State::kGround: ground(byte); break;
     case State::kEscape: escape(byte); break;
@@ -140,6 +149,17 @@ void KeyDecoder::timeout() {
       }
       emit(unknown());
       return;
+    case State::kString: {
+      // ESC P and the start of an answer's form, then nothing: typed keys.
+      if (string_whole_) return;
+      const std::string text = std::move(string_);
+      const bool escape = string_escape_;
+      string_.clear();
+      emit(KeyEvent::Symbol('P', kModAlt));
+      for (const char c : text) step(static_cast<std::uint8_t>(c));
+      if (escape) emit(KeyEvent::Char(kEsc));
+      return;
+    }
     default:
       emit(unknown());  // a sequence or character cut off
       return;
@@ -154,6 +174,43 @@ KeyEvent KeyDecoder::next() {
 
 void KeyDecoder::reset() {
   keys_.clear();
+  // What may be an answer under way is read on.
+  if (awaiting() && state_ != State::kUtf8) return;
+  state_ = State::kGround;
+  alt_ = false;
+}
+
+std::uint32_t KeyDecoder::ask(Question question) {
+  const std::uint32_t number = next_number_++;
+  asked_.push_back({question, number});
+  return number;
+}
+
+bool KeyDecoder::awaiting(Question question) const {
+  return std::any_of(asked_.begin(), asked_.end(),
+                     [&](const Asked& a) { return a.question == question; });
+}
+
+Answer KeyDecoder::next_answer() {
+  Answer answer = std::move(answers_.front());
+  answers_.pop_front();
+  return answer;
+}
+
+void KeyDecoder::answered(Answer answer) {
+  while (asked_.front().question != answer.question) {
+    Answer passed;
+    passed.question = asked_.front().question;
+    passed.number = asked_.front().number;
+    answers_.push_back(std::move(passed));
+    asked_.pop_front();
+  }
+  answer.number = asked_.front().number;
+  answer.answered = true;
+  asked_.pop_front();
+  answers_.push_back(std::move(answer));
+  // The answer's bytes were never typed.
+  if (keep_typed_ && sequence_start_ < typed_.size()) typed_.erase(sequence_start_);
   state_ = State::kGround;
   alt_ = false;
 }
@@ -166,7 +223,7 @@ void KeyDecoder::emit(KeyEvent key) {
 
 void KeyDecoder::abandon(std::uint8_t byte) {
   emit(unknown());
-  feed(byte);
+  step(byte);
 }
 
 void KeyDecoder::ground(std::uint8_t byte) {
@@ -175,6 +232,7 @@ void KeyDecoder::ground(std::uint8_t byte) {
   } else if (byte == kEsc) {
     state_ = State::kEscape;
     alt_ = false;
+    sequence_start_ = typed_.empty() ? 0 : typed_.size() - 1;
   } else if (byte == 0x00) {
     // Ctrl+2 (and Ctrl+@, Ctrl+Space) send NUL.
     emit(KeyEvent::Symbol('2', kModCtrl));
@@ -193,15 +251,17 @@ void KeyDecoder::latin1_character(std::uint8_t byte) {
 }
 
 void KeyDecoder::escape(std::uint8_t byte) {
-  if (byte == 'P' && expect_report_ && !alt_) {
+  if (byte == 'P' && !alt_ && (awaiting(Question::kStyle) || awaiting(Question::kName))) {
     state_ = State::kString;
     string_.clear();
+    string_whole_ = false;
     string_escape_ = false;
   } else if (byte == '[') {
     start_sequence(State::kCsi);
   } else if (byte == 'O') {
     start_sequence(State::kSs3);
   } else if (byte == kEsc) {
+    sequence_start_ = typed_.empty() ? 0 : typed_.size() - 1;
     if (alt_) {
       // A third ESC: the first two were Alt+Esc, this one begins anew.
       emit(unknown());
@@ -238,11 +298,85 @@ void KeyDecoder::start_sequence(State state) {
   malformed_ = false;
 }
 
-// A device control string runs to ST (ESC \) or BEL; the one wanted is
-// the answer to DECRQSS for DECSCUSR.  It is no key.
+// A device control string runs to ST (ESC \\) or BEL.  Read are only those
+// of the answers awaited: the cursor's style ("1$r" and the style, or
+// "0$r" for a question refused) and the terminal's name (">|" and the
+// name).  Any other text after ESC P was typed: Alt+P and its keys.
+bool KeyDecoder::string_is_answer(bool& whole) const {
+  std::string_view forms[3];
+  std::size_t count = 0;
+  if (awaiting(Question::kStyle)) {
+    forms[count++] = "1$r";
+    forms[count++] = "0$r";
+  }
+  if (awaiting(Question::kName)) forms[count++] = ">|";
+  const std::string_view text = string_;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::string_view form = forms[i];
+    if (text.starts_with(form)) {
+      whole = true;
+      return true;
+    }
+    if (form.starts_with(text)) {
+      whole = false;
+      return true;
+    }
+  }
+  return false;
+}
+
 void KeyDecoder::control_string(std::uint8_t byte) {
-  if (string_escape_ || byte == 0x07) {
-    const std::string_view s = string_;
+  if (string_escape_) {
+    if (byte == '\\' && string_whole_) {
+      end_string();
+      return;
+    }
+    // An ESC that is no string terminator ends the string unfinished.
+    if (string_whole_) {
+      state_ = State::kEscape;
+      alt_ = false;
+      step(byte);
+    } else {
+      abandon_string(kEsc);
+      step(byte);
+    }
+    return;
+  }
+  if (byte == kEsc) {
+    string_escape_ = true;
+    return;
+  }
+  if (byte == 0x07 && string_whole_) {
+    end_string();
+    return;
+  }
+  if (string_whole_) {
+    if (string_.size() < kMaxString) string_.push_back(static_cast<char>(byte));
+    return;
+  }
+  string_.push_back(static_cast<char>(byte));
+  if (byte < 0x20 || !string_is_answer(string_whole_)) {
+    string_.pop_back();
+    abandon_string(byte);
+  }
+}
+
+void KeyDecoder::abandon_string(std::uint8_t byte) {
+  const std::string text = std::move(string_);
+  string_.clear();
+  emit(KeyEvent::Symbol('P', kModAlt));
+  for (const char c : text) step(static_cast<std::uint8_t>(c));
+  step(byte);
+}
+
+void KeyDecoder::end_string() {
+  const std::string_view s = string_;
+  Answer answer;
+  if (s.starts_with(">|")) {
+    answer.question = Question::kName;
+    answer.name = std::string(s.substr(2));
+  } else {
+    answer.question = Question::kStyle;
     if (s.size() > 5 && s.starts_with("1$r") && s.ends_with(" q")) {
       int style = 0;
       bool digits = true;
@@ -255,17 +389,19 @@ void KeyDecoder::control_string(std::uint8_t byte) {
         }
         style = style * 10 + (c - '0');
       }
-      if (digits && style <= 6) style_report_ = style;
+      if (digits && style <= 6) answer.style = style;
     }
+  }
+  // A question of this form is awaited, or the string would not have
+  // been read as an answer.
+  if (awaiting(answer.question)) {
+    answered(std::move(answer));
+  } else {
     state_ = State::kGround;
     alt_ = false;
-    return;
   }
-  if (byte == kEsc) {
-    string_escape_ = true;
-  } else if (string_.size() < kMaxString) {
-    string_.push_back(static_cast<char>(byte));
-  }
+  string_.clear();
+  string_whole_ = false;
 }
 
 void KeyDecoder::sequence(std::uint8_t byte) {
@@ -334,25 +470,27 @@ std::uint8_t KeyDecoder::modifiers(std::uint16_t parameter) const {
   return mods;
 }
 
-// The answers to the start-up's questions, while they are expected: the
-// terminal's version (DA2) and where its cursor stands.  They are no keys.
+// The answers to the terminal's version (DA2) and to where its cursor
+// stands, while they are awaited.  They are no keys.
 bool KeyDecoder::take_answer(std::uint8_t final_byte) {
-  if (!expect_report_) return false;
-  if (marker_ == '>' && final_byte == 'c' && !intermediate_) {
-    version_report_ = std::make_pair(static_cast<int>(param(0, 0)), static_cast<int>(param(1, 0)));
-    state_ = State::kGround;
-    alt_ = false;
+  if (marker_ == '>' && final_byte == 'c' && !intermediate_ && awaiting(Question::kVersion)) {
+    // An ESC typed just before the answer is the Esc key.
+    if (alt_) keys_.push_back(KeyEvent::Char(kEsc));
+    Answer answer;
+    answer.question = Question::kVersion;
+    answer.kind = param(0, 0);
+    answer.version = param(1, 0);
+    answered(std::move(answer));
     return true;
   }
-  if (private_ || intermediate_ || malformed_ || final_byte != 'R' || param_count_ < 2 ||
-      (digit_params_ & 3u) != 3u)
+  if (!awaiting(Question::kCursor) || private_ || intermediate_ || malformed_ ||
+      final_byte != 'R' || param_count_ < 2 || (digit_params_ & 3u) != 3u)
     return false;
-  // An ESC typed just before the report is the Esc key.
   if (alt_) keys_.push_back(KeyEvent::Char(kEsc));
-  report_ = CursorReport{params_[0], params_[1]};
-  expect_report_ = false;
-  state_ = State::kGround;
-  alt_ = false;
+  Answer answer;
+  answer.question = Question::kCursor;
+  answer.cursor = CursorReport{params_[0], params_[1]};
+  answered(std::move(answer));
   return true;
 }
 
@@ -372,7 +510,9 @@ void KeyDecoder::finish_csi(std::uint8_t final_byte) {
       emit(unknown());
       return;
     }
-    emit(KeyEvent::Named(key, modifiers(m)));
+    std::uint8_t mods = modifiers(m);
+    if (param_count_ == 0 && putty_ && putty_application_ && is_arrow(key)) mods |= kModCtrl;
+    emit(KeyEvent::Named(key, mods));
     return;
   }
   if (final_byte == 'Z') {
@@ -423,7 +563,9 @@ void KeyDecoder::finish_ss3(std::uint8_t final_byte) {
       emit(unknown());
       return;
     }
-    emit(KeyEvent::Named(key, modifiers(m)));
+    std::uint8_t mods = modifiers(m);
+    if (param_count_ == 0 && putty_ && !putty_application_ && is_arrow(key)) mods |= kModCtrl;
+    emit(KeyEvent::Named(key, mods));
     return;
   }
   if (param_count_ == 0 && rxvt_arrow(final_byte, key)) {

@@ -75,7 +75,7 @@ void install_handler(int sig, void (*handler)(int), struct sigaction* saved, boo
 void on_stop(int) {
   const int saved_errno = errno;
   TerminalState* state = g_state;
-  if (state != nullptr) state->leave(TCSANOW);
+  if (state != nullptr) state->leave(TCSANOW, true);
   set_default_and_raise(SIGTSTP);
   // Stopped until SIGCONT.  In an orphaned process group the stop is not
   // made at all and the run simply goes on: take the terminal again either

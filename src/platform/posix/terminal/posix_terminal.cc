@@ -21,8 +21,14 @@
 namespace quorvelt {
 namespace {
 
-// How long a terminal may take to answer the cursor position query.
-constexpr int kCursorReplyMs = 150;
+// How long the run waits for the answer to a question for the cursor
+// before it goes on without (the start, a new size).
+constexpr auto kCursorReply = std::chrono::milliseconds(150);
+// How long answers may still come after their question: a round trip over
+// the slowest link that a user meets (a satellite's is about 600 ms).
+// Until then the cursor keeps its own shape while the answer that tells it
+// may come, and the end of the run waits for the answers still awaited.
+constexpr auto kAnswerWait = std::chrono::milliseconds(1000);
 
 bool same_device(int a, int b) {
   struct stat sa {};
@@ -41,6 +47,19 @@ PosixTerminal::PosixTerminal()
 PosixTerminal::~PosixTerminal() {
   give_back();
   if (devices_.own_screen_fd) ::close(devices_.screen_fd);
+}
+
+// The keyboard's device where it is the screen's; else one of the screen's
+// own, for reading only (what is typed there is no key of the run).
+void PosixTerminal::open_answers() {
+  if (devices_.keyboard_is_screen) {
+    answer_fd_ = 0;
+    return;
+  }
+  if (const char* name = ::ttyname(devices_.screen_fd)) {
+    answer_fd_ = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    own_answer_fd_ = answer_fd_ >= 0;
+  }
 }
 
 PosixTerminal::Devices PosixTerminal::find_devices() {
@@ -123,6 +142,9 @@ void PosixTerminal::take() {
   if (!devices_.keyboard_is_screen) state_.keep_screen(devices_.screen_fd);
   keyboard_.start(state_.erase_character(), charset == TerminalCharset::kLatin1, cells_, nullptr);
   keyboard_.on_resume([this] { show_key_prompt_again(); });
+  keyboard_.on_answers([this] { take_answers(); });
+  keyboard_.decoder().putty_arrows(caps_.putty(), caps_.application_cursor());
+  open_answers();
   keep_set_up(geometry);
   // TCSADRAIN: output already written is shown first, typed-ahead input is
   // kept for the line input.
@@ -131,9 +153,6 @@ void PosixTerminal::take() {
   // then taken to stand at the start of the bottom row.
   const std::optional<CellPos> at = query_cursor(true);
   answers_query_ = at.has_value();
-  // The answers may have told the cursor's own shape, or shapes that the
-  // entry does not know.
-  cells_.start(geometry, real_columns, charset, caps_);
   cells_.set_display_cursor(at.value_or(CellPos{static_cast<std::uint16_t>(geometry.rows - 1), 0}));
   cells_.flush();
   state_.enter_screen();
@@ -161,55 +180,45 @@ void PosixTerminal::take_lines(TerminalCharset charset) {
   // Bytes of the screen from before it was taken go out first.
   cells_.flush();
   screen_ = &lines_screen_;
+  // Nothing to set up, but the screen to end a row on at a stop.
+  state_.keep_set_up(devices_.screen_fd, "", "", lf_returns ? "\n" : "\r\n");
   state_.enter_modes(TCSADRAIN);
 }
 
 // Asks the terminal where its cursor stands.  The key decoder reads the
 // answer, and the keys typed around it stay there for the line input; a
 // screen that is not the keyboard answers through a descriptor of its own,
-// and what is typed there is dropped.
+// and what is typed there is dropped.  At the start the wait also takes
+// the answer to the style question that the terminal's first answers may
+// call for; it never lasts longer than the one for the cursor.
 std::optional<CellPos> PosixTerminal::query_cursor(bool first) {
   const ScreenGeometry geometry = cells_.geometry();
   cells_.cursor_unknown();
-  if (caps_.cursor_query().empty()) return std::nullopt;
-  int fd = devices_.keyboard_is_screen ? 0 : -1;
-  bool own = false;
-  if (fd < 0) {
-    if (const char* name = ::ttyname(devices_.screen_fd)) {
-      fd = ::open(name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-      own = fd >= 0;
+  if (caps_.cursor_query().empty() || answer_fd_ < 0) return std::nullopt;
+  KeyDecoder& decoder = answers();
+  if (first) {
+    first_asked_ = Clock::now();
+    const std::string style = caps_.style_question();
+    if (!style.empty()) {
+      ask(Question::kStyle, style);
+      style_asked_ = true;
+    }
+    const std::string identity = caps_.identity_questions();
+    if (!identity.empty()) {
+      cells_.emit(identity);
+      decoder.ask(Question::kName);
+      decoder.ask(Question::kVersion);
     }
   }
-  if (fd < 0) return std::nullopt;
-  KeyDecoder screen_keys;
-  KeyDecoder& decoder = own ? screen_keys : keyboard_.decoder();
-  decoder.expect_cursor_report(true);
-  if (first) cells_.emit(caps_.terminal_questions());
-  cells_.emit(caps_.cursor_query());
+  cursor_question_ = ask(Question::kCursor, caps_.cursor_query());
+  cursor_answer_.reset();
   cells_.flush();
-
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(kCursorReplyMs);
-  while (!decoder.cursor_report()) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    const int ready = ::poll(&p, 1, static_cast<int>(left));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    std::uint8_t chunk[64];
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) decoder.feed(chunk[i]);
+  const auto deadline = Clock::now() + kCursorReply;
+  while (first ? decoder.awaiting() : decoder.awaiting_through(cursor_question_)) {
+    if (!read_answers(deadline)) break;
   }
-  decoder.expect_cursor_report(false);
-  if (own) ::close(fd);
-  if (const auto version = decoder.version_report())
-    caps_.take_terminal_version(version->first, version->second);
-  if (const auto style = decoder.style_report()) caps_.take_cursor_style(*style);
-  const std::optional<CursorReport> report = decoder.cursor_report();
+  take_answers();
+  const std::optional<CursorReport> report = cursor_answer_;
   if (!report || report->row < 1 || report->column < 1) return std::nullopt;
   const int row = report->row;
   const int column = report->column;
@@ -217,6 +226,107 @@ std::optional<CellPos> PosixTerminal::query_cursor(bool first) {
                    static_cast<std::uint16_t>(std::min(column - 1, geometry.columns - 1))};
   if (row <= geometry.rows && column <= geometry.columns) cells_.cursor_is_at(at);
   return at;
+}
+
+std::uint32_t PosixTerminal::ask(Question question, const std::string& bytes) {
+  cells_.emit(bytes);
+  last_asked_ = Clock::now();
+  return answers().ask(question);
+}
+
+bool PosixTerminal::read_answers(Clock::time_point deadline) {
+  const auto left =
+      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  if (left <= 0) return false;
+  pollfd p{answer_fd_, POLLIN, 0};
+  const int ready = ::poll(&p, 1, static_cast<int>(left));
+  if (ready < 0 && errno == EINTR) return true;
+  if (ready <= 0) return false;
+  std::uint8_t chunk[64];
+  const ssize_t n = ::read(answer_fd_, chunk, sizeof chunk);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (n <= 0) return false;
+  KeyDecoder& decoder = answers();
+  for (ssize_t i = 0; i < n; ++i) decoder.feed(chunk[i]);
+  take_answers();
+  return true;
+}
+
+void PosixTerminal::take_answers() {
+  KeyDecoder& decoder = answers();
+  bool learnt = false;
+  while (decoder.has_answer()) {
+    const Answer answer = decoder.next_answer();
+    if (!answer.answered) continue;
+    switch (answer.question) {
+      case Question::kCursor:
+        if (answer.number == cursor_question_) cursor_answer_ = answer.cursor;
+        break;
+      case Question::kVersion:
+        caps_.take_terminal_version(answer.kind, answer.version, cells_.shaped());
+        learnt = true;
+        break;
+      case Question::kName:
+        caps_.take_terminal_name(answer.name);
+        learnt = true;
+        break;
+      case Question::kStyle:
+        caps_.take_cursor_style(answer.style);
+        learnt = true;
+        break;
+    }
+  }
+  // The style question, once the answers say that the terminal takes it:
+  // only while the cursor still has the terminal's own shape, which the
+  // answer then tells.  A question for the cursor behind it tells, by its
+  // answer, that none is coming where the terminal gives none.
+  if (!style_asked_ && !ending_ && !cells_.shaped()) {
+    const std::string style = caps_.style_question();
+    if (!style.empty()) {
+      ask(Question::kStyle, style);
+      ask(Question::kCursor, caps_.cursor_query());
+      cells_.flush();
+      style_asked_ = true;
+    }
+  }
+  if (learnt) {
+    cells_.take_caps(caps_);
+    keyboard_.decoder().putty_arrows(caps_.putty(), caps_.application_cursor());
+  }
+  const Clock::time_point held = shapes_held_until();
+  cells_.hold_shapes_until(held);
+  keyboard_.wake_at(held > Clock::now() ? std::optional<Clock::time_point>(held) : std::nullopt);
+}
+
+PosixTerminal::Clock::time_point PosixTerminal::shapes_held_until() {
+  if (!caps_.has_cursor_styles()) return {};
+  KeyDecoder& decoder = answers();
+  const bool style_may_come = decoder.awaiting(Question::kStyle) ||
+                              (!style_asked_ && (decoder.awaiting(Question::kVersion) ||
+                                                 decoder.awaiting(Question::kName)));
+  return style_may_come ? first_asked_ + kAnswerWait : Clock::time_point{};
+}
+
+void PosixTerminal::drop_late_answers() {
+  if (answer_fd_ < 0) return;
+  ending_ = true;
+  KeyDecoder& decoder = answers();
+  if (decoder.awaiting()) {
+    decoder.keep_typed_bytes(true);
+    const auto deadline = last_asked_ + kAnswerWait;
+    while (decoder.awaiting() && read_answers(deadline)) {
+    }
+    // A key typed meanwhile was meant for what runs next: the device takes
+    // it back as typed, where it lets itself (else it is lost, as a key
+    // typed during the run is).
+    for (const char c : decoder.typed_bytes()) {
+      if (::ioctl(answer_fd_, TIOCSTI, &c) != 0) break;
+    }
+    decoder.keep_typed_bytes(false);
+  }
+  if (own_answer_fd_) ::close(answer_fd_);
+  answer_fd_ = -1;
+  own_answer_fd_ = false;
 }
 
 // A new size, or the terminal back after a stop (with a size that may
@@ -290,6 +400,7 @@ void PosixTerminal::show_key_prompt_again() {
 
 void PosixTerminal::give_back() {
   if (!taken_) return;
+  drop_late_answers();
   screen_->finish();
   state_.release(TCSADRAIN);
   posix_signals::release_resize();

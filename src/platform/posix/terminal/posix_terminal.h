@@ -9,8 +9,17 @@
 // or a terminal of lines (LineScreen).  The keys are TerminalKeyboard's.  A
 // new size (SIGWINCH) is taken when the run waits for a key or asks for the
 // geometry.
+//
+// The terminal is asked what it is and where its cursor stands; its
+// answers are read whenever they come, among the keys or from the screen's
+// own device, and what they tell is taken then.  The start waits a short
+// while for the first ones, never longer; the end reads those still on
+// their way (for as long as they may come) and drops them, so that none
+// reaches the shell.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "platform/platform.h"
@@ -77,6 +86,26 @@ class PosixTerminal {
   // before it (terminal_caps.h), whose answers go into the capabilities.
   std::optional<CellPos> query_cursor(bool first);
 
+  using Clock = std::chrono::steady_clock;
+  // The device that the answers come from (the keyboard, or the screen's
+  // own when the keyboard is another), and the decoder that reads them.
+  void open_answers();
+  KeyDecoder& answers() { return own_answer_fd_ ? screen_answers_ : keyboard_.decoder(); }
+  // A question to the terminal: its bytes out, and awaited.
+  std::uint32_t ask(Question question, const std::string& bytes);
+  // Reads what came of the answers until the deadline; false when nothing
+  // came in time or the device ended.
+  bool read_answers(Clock::time_point deadline);
+  // What the answers that came tell, taken: into the capabilities and the
+  // screen, and the question for the style where they call for it.
+  void take_answers();
+  // Until when the cursor keeps the terminal's own shape: while answers
+  // that tell what that shape is may still come, for a while.
+  Clock::time_point shapes_held_until();
+  // At the end: the answers still on their way read and dropped; what was
+  // typed meanwhile goes back to where it was typed.
+  void drop_late_answers();
+
   Devices devices_;
   // What the run changed on the terminal and gives back: the screen, the
   // keyboard and the signal handlers share it.
@@ -84,6 +113,16 @@ class PosixTerminal {
   bool taken_ = false;
   bool lines_ = false;
   bool answers_query_ = false;  // the terminal answered the start-up's question
+  int answer_fd_ = -1;
+  bool own_answer_fd_ = false;
+  KeyDecoder screen_answers_;
+  // The last question for the cursor that wants its answer, and the answer.
+  std::uint32_t cursor_question_ = 0;
+  std::optional<CursorReport> cursor_answer_;
+  bool style_asked_ = false;
+  bool ending_ = false;
+  Clock::time_point first_asked_{};
+  Clock::time_point last_asked_{};
   ScreenChange change_ = ScreenChange::kStayed;
   TerminalCaps caps_;
   CellScreen cells_;

@@ -18,17 +18,96 @@ constexpr std::string_view kLinuxStyles = "\x1b[?%p1%dc";
 // DECSCUSR, and its steady block.
 constexpr std::string_view kDecStyles = "\x1b[%p1%d q";
 constexpr std::string_view kSteadyBlock = "\x1b[2 q";
-// DECRQSS for DECSCUSR, and the secondary device attributes.
+// DECRQSS for DECSCUSR, XTVERSION, and the secondary device attributes.
 constexpr std::string_view kStyleQuestion = "\x1bP$q q\x1b\\";
+constexpr std::string_view kNameQuestion = "\x1b[>0q";
 constexpr std::string_view kVersionQuestion = "\x1b[>c";
 
 bool names_lines(std::string_view name) { return name.empty() || name == "dumb"; }
 
-bool name_rewraps(std::string_view name) {
-  for (std::string_view family :
-       {"tmux", "xterm-kitty", "konsole", "foot", "alacritty", "wezterm", "vte", "gnome"})
-    if (name.starts_with(family)) return true;
-  return false;
+// What a family of terminals can do beyond its entry.
+enum Trait : unsigned {
+  kAnswersStyle = 1u,  // parses a device control string and answers DECRQSS
+  kShapes = 2u,        // DECSCUSR's shapes, where the entry has none
+  kRewraps = 4u,       // wraps its rows anew for a new width
+  kOwnShapeZero = 8u,  // DECSCUSR 0 is the user's own shape
+  kPuttyArrows = 16u,  // PuTTY's arrows
+};
+
+struct Family {
+  const char* term;  // the start of a TERM that names it; nullptr: none
+  const char* name;  // the start of its XTVERSION answer; nullptr: none
+  int kind;          // DA2's first number; -1: not known by DA2
+  int version;       // ... and its second, where others share the kind; -1: any
+  unsigned traits;
+};
+
+// The families, with what each answered here (DA2; XTVERSION where it
+// answers; the style question) in the version that Debian 12 packages.
+// Answering no XTVERSION, and no family of their own: qterminal 1.2
+// (DA2 0;115;0: it shows a DECRQSS's text), zutty 0.14 (64;0;0: it refuses
+// DECRQSS), GNU screen 4.9 (83;40900;0: it sends a DECRQSS's text on to its
+// own terminal) and st 0.9 (no DA2 answer).  All of them, and all below,
+// parse XTVERSION and DA2 quietly.
+// clang-format off
+constexpr Family kFamilies[] = {
+    // xterm 379: 41;379;0, "XTerm(379)", DECRQSS answered.
+    {nullptr, "XTerm(", 41, -1, kAnswersStyle},
+    // VTE 0.70 (GNOME Terminal, xfce4-terminal 1.0): 65;7006;1, no
+    // XTVERSION, DECRQSS answered with 0 for the user's own shape.
+    {"vte", nullptr, 65, -1, kAnswersStyle | kRewraps | kOwnShapeZero},
+    {"gnome", nullptr, 65, -1, kAnswersStyle | kRewraps | kOwnShapeZero},
+    // kitty 0.26: 1;4000;26 (4000 in every version), "kitty(0.26.5)",
+    // DECRQSS answered; TERM=xterm-kitty, whose entry has no Ss.
+    {"xterm-kitty", "kitty(", 1, 4000, kAnswersStyle | kShapes | kRewraps},
+    // mlterm 3.9: 24;279;0, no XTVERSION, DECRQSS answered; TERM=mlterm,
+    // whose entry has no Ss.
+    {"mlterm", nullptr, 24, -1, kAnswersStyle | kShapes},
+    // foot 1.13: 1;11301;0 (its version in digits), "foot(1.13.1)", DECRQSS
+    // answered; TERM=foot.
+    {"foot", "foot(", -1, -1, kAnswersStyle | kRewraps},
+    // libvterm 0.1 (Neovim's and Vim's terminals, Emacs' vterm): 0;100;0
+    // in every version, DECRQSS answered.
+    {nullptr, nullptr, 0, 100, kAnswersStyle},
+    // rxvt-unicode 9.30: 85;95;0, no XTVERSION, no DECRQSS answer; its
+    // entry has no Ss.
+    {"rxvt-unicode", nullptr, 85, -1, kShapes},
+    // tmux 3.3a: 84;0;0, "tmux 3.3a", no DECRQSS answer; TERM=tmux* or
+    // screen* (its default-terminal).
+    {"tmux", "tmux ", 84, -1, kRewraps},
+    // Konsole 22.12: 1;115;0, "Konsole 22.12.3", no DECRQSS answer;
+    // TERM=xterm-256color by default.  Not known by its answers: taken for
+    // one that wraps its rows anew, it had the row above the prompt drawn
+    // over; taken for one that keeps them, it shows the line rightly for
+    // all but the narrowest widths.
+    {"konsole", nullptr, -1, -1, kRewraps},
+    // PuTTY 0.78 (pterm): 0;136;0 in every version, no XTVERSION; it shows a
+    // DECRQSS's text.  TERM=xterm by default.
+    {"putty", nullptr, 0, 136, kPuttyArrows},
+    // Alacritty 0.11: 0;1700;1, no XTVERSION, no DECRQSS answer.
+    {"alacritty", nullptr, -1, -1, kRewraps},
+    {"wezterm", "WezTerm", -1, -1, kRewraps},
+};
+// clang-format on
+constexpr int kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
+
+int family_named(std::string_view term) {
+  for (int i = 0; i < kFamilyCount; ++i)
+    if (kFamilies[i].term != nullptr && term.starts_with(kFamilies[i].term)) return i;
+  return -1;
+}
+
+int family_of_version(int kind, int version) {
+  for (int i = 0; i < kFamilyCount; ++i)
+    if (kFamilies[i].kind == kind && (kFamilies[i].version < 0 || kFamilies[i].version == version))
+      return i;
+  return -1;
+}
+
+int family_of_name(std::string_view name) {
+  for (int i = 0; i < kFamilyCount; ++i)
+    if (kFamilies[i].name != nullptr && name.starts_with(kFamilies[i].name)) return i;
+  return -1;
 }
 
 std::string entry_string(const char* capability) {
@@ -115,13 +194,13 @@ TerminalCaps TerminalCaps::for_terminal(const char* term) {
     return caps;
   }
   const bool linux_console = name.starts_with("linux");
-  TerminalCaps caps =
-      terminfo::load(term) ? from_entry(name, linux_console) : built_in(linux_console);
-  caps.rewraps_ = name_rewraps(name);
+  TerminalCaps caps = terminfo::load(term) ? from_entry(linux_console) : built_in(linux_console);
+  caps.named_family_ = family_named(name);
+  if (caps.named_family_ >= 0) caps.take_family(kFamilies[caps.named_family_].traits, true);
   return caps;
 }
 
-TerminalCaps TerminalCaps::from_entry(std::string_view name, bool linux_console) {
+TerminalCaps TerminalCaps::from_entry(bool linux_console) {
   TerminalCaps caps;
   caps.source_ = Source::kEntry;
   caps.entry_strings_ = true;
@@ -133,7 +212,7 @@ TerminalCaps TerminalCaps::from_entry(std::string_view name, bool linux_console)
     return caps;
   }
   caps.take_entry_strings();
-  caps.take_cursor_strings(name);
+  caps.take_cursor_strings();
   return caps;
 }
 
@@ -149,7 +228,7 @@ void TerminalCaps::take_entry_strings() {
   entry_pair("smkx", "rmkx", keypad_on_, keypad_off_);
 }
 
-void TerminalCaps::take_cursor_strings(std::string_view name) {
+void TerminalCaps::take_cursor_strings() {
   if (linux_console_) {
     hide_cursor_ = kHideCursor;
     show_cursor_ = kShowCursor;
@@ -163,17 +242,27 @@ void TerminalCaps::take_cursor_strings(std::string_view name) {
   if (show_cursor_.empty()) hide_cursor_.clear();
   styles_ = entry_string("Ss");
   own_shape_ = entry_string("Se");
-  rxvt_unicode_ = name.starts_with("rxvt-unicode");
-  if (styles_.empty() && rxvt_unicode_) {
-    styles_ = kDecStyles;
-    styles_built_in_ = true;
-    own_shape_ = kSteadyBlock;
-  }
   if (styles_.empty()) {
     own_shape_.clear();
   } else if (own_shape_.empty()) {
     own_shape_ = cursor_style(2);  // the steady block of most
   }
+}
+
+void TerminalCaps::take_family(unsigned traits, bool by_name) {
+  if (linux_console_ || path_ == Path::kLines) return;
+  if (traits & kAnswersStyle) answers_style_ = true;
+  if (traits & kRewraps) rewraps_ = true;
+  if (traits & kPuttyArrows) putty_ = true;
+  if ((traits & kShapes) && styles_.empty()) {
+    styles_ = kDecStyles;
+    styles_built_in_ = true;
+    shapes_by_name_ = by_name;
+    own_shape_ = kSteadyBlock;
+  }
+  // DECSCUSR 0 is the shape the user chose in VTE's preferences.
+  if ((traits & kOwnShapeZero) && !styles_.empty() && !styles_built_in_)
+    own_shape_ = cursor_style(0);
 }
 
 std::string TerminalCaps::expand(const std::string& capability, int p1, int p2) const {
@@ -202,15 +291,21 @@ std::string TerminalCaps::cursor_style(int style) const {
   return styles_built_in_ ? expand_built_in(styles_, style, 0) : expand(styles_, style);
 }
 
-// A terminal that does not know a question ignores it (DCS and CSI are
-// parsed whole by every terminal that follows ECMA-48); the answers come
-// in order, before the cursor position report.
-std::string TerminalCaps::terminal_questions() const {
+// The identity questions are a CSI sequence each, which every terminal
+// that follows ECMA-48 parses whole and, where it does not know them,
+// ignores; the answers come in order, before the cursor position report.
+std::string TerminalCaps::identity_questions() const {
   if (cursor_query_.empty() || linux_console_) return {};
-  std::string questions;
-  if (!styles_.empty()) questions += kStyleQuestion;
-  questions += kVersionQuestion;
-  return questions;
+  return std::string(kNameQuestion) + std::string(kVersionQuestion);
+}
+
+std::string TerminalCaps::style_question() const {
+  if (!has_cursor_styles() || !answers_style_ || cursor_query_.empty() || linux_console_) return {};
+  return std::string(kStyleQuestion);
+}
+
+bool TerminalCaps::application_cursor() const {
+  return keypad_on_.find("\x1b[?1h") != std::string::npos;
 }
 
 // A terminal that reports 0 has its own default style, which 0 gives back.
@@ -219,22 +314,28 @@ void TerminalCaps::take_cursor_style(int style) {
   own_shape_ = cursor_style(style);
 }
 
-void TerminalCaps::take_terminal_version(int kind, int /*version*/) {
+void TerminalCaps::take_terminal_version(int kind, int version, bool shapes_shown) {
   if (linux_console_) return;
-  if (kind == kVteKind || kind == kTmuxKind) rewraps_ = true;
-  if (kind == kVteKind && !styles_.empty() && !styles_built_in_) {
-    // DECSCUSR 0 is the shape the user chose in VTE's preferences.
-    own_shape_ = cursor_style(0);
-  } else if (kind == kRxvtUnicodeKind && styles_.empty()) {
-    styles_ = kDecStyles;
-    styles_built_in_ = true;
-    own_shape_ = kSteadyBlock;
-  } else if (rxvt_unicode_ && styles_built_in_ && kind != kRxvtUnicodeKind) {
-    // TERM says rxvt-unicode, the terminal says otherwise: no shapes.
-    styles_.clear();
-    styles_built_in_ = false;
-    own_shape_.clear();
+  const int family = family_of_version(kind, version);
+  if (family >= 0 && named_family_ >= 0 && family != named_family_ &&
+      kFamilies[named_family_].kind >= 0) {
+    // TERM names one family, the terminal says it is another: what the
+    // name gave goes.
+    if (shapes_by_name_ && !shapes_shown) {
+      styles_.clear();
+      styles_built_in_ = false;
+      shapes_by_name_ = false;
+      own_shape_.clear();
+    }
+    if (kFamilies[named_family_].traits & kAnswersStyle) answers_style_ = false;
+    if (kFamilies[named_family_].traits & kPuttyArrows) putty_ = false;
   }
+  if (family >= 0) take_family(kFamilies[family].traits, false);
+}
+
+void TerminalCaps::take_terminal_name(std::string_view name) {
+  const int family = family_of_name(name);
+  if (family >= 0) take_family(kFamilies[family].traits, false);
 }
 
 }  // namespace quorvelt

@@ -27,18 +27,26 @@
 // (DECRQSS for DECSCUSR), else by the entry's Se; never by DECSCUSR 0
 // unasked, which is a blinking block on xterm and rxvt.
 //
-// Some terminals can do more than their entries say; their family, known
-// by TERM and confirmed by the terminal's answer to the secondary device
-// attributes (DA2) where it gives one, adds it:
-//   - rxvt-unicode (TERM=rxvt-unicode*, DA2 85): DECSCUSR shapes, with a
-//     steady block, its default, as its own shape;
-//   - VTE (DA2 65: GNOME Terminal, xfce4-terminal, ...): DECSCUSR 0 is the
-//     user's own shape there;
-//   - the Linux console (TERM=linux*): its cursor types (ESC [ ? n c) and
-//     plain hiding.
-// Some terminals wrap their rows anew when the width changes (VTE, tmux
-// with DA2 84, and by TERM tmux, kitty, Konsole, foot, Alacritty, WezTerm);
-// the others cut or keep them.
+// Some terminals can do more than their entries say.  Their family is
+// known by TERM, by the terminal's answer to the secondary device
+// attributes (DA2) or by its answer to XTVERSION; the table of families
+// (terminal_caps.cc) says what each answered here and what it adds:
+//   - shapes by DECSCUSR where the entry has none (rxvt-unicode, kitty,
+//     mlterm), with a steady block as their own shape until the terminal
+//     tells its own;
+//   - DECSCUSR 0 as the user's own shape (VTE: GNOME Terminal,
+//     xfce4-terminal, ...);
+//   - rows wrapped anew when the width changes (VTE, tmux, kitty, foot, and
+//     by TERM Konsole, Alacritty, WezTerm); the others cut or keep them;
+//   - PuTTY's arrows (key_decoder.h);
+//   - the question for the cursor's style (DECRQSS, a device control
+//     string): only a family known to parse such strings and to answer it
+//     is asked.  PuTTY and qterminal show its text, GNU screen sends it on
+//     to its own terminal, where it shows.
+// The Linux console is known by TERM=linux*: its cursor types
+// (ESC [ ? n c) and plain hiding, and no questions but the cursor's.
+// A family that TERM names and the terminal's DA2 answer says is another
+// one known loses what the name gave, but for shapes already shown.
 //
 // Keys are read with the keypad in transmit mode (smkx) where the entry
 // has it: st, for one, sends Del and Ins as the entry's kdch1 and kich1
@@ -113,29 +121,39 @@ class TerminalCaps {
   const std::string& own_shape() const { return own_shape_; }
 
   // The questions that tell what the terminal is beyond its entry, sent
-  // before the cursor position query: its cursor style, and its name and
-  // version (DA2).  Empty where there is nothing to learn.
-  std::string terminal_questions() const;
-  // Their answers, where they came: the style the cursor had (DECSCUSR's
-  // number), and DA2's first two numbers.
+  // before the question for the cursor, whose answer follows theirs: its
+  // name (XTVERSION) and its kind and version (DA2); empty where there is
+  // nothing to learn.  The question for the cursor's style (DECRQSS), where
+  // the terminal has shapes and its family is known to answer it; empty
+  // elsewhere.
+  std::string identity_questions() const;
+  std::string style_question() const;
+  // Their answers, where they came: DA2's first two numbers, the name, and
+  // the style the cursor had (DECSCUSR's number).  shapes_shown: the run
+  // has shaped the cursor already, so the shapes it has stay, whatever
+  // the answer says (the cursor is given back by them).
+  void take_terminal_version(int kind, int version, bool shapes_shown = false);
+  void take_terminal_name(std::string_view name);
   void take_cursor_style(int style);
-  void take_terminal_version(int kind, int version);
 
-  // DA2's numbers for the terminal families that are known.
-  static constexpr int kVteKind = 65;
-  static constexpr int kRxvtUnicodeKind = 85;
-  static constexpr int kTmuxKind = 84;
+  // The terminal is PuTTY: its arrows by its own convention.
+  bool putty() const { return putty_; }
+  // The keypad's transmit mode also puts the cursor keys in application
+  // mode (DECCKM).
+  bool application_cursor() const;
 
  private:
   // The terminal's entry, once it is loaded: a screen of cells where it has
   // cup and csr, with the strings below; else a terminal of lines.
-  static TerminalCaps from_entry(std::string_view name, bool linux_console);
+  static TerminalCaps from_entry(bool linux_console);
   // The entry's strings for moving, wrapping, erasing and asking, and its
   // margins.
   void take_entry_strings();
   // How the cursor is hidden, shown and shaped, and its own shape given
   // back: the entry's strings, or the family's where it knows better.
-  void take_cursor_strings(std::string_view name);
+  void take_cursor_strings();
+  // What a family adds (traits of the table), by which it was known.
+  void take_family(unsigned traits, bool by_name);
   std::string expand(const std::string& capability, int p1, int p2 = 0) const;
 
   Path path_ = Path::kCells;
@@ -149,9 +167,12 @@ class TerminalCaps {
   std::string cursor_query_;
   std::string keypad_on_, keypad_off_;
   std::string own_shape_;
-  bool rxvt_unicode_ = false;  // by TERM
+  int named_family_ = -1;  // the family that TERM names, in the table
   bool rewraps_ = false;
   bool styles_built_in_ = false;  // the shapes are the family's, not the entry's
+  bool shapes_by_name_ = false;   // ... given for the family that TERM names
+  bool answers_style_ = false;
+  bool putty_ = false;
   bool backspace_ = true;
   bool auto_margins_ = true;
   bool wrap_pending_ = true;

@@ -49,6 +49,10 @@ TerminalKeyboard::Fill TerminalKeyboard::fill(int timeout_ms, bool let_interrupt
     return Fill::kEnded;
   }
   for (ssize_t i = 0; i < n; ++i) decoder_.feed(chunk[i]);
+  if (decoder_.has_answer()) {
+    answers_came_ = true;
+    if (answers_) answers_();
+  }
   return Fill::kBytes;
 }
 
@@ -80,22 +84,39 @@ KeyEvent TerminalKeyboard::read_key() {
     // The wait for the rest of a sequence counts from its last byte; the
     // signals that end a wait meanwhile (a resize, a stop) do not make it
     // longer, so that a lone Esc is the Esc key in time even then.
+    using Clock = std::chrono::steady_clock;
+    const auto now = Clock::now();
+    auto ms_until = [&](Clock::time_point t) {
+      return static_cast<int>(std::max<long long>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(t - now).count()));
+    };
     int wait_ms = -1;
     if (decoder_.pending()) {
-      const auto now = std::chrono::steady_clock::now();
       if (!sequence_waits_) {
         sequence_waits_ = true;
         sequence_deadline_ = now + std::chrono::milliseconds(kSequenceWaitMs);
       }
-      wait_ms = static_cast<int>(std::max<long long>(
-          0,
-          std::chrono::duration_cast<std::chrono::milliseconds>(sequence_deadline_ - now).count()));
+      wait_ms = ms_until(sequence_deadline_);
     }
+    if (wake_) wait_ms = wait_ms < 0 ? ms_until(*wake_) : std::min(wait_ms, ms_until(*wake_));
+    answers_came_ = false;
     const Fill got = fill(wait_ms, true);
-    if (got != Fill::kInterrupted) sequence_waits_ = false;
+    if (got == Fill::kBytes) sequence_waits_ = false;
     switch (got) {
-      case Fill::kBytes: break;
-      case Fill::kTimeout: decoder_.timeout(); break;
+      case Fill::kBytes:
+        // What the answers told may show at once (the cursor's shape).
+        if (answers_came_) screen_->prepare_wait();
+        break;
+      case Fill::kTimeout:
+        if (decoder_.pending() && Clock::now() >= sequence_deadline_) {
+          sequence_waits_ = false;
+          decoder_.timeout();
+        }
+        if (wake_ && Clock::now() >= *wake_) {
+          wake_.reset();
+          screen_->prepare_wait();
+        }
+        break;
       case Fill::kInterrupted:
         if (posix_signals::take_interrupt()) return KeyEvent::Named(Key::kBreak);
         // A new size, or the terminal back after a stop: the screen is
@@ -110,12 +131,19 @@ KeyEvent TerminalKeyboard::read_key() {
 }
 
 void TerminalKeyboard::flush() {
+  // Answers on their way are no keys: what has come is read through the
+  // decoder, which takes them, and only the keys are dropped.
+  const bool answers_awaited = decoder_.awaiting();
+  if (present_ && answers_awaited) {
+    while (fill(0, false) == Fill::kBytes) {
+    }
+  }
   decoder_.reset();
   sequence_waits_ = false;
   line_.clear();
   typed_.clear();
   ahead_.clear();
-  if (present_) ::tcflush(0, TCIFLUSH);
+  if (present_ && !answers_awaited) ::tcflush(0, TCIFLUSH);
 }
 
 // The line's bytes go through the key decoder, so that UTF-8 (or ISO
@@ -253,13 +281,15 @@ std::uint8_t TerminalKeyboard::flush_and_read_char() {
     if (resumed_ && !lines_ && posix_signals::resume_came()) resumed_();
     screen_->prepare_wait();
     const Fill got = fill(-1, false);
-    if (got == Fill::kBytes) break;
     if (got == Fill::kEnded) return 0;
+    if (got != Fill::kBytes) continue;
+    // A key that sends a sequence is one key: its other bytes go too.
+    while (decoder_.pending() && fill(kSequenceWaitMs, false) == Fill::kBytes) {
+    }
+    decoder_.timeout();
+    // Bytes that were only the terminal's answers are no key.
+    if (decoder_.has_key()) break;
   }
-  // A key that sends a sequence is one key: its other bytes go too.
-  while (decoder_.pending() && fill(kSequenceWaitMs, false) == Fill::kBytes) {
-  }
-  decoder_.timeout();
   std::uint8_t character = 0;
   if (decoder_.has_key()) character = decoder_.next().character;
   decoder_.reset();

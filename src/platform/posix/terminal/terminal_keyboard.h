@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -34,8 +35,15 @@ class TerminalKeyboard {
   void start(std::uint8_t erase, bool latin1, TerminalScreen& screen, LineScreen* lines);
   // What shows the key prompt again once the terminal is back after a stop.
   void on_resume(std::function<void()> show_again) { resumed_ = std::move(show_again); }
+  // What takes the terminal's answers to the run's questions, called once
+  // they came among the keys.
+  void on_answers(std::function<void()> take) { answers_ = std::move(take); }
+  // A wait for a key ends then for a while to show the screen again (the
+  // cursor may get its shape then); none: no such moment.
+  void wake_at(std::optional<std::chrono::steady_clock::time_point> when) { wake_ = when; }
   // Where bytes that arrive outside a read (during the start-up's question
-  // for the cursor) are kept for the line input.
+  // for the cursor) are kept for the line input, and where the answers to
+  // the questions are read.
   KeyDecoder& decoder() { return decoder_; }
 
   bool key_waiting();
@@ -72,6 +80,9 @@ class TerminalKeyboard {
   void take_typed_keys();
 
   std::function<void()> resumed_;
+  std::function<void()> answers_;
+  std::optional<std::chrono::steady_clock::time_point> wake_;
+  bool answers_came_ = false;
   std::deque<std::uint8_t> line_;   // the line's bytes not yet read
   std::string typed_;               // the line being typed (lines)
   std::deque<std::uint8_t> ahead_;  // bytes read behind its end

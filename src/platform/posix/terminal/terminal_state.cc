@@ -103,8 +103,11 @@ bool TerminalState::keyboard_echoes() const {
   return found != nullptr && (found->c_lflag & ECHO) != 0;
 }
 
-void TerminalState::keep_set_up(int screen_fd, std::string_view set_up, std::string_view undo) {
+void TerminalState::keep_set_up(int screen_fd, std::string_view set_up, std::string_view undo,
+                                std::string_view new_row) {
   screen_fd_ = screen_fd;
+  new_row_length_ = new_row.size() <= sizeof new_row_ ? new_row.size() : 0;
+  std::memcpy(new_row_, new_row.data(), new_row_length_);
   set_up_length_ = set_up.size() < kSetUpRoom ? set_up.size() : 0;
   std::memcpy(set_up_, set_up.data(), set_up_length_);
   undo_length_ = 0;
@@ -148,7 +151,7 @@ void TerminalState::keep_cursor_return(std::string_view bytes) {
   keep_bytes(cursor_return_, kCursorReturnRoom, cursor_return_length_, bytes);
 }
 
-void TerminalState::leave(int when) {
+void TerminalState::leave(int when, bool new_row) {
   if (!active_) return;
   // A process that is no longer in the terminal's foreground would be
   // stopped by SIGTTOU for changing the modes (and for writing, under
@@ -162,6 +165,7 @@ void TerminalState::leave(int when) {
     write_all(screen_fd_, undo_, undo_length_);
     write_all(screen_fd_, cursor_return_, cursor_return_length_);
     write_all(screen_fd_, shape_undo_, shape_undo_length_);
+    if (new_row) write_all(screen_fd_, new_row_, new_row_length_);
   }
   // (A terminal that is not the process's controlling terminal has no
   // foreground to ask for and stops nobody.)

@@ -53,8 +53,10 @@ class TerminalState {
   // The keyboard echoed what was typed when the run found it.
   bool keyboard_echoes() const;
   // The screen's descriptor, the bytes that set it up for the run and
-  // those that give it back.
-  void keep_set_up(int screen_fd, std::string_view set_up, std::string_view undo);
+  // those that give it back; new_row: those that start a new row, as the
+  // screen's output processing takes them.
+  void keep_set_up(int screen_fd, std::string_view set_up, std::string_view undo,
+                   std::string_view new_row = "\r\n");
 
   // Entering: the devices to the run's modes (from now on leaving gives
   // them back), then the screen's set-up.  The first entry makes the two
@@ -77,8 +79,10 @@ class TerminalState {
 
   // Leaving: the screen's undo and the cursor's shape given back, then the
   // devices' modes as found.  when: TCSADRAIN on the normal ways, TCSANOW
-  // in a signal handler.
-  void leave(int when);
+  // in a signal handler.  new_row (a stop): the cursor then goes to the
+  // start of a new row, where a shell that does not start one itself (fish)
+  // writes its job's news.
+  void leave(int when, bool new_row = false);
   // Leaving for good: nothing is given back twice, by an end or a handler,
   // and a later take keeps the devices afresh.
   void release(int when);
@@ -114,6 +118,8 @@ class TerminalState {
   char shape_undo_[kShapeUndoRoom] = {};
   volatile std::size_t shape_undo_length_ = 0;
   char cursor_return_[kCursorReturnRoom] = {};
+  char new_row_[2] = {'\r', '\n'};
+  std::size_t new_row_length_ = 2;
   volatile std::size_t cursor_return_length_ = 0;
   volatile sig_atomic_t single_keys_ = 0;
   volatile sig_atomic_t active_ = 0;

@@ -245,77 +245,207 @@ TEST(KeyDecoder, ResetForgetsKeysAndABegunSequence) {
   EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch('5'), ch('C')}));
 }
 
-// The start-up's question for the cursor: the answer comes among whatever
-// is typed around it, and it is no key; the same bytes are a key (Ctrl+F3
-// for row 1) whenever no answer is awaited, and once it has come.
-TEST(KeyDecoder, CursorReportIsReadAmongTheKeysWhileItIsAwaited) {
-  struct ReportCase {
-    const char* name;
-    std::string bytes;
-    std::optional<CursorReport> report;
-    std::vector<KeyEvent> keys;
-  };
-  const ReportCase cases[] = {
-      {"alone", "\x1B[12;40R", CursorReport{12, 40}, {}},
-      {"between typed keys", "ab\x1B[3;7Rc", CursorReport{3, 7}, {ch('a'), ch('b'), ch('c')}},
-      {"row 1 is no Ctrl+F3", "\x1B[1;5R", CursorReport{1, 5}, {}},
-      {"only the first answer", "\x1B[2;2R\x1B[1;5R", CursorReport{2, 2}, {fkey(3, C)}},
-      {"a key sequence before it", "\x1B[D\x1B[9;1R", CursorReport{9, 1}, {named(Key::kLeft)}},
-      {"an ESC typed before it", "\x1B\x1B[4;4R", CursorReport{4, 4}, {ch(0x1B)}},
-      {"zero is still an answer", "\x1B[0;5R", CursorReport{0, 5}, {}},
-      {"a missing number is none", "\x1B[;5R", std::nullopt, {fkey(3, C)}},
-      {"one number is a key", "\x1B[5R", std::nullopt, {fkey(3, C)}},
-      {"a private marker is none", "\x1B[?1;2R", std::nullopt, {kUnknown}},
-  };
-  for (const ReportCase& c : cases) {
-    KeyDecoder d;
-    d.expect_cursor_report(true);
-    for (const char b : c.bytes) d.feed(static_cast<std::uint8_t>(b));  // byte by byte
-    EXPECT_EQ(d.cursor_report(), c.report) << c.name;
-    EXPECT_EQ(drain(d), c.keys) << c.name;
-    EXPECT_FALSE(d.pending()) << c.name;
+// The answers, as text: what each told, or that it was passed over.
+std::string said(const Answer& a) {
+  if (!a.answered) {
+    switch (a.question) {
+      case Question::kCursor: return "cursor passed";
+      case Question::kVersion: return "version passed";
+      case Question::kName: return "name passed";
+      case Question::kStyle: return "style passed";
+    }
   }
-  KeyDecoder not_awaited;
-  not_awaited.feed("\x1B[1;5R");
-  EXPECT_EQ(not_awaited.cursor_report(), std::nullopt);
-  EXPECT_EQ(drain(not_awaited), (std::vector<KeyEvent>{fkey(3, C)}));
+  switch (a.question) {
+    case Question::kCursor:
+      return "cursor " + std::to_string(a.cursor.row) + ";" + std::to_string(a.cursor.column);
+    case Question::kVersion:
+      return "version " + std::to_string(a.kind) + ";" + std::to_string(a.version);
+    case Question::kName: return "name " + a.name;
+    case Question::kStyle:
+      return a.style < 0 ? "style refused" : "style " + std::to_string(a.style);
+  }
+  return "";
 }
 
-// The answers to the other questions of the start-up, before the cursor
-// report: the cursor's style (DECRQSS) and the terminal's kind and version
-// (DA2).  They are no keys; with no answer awaited, ESC P is Alt+P.
-TEST(KeyDecoder, StyleAndVersionAnswersAreReadWhileAReportIsAwaited) {
+std::vector<std::string> answers_of(KeyDecoder& d) {
+  std::vector<std::string> out;
+  while (d.has_answer()) out.push_back(said(d.next_answer()));
+  return out;
+}
+
+constexpr Question kC = Question::kCursor;
+constexpr Question kV = Question::kVersion;
+constexpr Question kN = Question::kName;
+constexpr Question kS = Question::kStyle;
+
+// The terminal's answers to the run's questions: read among whatever is
+// typed around them, each only while its question is awaited, in the order
+// asked (an answer passes over the questions before it that got none), and
+// never a key.  The same bytes unasked are keys: Ctrl+F3 for a cursor
+// report of row 1, Alt+P for ESC P.  Whole, split at every place, and byte
+// by byte, as a slow link delivers them.
+TEST(KeyDecoder, AnswersAreReadWhileTheirQuestionsAreAwaited) {
   struct AnswerCase {
     const char* name;
+    std::vector<Question> asked;
     std::string bytes;
-    std::optional<int> style;
-    std::optional<std::pair<int, int>> version;
+    std::vector<std::string> answers;
     std::vector<KeyEvent> keys;
+    bool still_awaiting = false;
   };
   // clang-format off
   const AnswerCase cases[] = {
-      {"xterm", "\x1BP1$r2 q\x1B\\\x1B[>41;379;0c\x1B[1;1R", 2, std::make_pair(41, 379), {}},
-      {"VTE", "\x1BP1$r0 q\x1B\\\x1B[>65;7006;1c\x1B[3;1R", 0, std::make_pair(65, 7006), {}},
-      {"urxvt: no style", "\x1B[>85;95;0c\x1B[1;1R", std::nullopt, std::make_pair(85, 95), {}},
-      {"refused (0$r)", "\x1BP0$r\x1B\\\x1B[1;1R", std::nullopt, std::nullopt, {}},
-      {"a style past the six", "\x1BP1$r99999999999999 q\x1B\\\x1B[1;1R", std::nullopt,
-       std::nullopt, {}},
-      {"ended by BEL, keys around", "a\x1BP1$r4 q\x07" "b\x1B[1;1R", 4, std::nullopt,
+      {"cursor alone", {kC}, "\x1B[12;40R", {"cursor 12;40"}, {}},
+      {"between typed keys", {kC}, "ab\x1B[3;7Rc", {"cursor 3;7"}, {ch('a'), ch('b'), ch('c')}},
+      {"row 1 is no Ctrl+F3", {kC}, "\x1B[1;5R", {"cursor 1;5"}, {}},
+      {"only the first answer", {kC}, "\x1B[2;2R\x1B[1;5R", {"cursor 2;2"}, {fkey(3, C)}},
+      {"a key sequence before it", {kC}, "\x1B[D\x1B[9;1R", {"cursor 9;1"}, {named(Key::kLeft)}},
+      {"an ESC typed before it", {kC}, "\x1B\x1B[4;4R", {"cursor 4;4"}, {ch(0x1B)}},
+      {"zero is still an answer", {kC}, "\x1B[0;5R", {"cursor 0;5"}, {}},
+      {"a missing number is none", {kC}, "\x1B[;5R", {}, {fkey(3, C)}, true},
+      {"one number is a key", {kC}, "\x1B[5R", {}, {fkey(3, C)}, true},
+      {"a private marker is none", {kC}, "\x1B[?1;2R", {}, {kUnknown}, true},
+      {"unasked: Ctrl+F3", {}, "\x1B[1;5R", {}, {fkey(3, C)}},
+      {"xterm", {kS, kN, kV, kC},
+       "\x1BP1$r2 q\x1B\\\x1BP>|XTerm(379)\x1B\\\x1B[>41;379;0c\x1B[1;1R",
+       {"style 2", "name XTerm(379)", "version 41;379", "cursor 1;1"}, {}},
+      {"VTE: no name", {kN, kV, kC}, "\x1B[>65;7006;1c\x1B[3;1R",
+       {"name passed", "version 65;7006", "cursor 3;1"}, {}},
+      {"st: only the cursor", {kN, kV, kC}, "\x1B[1;1R",
+       {"name passed", "version passed", "cursor 1;1"}, {}},
+      {"a second round: the style, then a cursor behind it", {kN, kV, kC, kS, kC},
+       "\x1B[>0;100;0c\x1B[5;1R" "ab\x1BP1$r1 q\x1B\\\x1B[5;1R",
+       {"name passed", "version 0;100", "cursor 5;1", "style 1", "cursor 5;1"},
        {ch('a'), ch('b')}},
+      {"a style question passed over", {kS, kC}, "\x1B[1;1R", {"style passed", "cursor 1;1"}, {}},
+      {"refused (0$r)", {kS, kC}, "\x1BP0$r\x1B\\\x1B[1;1R", {"style refused", "cursor 1;1"}, {}},
+      {"a style past the six", {kS}, "\x1BP1$r99999999999999 q\x1B\\", {"style refused"}, {}},
+      {"ended by BEL, keys around", {kS, kC}, "a\x1BP1$r4 q\x07" "b\x1B[1;1R",
+       {"style 4", "cursor 1;1"}, {ch('a'), ch('b')}},
+      // The primary device attributes (a terminal that answers the wrong
+      // question) are no version: the cursor report passes over it.
+      {"DA1 is no DA2", {kV, kC}, "\x1B[?62;22c\x1B[1;1R", {"version passed", "cursor 1;1"},
+       {kUnknown}},
+      {"DA2 unasked is a key", {kC}, "\x1B[>41;379;0c", {}, {kUnknown}, true},
+      {"an ESC typed before the kind", {kV}, "\x1B\x1B[>84;0;0c", {"version 84;0"}, {ch(0x1B)}},
+      {"Alt+P while a style is awaited", {kS}, "\x1BPx", {}, {KeyEvent::Symbol('P', A), ch('x')},
+       true},
+      {"Alt+P, then the start of a name's form", {kN}, "\x1BP>a", {},
+       {KeyEvent::Symbol('P', A), ch('>'), ch('a')}, true},
+      {"a style's answer unasked is keys", {kC}, "\x1BP1$r", {},
+       {KeyEvent::Symbol('P', A), ch('1'), ch('$'), ch('r')}, true},
   };
   // clang-format on
   for (const AnswerCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string& b = c.bytes;
+    // Whole, every cut in two, and byte by byte (cut == b.size()).
+    for (std::size_t cut = 0; cut <= b.size(); ++cut) {
+      SCOPED_TRACE(cut == 0          ? std::string("whole")
+                   : cut == b.size() ? std::string("byte by byte")
+                                     : "cut at " + std::to_string(cut));
+      KeyDecoder d;
+      for (const Question q : c.asked) d.ask(q);
+      std::vector<std::string> answers;
+      std::vector<KeyEvent> keys;
+      auto take = [&] {
+        for (std::string& a : answers_of(d)) answers.push_back(std::move(a));
+        for (const KeyEvent& k : drain(d)) keys.push_back(k);
+      };
+      if (cut == b.size()) {
+        for (const char byte : b) {
+          d.feed(static_cast<std::uint8_t>(byte));
+          take();
+        }
+      } else {
+        d.feed(std::string_view(b).substr(0, cut));
+        take();
+        d.feed(std::string_view(b).substr(cut));
+        take();
+      }
+      EXPECT_EQ(answers, c.answers);
+      EXPECT_EQ(keys, c.keys);
+      EXPECT_EQ(d.awaiting(), c.still_awaiting);
+      EXPECT_FALSE(d.pending());
+    }
+  }
+}
+
+// An answer whose form is known waits for its end past the short wait
+// (the rest is on its way over a slow link); ESC P and the start of a form
+// alone were typed: Alt+P and the keys after it.
+TEST(KeyDecoder, AnAnswerUnderWayOutlastsTheShortWait) {
+  KeyDecoder d;
+  d.ask(kS);
+  d.feed("\x1BP1$r");
+  EXPECT_FALSE(d.pending());
+  d.timeout();
+  d.feed("6 q\x1B");
+  d.timeout();
+  d.feed("\\x");
+  EXPECT_EQ(answers_of(d), (std::vector<std::string>{"style 6"}));
+  EXPECT_EQ(drain(d), (std::vector<KeyEvent>{ch('x')}));
+
+  KeyDecoder typed;
+  typed.ask(kS);
+  typed.feed("\x1BP1");
+  EXPECT_TRUE(typed.pending());
+  typed.timeout();
+  EXPECT_EQ(drain(typed), (std::vector<KeyEvent>{KeyEvent::Symbol('P', A), ch('1')}));
+  EXPECT_TRUE(typed.awaiting(kS));
+  EXPECT_FALSE(typed.awaiting(kC));
+}
+
+// The bytes that came while they were kept, but for the answers: what was
+// typed, a sequence begun included, as it came.
+TEST(KeyDecoder, TypedBytesAreKeptWithoutTheAnswers) {
+  KeyDecoder d;
+  d.ask(kN);
+  d.ask(kV);
+  d.ask(kC);
+  d.keep_typed_bytes(true);
+  d.feed(
+      "a\x1BP>|foot(1.13.1)\x1B\\"
+      "b\x1B\x1B[>1;11301;0cc\x1B[24;1R\x1B[1;5R\x1B[");
+  EXPECT_EQ(d.typed_bytes(),
+            "ab\x1B"
+            "c\x1B[1;5R\x1B[");
+  EXPECT_FALSE(d.awaiting());
+}
+
+// PuTTY: with the cursor keys in application mode (as the run sets them)
+// ESC O is the arrow and ESC [ the arrow with Ctrl; in normal mode the
+// other way round.  The forms with a modifier and the other keys as ever.
+TEST(KeyDecoder, PuttysArrowsByItsConvention) {
+  struct PuttyCase {
+    const char* name;
+    bool application;
+    std::string bytes;
+    std::vector<KeyEvent> keys;
+  };
+  // clang-format off
+  const PuttyCase cases[] = {
+      {"application: arrows", true, "\x1BOD\x1BOC\x1BOA\x1BOB",
+       {named(Key::kLeft), named(Key::kRight), named(Key::kUp), named(Key::kDown)}},
+      {"application: Ctrl+arrows", true, "\x1B[D\x1B[C",
+       {named(Key::kLeft, C), named(Key::kRight, C)}},
+      {"application: Alt+arrow", true, "\x1B\x1BOD", {named(Key::kLeft, A)}},
+      {"normal: arrows", false, "\x1B[D\x1B[C", {named(Key::kLeft), named(Key::kRight)}},
+      {"normal: Ctrl+arrows", false, "\x1BOD\x1BOC",
+       {named(Key::kLeft, C), named(Key::kRight, C)}},
+      {"home, end, and xterm's modifiers", true, "\x1B[1~\x1B[4~\x1B[1;5D\x1BOH",
+       {named(Key::kHome), named(Key::kEnd), named(Key::kLeft, C), named(Key::kHome)}},
+  };
+  // clang-format on
+  for (const PuttyCase& c : cases) {
     KeyDecoder d;
-    d.expect_cursor_report(true);
-    for (const char b : c.bytes) d.feed(static_cast<std::uint8_t>(b));
-    EXPECT_EQ(d.style_report(), c.style) << c.name;
-    EXPECT_EQ(d.version_report(), c.version) << c.name;
-    EXPECT_TRUE(d.cursor_report().has_value()) << c.name;
+    d.putty_arrows(true, c.application);
+    d.feed(c.bytes);
     EXPECT_EQ(drain(d), c.keys) << c.name;
   }
-  KeyDecoder not_awaited;
-  not_awaited.feed("\x1BP");
-  EXPECT_EQ(drain(not_awaited), (std::vector<KeyEvent>{KeyEvent::Symbol('P', kModAlt)}));
+  KeyDecoder xterm;
+  xterm.feed("\x1B[D\x1BOD");
+  EXPECT_EQ(drain(xterm), (std::vector<KeyEvent>{named(Key::kLeft), named(Key::kLeft)}));
 }
 
 }  // namespace
