@@ -775,11 +775,12 @@ TEST_F(TerminalSession, ResizedWithoutACursorReportTheInputGoesToANewRow) {
   EXPECT_EQ(finish().status, 0);
 }
 
-// A resize just before the start's late answers come: the cursor report
-// among them is where the cursor stood before the dialogue, not where it
-// stands now.  The resize's own report comes too late, so the prompt and
-// the line go to a new row at the window's end, over no row above it.
-TEST_F(TerminalSession, LateReportOfAnEarlierQuestionIsNotWhereTheCursorStandsAfterAResize) {
+// A resize just before the start's late answers come: the terminal was
+// taken for one that does not say where its cursor is, so the prompt and
+// the line go to a new row at the window's end, over no row above it; the
+// late report, of where the cursor stood before the dialogue, moves
+// nothing when it comes.
+TEST_F(TerminalSession, ResizedBeforeTheLateAnswersComeTheInputGoesToANewRow) {
   PtyOptions options;
   options.term = "vt100";  // no shapes: one round of answers, no style question
   options.answer_delay_ms = 600;
