@@ -22,7 +22,6 @@ Fault = collections.namedtuple("Fault", "name file find replace tests what build
 TERMINAL = "src/platform/posix/terminal/"
 SESSION = r"^TerminalSession\."
 
-# clang-format off
 FAULTS = [
     # The faults that survived the whole suite once, and got their tests.
     Fault("stop-keeps-cells", TERMINAL + "posix_terminal.cc",
@@ -136,4 +135,3 @@ FAULTS = [
           r"^KeyDecoder\.|" + SESSION + r"Putty|^Terminals\.pterm\.keys$",
           "PuTTY's plain arrows taken for Ctrl+arrows"),
 ]
-# clang-format on
