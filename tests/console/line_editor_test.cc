@@ -394,6 +394,44 @@ TEST(LineEditor, LineWrappingAtTheWindowBottomScrollsItAndLeftGoesBackUp) {
   EXPECT_EQ(m.cursor(), (CellPos{22, 79}));
 }
 
+// Characters put in front of a tail on the window's last row push the
+// tail below the window, where it is not written.  The one that fills the
+// row's last cell takes the cursor to the next row: the window scrolls,
+// and the tail stands there again, whole, up to Enter and after it.
+TEST(LineEditor, InsertThatFillsTheWindowsLastCellBringsTheTailBackIntoView) {
+  const std::string tail(30, 'b');
+  const std::string front(39, 'a');
+  for (const bool paste : {false, true}) {
+    for (const bool enter : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (paste ? "pasted, in groups of 16" : "typed key by key")
+                                        << (enter ? ", then Enter" : ", the editor waiting"));
+      SimMachine m;
+      m.set_cursor(23, 0);
+      m.fill_row(24, "bottom row");
+      Console console(m);
+      console.console_init();
+      console.write_text(kPrompt);
+      LineEditor editor(console, [] { throw Interrupted{}; });
+      for (const KeyEvent& k : keys(tail + "<Home><Ins>")) m.type_later({k});
+      if (paste) {
+        m.type_later(keys(front));
+      } else {
+        for (const KeyEvent& k : keys(front)) m.type_later({k});
+      }
+      if (enter) {
+        m.type_later(keys("<Enter>"));
+        EXPECT_EQ(editor.edit_line(), front + tail);
+      } else {
+        EXPECT_THROW(editor.edit_line(), SimulatedKeyboardEmpty);
+        EXPECT_EQ(m.cursor(), (CellPos{23, 0}));
+      }
+      EXPECT_EQ(m.screen_row(22), kPrompt + front);
+      EXPECT_EQ(m.screen_row(23), tail + std::string(50, ' '));
+      EXPECT_EQ(m.screen_row(24).substr(0, 10), "bottom row");
+    }
+  }
+}
+
 // ---------------------------------------------------------- function keys
 
 TEST(LineEditor, CtrlTShowsTheFunctionKeyLineAndKeepsTheCursor) {

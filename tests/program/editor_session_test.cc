@@ -248,6 +248,33 @@ TEST_F(EditorTerminalSession, LineOnTheWindowBottomWrapsAndMovesBackAcrossTheRow
   expect_given_back();
 }
 
+TEST_F(EditorTerminalSession, InsertThatFillsTheWindowsLastCellBringsTheTailBackIntoView) {
+  Scene scene;
+  for (int r = 0; r < 25; ++r) scene.rows.push_back("$ line " + std::to_string(r));
+  scene.cursor_row = 24;
+  start({scene});
+  // In front of a tail on the window's last row, the characters push it
+  // below the window; the one that fills the row's last cell takes the
+  // cursor to a new row, and the tail shows there, whole.  The path is
+  // .\.\ ... .\u4c-brit.d64, its first 39 characters the rest of the
+  // prompt's row.
+  const std::string tail = "4c-brit.d64";
+  std::string front;
+  for (int i = 0; i < 19; ++i) front += ".\\";
+  front += "u";
+  play(typed(tail + "<Home><Ins>"));
+  play(typed(front));
+  EXPECT_EQ(pty().row(22), kPrompt + front);
+  EXPECT_EQ(pty().row(23), tail + std::string(80 - tail.size(), ' '));
+  EXPECT_EQ(pty().cursor_row(), 23);
+  EXPECT_EQ(pty().cursor_column(), 0);
+  EXPECT_EQ(pty().row(24), "$ line 24" + std::string(71, ' '));
+  const Shot end = session({typed("<Enter>")});
+  EXPECT_EQ(end.status, 0);
+  expect_patched();
+  expect_given_back();
+}
+
 TEST_F(EditorTerminalSession, EditsSendTheTerminalOnlyWhatChanges) {
   start({shell_at(1)});
   play(typed("u4c-brit.d64-and-more<Home><Right><Right><Right><Right>"));

@@ -775,6 +775,37 @@ TEST_F(TerminalSession, ResizedWithoutACursorReportTheInputGoesToANewRow) {
   EXPECT_EQ(finish().status, 0);
 }
 
+// A resize just before the start's late answers come: the terminal was
+// taken for one that does not say where its cursor is, so the prompt and
+// the line go to a new row at the window's end, over no row above it; the
+// late report, of where the cursor stood before the dialogue, moves
+// nothing when it comes.
+TEST_F(TerminalSession, ResizedBeforeTheLateAnswersComeTheInputGoesToANewRow) {
+  PtyOptions options;
+  options.term = "vt100";  // no shapes: one round of answers, no style question
+  options.answer_delay_ms = 600;
+  Session s{shell_at(2), {}, {}, false, true};
+  start(s, options);
+  ASSERT_TRUE(pty_->wait_for(kPrompt));
+  pty_->type("u4c-");
+  ASSERT_TRUE(pty_->wait_for(kPrompt + "u4c-"));
+  const long due = pty_->next_answer_in_ms();
+  ASSERT_GT(due, 100) << "the start's answers came before the test could resize";
+  pty_->pump(static_cast<int>(due - 80));
+  const std::vector<std::string> before = pty_->screen();
+  ASSERT_TRUE(pty_->answers_on_their_way());
+  pty_->resize(25, 70);
+  const std::string again = kPrompt + "u4c-";
+  ASSERT_TRUE(pty_->wait_until([&] { return pty_->row(23).substr(0, again.size()) == again; }))
+      << pty_->row(23);
+  ASSERT_TRUE(pty_->wait_until([&] { return !pty_->answers_on_their_way(); }, 3000));
+  pty_->pump(100);
+  for (int r = 0; r + 1 < 23; ++r)
+    EXPECT_EQ(pty_->row(r).substr(0, 70), before[r + 1].substr(0, 70)) << "row " << r;
+  pty_->type("brit.d64\r");
+  EXPECT_EQ(finish().status, 0);
+}
+
 TEST_F(TerminalSession, StopThatIsNotMadeLeavesTheKeyboardRaw) {
   // The session leader's group is orphaned: SIGTSTP gives the terminal back
   // for a stop that the system then does not make.

@@ -569,6 +569,7 @@ Baseline learn(const Scenario& s) {
 
 void sweep(bool drive_level, SweepFigures& figures, std::ostream& table) {
   for (const Scenario& s : kScenarios) {
+    const int runs_before = figures.runs;
     const Baseline base = learn(s);
     SimMachine probe;
     set_up(probe, s);
@@ -597,6 +598,9 @@ void sweep(bool drive_level, SweepFigures& figures, std::ostream& table) {
         }
       }
     }
+    // Every scenario makes calls that can fail: one whose plan came out
+    // empty would pass unswept.
+    EXPECT_GT(figures.runs - runs_before, 10) << s.name << ": hardly swept";
   }
 }
 
@@ -762,6 +766,9 @@ TEST(FaultSweep, RefusedWriteThenRefusedCloseReportsTwiceAndPromptsOnce) {
   int runs = 0;
   for (bool console : {false, true}) sweep_write_then_close(false, console, runs);
   std::cout << "[fault sweep] a write, then its close: " << runs << " runs\n";
+  // Five failing writes (two refusals, three cuts) by four failing closes,
+  // redirected and on the console: a sweep that ran fewer swept less.
+  EXPECT_EQ(runs, 5 * 4 * 2);
 }
 
 TEST(FaultSweep, DriveLevelFailuresOfAWriteAndItsCloseReportLikeRefusals) {
@@ -769,6 +776,9 @@ TEST(FaultSweep, DriveLevelFailuresOfAWriteAndItsCloseReportLikeRefusals) {
   for (bool console : {false, true}) sweep_write_then_close(true, console, runs);
   std::cout << "[fault sweep] drive-level failures of a write, then its close: " << runs
             << " runs\n";
+  // Six writes (four drive failures, a refusal, a cut) by four drive
+  // failures of the close, redirected and on the console.
+  EXPECT_EQ(runs, 6 * 4 * 2);
 }
 
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)  // the Linux machine's errno table

@@ -233,6 +233,13 @@ void PtySession::on_output(const char* raw, std::size_t raw_size) {
   }
 }
 
+long PtySession::next_answer_in_ms() const {
+  if (on_the_way_.empty()) return -1;
+  return std::max<long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(
+                               on_the_way_.front().due - Clock::now())
+                               .count());
+}
+
 void PtySession::deliver_answers() {
   while (!on_the_way_.empty() && on_the_way_.front().due <= Clock::now()) {
     type(on_the_way_.front().bytes);

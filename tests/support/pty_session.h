@@ -127,6 +127,9 @@ class PtySession {
   std::string output() const { return output_; }  // every byte the program wrote
   // Answers of the emulator still on their way over the slow link.
   bool answers_on_their_way() const { return !on_the_way_.empty(); }
+  // How long until the next of them reaches the program; -1: none is on
+  // its way.
+  long next_answer_in_ms() const;
 
   // For libvterm's callbacks.
   void on_output(const char* bytes, std::size_t n);

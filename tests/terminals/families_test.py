@@ -170,6 +170,16 @@ def shows(text):
     return lambda rows, cursor: any(text in r for r in rows)
 
 
+# The resize session's widths, each with what is typed before it: a line on
+# one row narrowed past its cursor (a terminal that wraps its rows anew
+# puts the cursor on the row's second part, and the prompt stays where it
+# was), and wider again; then the rest of the answer, two rows, narrowed
+# with the cursor before the new width, narrower than the prompt, and wider
+# again.
+ANSWER = "abcdefghij" * 6
+RESIZES = [(ANSWER[:30], 60), ("", 80), (ANSWER[30:], 50), ("", 30), ("", 80)]
+
+
 def prompt_and_answer(rows, columns):
     """The text from the prompt's row on, rows joined at the width; and how
     many rows hold (the start of) the prompt."""
@@ -355,14 +365,16 @@ def resize(display, family, program):
         f.go()
         if not check("resize", f.wait_shown(PROMPT.rstrip())[0], "the prompt never showed"):
             return
-        answer = "abcdefghij" * 6
-        e.type(answer)
-        for columns in (50, 30, 80):
+        answer = ""
+        for typed, columns in RESIZES:
+            if typed:
+                e.type(typed)
+            answer += typed
             e.resize(columns, 24)
             if not e.can_read:
                 continue
 
-            def settled(rows, cursor, columns=columns):
+            def settled(rows, cursor, columns=columns, answer=answer):
                 text, count = prompt_and_answer(rows, columns)
                 return count == 1 and text == PROMPT + answer
             # (Once a width has failed, the next are given less time.)

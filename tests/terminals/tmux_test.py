@@ -2,7 +2,7 @@
 control meets it:
 
     tmux_test.py QUORVELT [SESSION...]
-        SESSION: stop, stop-zsh, stop-fish, key-prompt, resize
+        SESSION: stop, stop-zsh, stop-fish, key-prompt, resize, resize-screen
 
   stop        at the prompt, stopped from outside (kill -TSTP): the shell's
               job message starts a row of its own, the pane's modes are
@@ -12,8 +12,12 @@ control meets it:
               bash, and as stop-zsh and stop-fish under zsh and fish;
   key-prompt  the same at the key prompt after a report;
   resize      tmux re-wraps its lines when the width changes: an answer of
-              two rows, the pane made narrower than the prompt and wider
-              again, shows once, behind its one prompt.
+              one row, the pane made narrower than where the cursor stands
+              and wider again, then the answer made two rows, the pane
+              narrower than the prompt and wider again: it shows once,
+              behind its one prompt;
+  resize-screen  the same with TERM=screen-256color in the pane, where
+              tmux is known by its answers alone.
 Exit status 0: all held (or failed only where families_test.KNOWN says
 so); 77: tmux or the shell is missing; else what failed.
 """
@@ -28,8 +32,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from families_test import (KEY_PROMPT, PROMPT, check, image, patched,  # noqa: E402
-                           prompt_and_answer, report, session as current)
+from families_test import (KEY_PROMPT, PROMPT, RESIZES, check, image,  # noqa: E402
+                           patched, prompt_and_answer, report, session as current)
 
 # How each shell is started with no settings of the user's and "$ " as its
 # prompt; what it says of a job it stopped, and how that message starts.
@@ -42,7 +46,7 @@ SHELLS = {
 
 
 class Tmux:
-    def __init__(self, program, shell="bash", columns=80, rows=24):
+    def __init__(self, program, shell="bash", columns=80, rows=24, term="tmux-256color"):
         self.program = program
         self.directory = tempfile.mkdtemp(prefix="quorvelt-tmux-")
         with open(os.path.join(self.directory, "u4c-brit.d64"), "wb") as f:
@@ -50,8 +54,8 @@ class Tmux:
         self.socket = os.path.join(self.directory, "socket")
         conf = os.path.join(self.directory, "tmux.conf")
         with open(conf, "w") as f:
-            f.write("set -g default-terminal tmux-256color\nset -g status off\n"
-                    "set -g escape-time 0\n")
+            f.write("set -g default-terminal %s\nset -g status off\n"
+                    "set -g escape-time 0\n" % term)
         env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.directory,
                "LANG": "C.UTF-8", "TERM": "xterm"}
         self.env = env
@@ -178,13 +182,17 @@ def key_prompt(t):
 
 def resize(t):
     t.start_program()
-    answer = "abcdefghij" * 6
-    t.type(answer)
-    check("resize", t.wait_text("abcdefghij" * 3)[0], "the answer never showed")
-    for columns in (50, 30, 80):
+    answer, width = "", 80
+    for typed, columns in RESIZES:
+        if typed:
+            t.type(typed)
+        answer += typed
+        ok, rows = t.wait(lambda rows: prompt_and_answer(rows, width)[0] == PROMPT + answer)
+        check("resize", ok, "the answer never showed", rows)
         t.tmux("resize-window", "-t", "qv", "-x", str(columns), "-y", "24")
+        width = columns
 
-        def settled(rows, columns=columns):
+        def settled(rows, columns=columns, answer=answer):
             text, count = prompt_and_answer(rows, columns)
             return count == 1 and text == PROMPT + answer
         ok, rows = t.wait(settled)
@@ -204,7 +212,8 @@ def resize(t):
 def main():
     program = os.path.abspath(sys.argv[1])
     sessions = {"stop": (stop, "bash"), "stop-zsh": (stop, "zsh"), "stop-fish": (stop, "fish"),
-                "key-prompt": (key_prompt, "bash"), "resize": (resize, "bash")}
+                "key-prompt": (key_prompt, "bash"), "resize": (resize, "bash"),
+                "resize-screen": (resize, "bash")}
     chosen = sys.argv[2:] or list(sessions)
     shells = sorted({sessions[name][1] for name in chosen})
     needs = [c for c in ["tmux"] + shells if shutil.which(c) is None]
@@ -215,7 +224,10 @@ def main():
         started = time.time()
         session, shell = sessions[name]
         current[0] = name
-        t = Tmux(program, shell)
+        # tmux's default-terminal of old, a common setting still: tmux is
+        # then known by its answers alone.
+        t = Tmux(program, shell,
+                 term="screen-256color" if name == "resize-screen" else "tmux-256color")
         try:
             session(t)
         finally:

@@ -241,6 +241,87 @@ TEST(WindowsProgram, ALongWorkingFolderIsSeenByItsShortForm) {
   EXPECT_EQ(dir.read(folder + "/" + kImage), patched());
 }
 
+// The folder as a DOS program on Windows sees it: wine's short form, from
+// its command shell ("Z:\\TMP\\QUOR~H1T").
+std::string short_form_of(const fs::path& dir) {
+  const std::string command = "cd '" + dir.string() +
+                              "' && " QUORVELT_LAUNCHER
+                              " cmd /c 'for %I in (.) do @echo %~sI' </dev/null 2>/dev/null";
+  std::string out;
+  if (FILE* pipe = ::popen(command.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      out.append(buffer, n);
+    ::pclose(pipe);
+  }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}
+
+// Folders of DOS names made below dir, so that the DOS path of the last
+// one, below its drive's root, is length characters long; its path from
+// dir.  The first is measured: wine's shell gives the short form of every
+// component above the one it stands in, not of that one itself.
+std::string folders_to_length(const fs::path& dir, std::size_t length) {
+  const std::string first = "ABCDEFGH";
+  fs::create_directories(dir / first);
+  const std::string from_root = short_form_of(dir / first).substr(3);  // behind "Z:\\"
+  if (from_root.size() + 5 > length) return "";
+  std::size_t left = length - from_root.size();
+  std::string folders = first + "/";
+  for (; left > 13; left -= 9) folders += first + "/";
+  // The last one takes the rest: 4 to 12 characters, 8.3 where more than 8.
+  const std::size_t name = left - 1;
+  folders += name <= 8 ? std::string(name, 'L') : std::string(name - 4, 'L') + ".EXT";
+  fs::create_directories(dir / folders);
+  return folders;
+}
+
+// A working folder of DOS names leaves room for a file's name of 8.3
+// characters up to a DOS path of 113 characters below the root: the drive,
+// the 113, a backslash and the 12 make the 129 of a DOS path.  There the
+// image is patched, or said to be missing.  One character more, and the
+// image's path is too long.
+TEST(WindowsProgram, TheWorkingFolderLeavesRoomForAFileNameUpTo113Characters) {
+  struct Case {
+    std::size_t length;
+    bool image;
+    int status;
+    std::string why;  // the note's reason, for the image's path; empty: no note
+  };
+  const std::string too_long =
+      "Longer than the 129 characters of a DOS path with the current folder in front; run "
+      "quorvelt from a folder with a shorter path";
+  const Case cases[] = {
+      {113, true, 0, ""},
+      {113, false, 53, "The system cannot find the file specified"},
+      {114, true, 64, too_long},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << c.length << " characters, the image " << (c.image ? "there" : "missing"));
+    TempDir dir;
+    const std::string folder = folders_to_length(dir.path(), c.length);
+    ASSERT_NE(folder, "") << "the temporary folder's path is too long";
+    const fs::path here = dir.path() / folder;
+    if (c.image) dir.write(folder + "/" + kImage, sample_image());
+    const BinaryResult run = run_binary(here, "\r");
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (c.why.empty()) {
+      EXPECT_EQ(run.err, "");
+    } else if (c.length == 114) {
+      EXPECT_EQ(run.err, "quorvelt: .\\" + std::string(kImage) + ": " + c.why + "\r\n");
+    } else {
+      EXPECT_EQ(run.err, "quorvelt: " + windows_path(here / kImage) + ": " + c.why + "\r\n");
+    }
+    if (c.status == 0) {
+      EXPECT_EQ(dir.read(folder + "/" + kImage), patched());
+    } else if (c.image) {
+      EXPECT_EQ(dir.read(folder + "/" + kImage), sample_image());
+    }
+  }
+}
+
 // Refused answers touch nothing; a report about the path says on standard
 // error which path Windows was given and what it answered.
 TEST(WindowsProgram, RefusedAnswersTouchNothingAndPathReportsSayWhy) {

@@ -396,6 +396,37 @@ TEST(KeyDecoder, AnAnswerUnderWayOutlastsTheShortWait) {
   EXPECT_FALSE(typed.awaiting(kC));
 }
 
+// The keys forgotten (the key prompt drops what was typed before it) while
+// an answer is half read: the answer is read on, and none of its bytes
+// becomes a key.
+TEST(KeyDecoder, ResetKeepsAnAnswerUnderWay) {
+  struct HalfRead {
+    Question asked;
+    const char* before;  // fed before the reset
+    const char* after;
+    const char* answer;
+  };
+  // clang-format off
+  const HalfRead cases[] = {
+      {kC, "x\x1B[12;", "40R", "cursor 12;40"},
+      {kC, "\x1B", "[3;1R", "cursor 3;1"},
+      {kV, "\x1B[>41;3", "79;0c", "version 41;379"},
+      {kS, "\x1BP1$r", "6 q\x1B\\", "style 6"},
+  };
+  // clang-format on
+  for (const HalfRead& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(c.before)));
+    KeyDecoder d;
+    d.ask(c.asked);
+    d.feed(c.before);
+    d.reset();
+    EXPECT_FALSE(d.has_key());
+    d.feed(c.after);
+    EXPECT_EQ(answers_of(d), (std::vector<std::string>{c.answer}));
+    EXPECT_EQ(drain(d), std::vector<KeyEvent>{});
+  }
+}
+
 // The bytes that came while they were kept, but for the answers: what was
 // typed, a sequence begun included, as it came.
 TEST(KeyDecoder, TypedBytesAreKeptWithoutTheAnswers) {
