@@ -136,7 +136,7 @@ patched() {
 }
 
 if [ "$(id -u)" = 0 ]; then
-  as_newcomer "$home" "$(block packages)" < /dev/null > "$tmp/packages.txt" 2>&1 ||
+  as_newcomer "$home" "$(block packages)" < <(yes) > "$tmp/packages.txt" 2>&1 ||
     fail "the README's packages line failed: $(tail -n 5 "$tmp/packages.txt")"
 fi
 git -C "$src" init -q && git -C "$src" add -A &&
@@ -187,7 +187,7 @@ done < <(block install)
 # The Debian package, installed and removed as the README says (as root,
 # where it is not installed already).
 if [ "$(id -u)" = 0 ] && ! dpkg-query -W quorvelt >/dev/null 2>&1; then
-  as_newcomer "$home/quorvelt" "$(block deb)" < /dev/null > "$tmp/deb.txt" 2>&1 &&
+  as_newcomer "$home/quorvelt" "$(block deb)" < <(yes) > "$tmp/deb.txt" 2>&1 &&
     [ -x /usr/bin/quorvelt ] || fail "the README's package line failed: $(tail -n 10 "$tmp/deb.txt")"
   remove="$(grep -o '`apt-get remove quorvelt`' "$readme" | tr -d '`')"
   [ -n "$remove" ] || fail "the README does not say how to remove the package"
