@@ -63,7 +63,10 @@ windows="$work/build-windows"
 cmake -S . -B "$windows" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
       -DQUORVELT_WERROR=ON -DBUILD_TESTING=ON >/dev/null
 cmake --build "$windows" -j"$jobs" >/dev/null
-ctest --test-dir "$windows" -j"$jobs" --output-on-failure
+# The simulated machine's tests are pure and fail the same way every time;
+# a start that wine itself fails now and then (seen once in many runs: a
+# test ended in 0.01 s without a line of output) is given a second start.
+ctest --test-dir "$windows" -j"$jobs" --output-on-failure --repeat until-pass:2
 
 # One program that needs nothing but Windows.
 dlls="$(x86_64-w64-mingw32-objdump -p "$windows/quorvelt.exe" | sed -n 's/^\s*DLL Name: //p' | sort)"
