@@ -12,18 +12,6 @@ const chromiumPath = process.env.QUORVELT_CHROMIUM || '/usr/bin/chromium';
 const [pagePath, out] = process.argv.slice(2);
 const width = 1024, height = 700;
 
-// An image of a britannia disk's size; its bytes do not matter to the
-// picture, only that the patch lands.
-function sampleImage(size = 174848) {
-  const bytes = Buffer.alloc(size);
-  let x = 12345;
-  for (let i = 0; i < size; i++) {
-    x = (x * 1103515245 + 12345) >>> 0;
-    bytes[i] = x >>> 24;
-  }
-  return bytes;
-}
-
 async function main() {
   const browser = await chromium.launch({ executablePath: chromiumPath, args: ['--no-sandbox'] });
   try {
@@ -34,7 +22,8 @@ async function main() {
     await page.goto(pathToFileURL(path.resolve(pagePath)).href);
     const waits = () => page.evaluate(() => Number(document.body.dataset.waits || 0));
     const before = await waits();
-    await page.setInputFiles('#image', { name: 'u4c-brit.d64', mimeType: 'application/octet-stream', buffer: sampleImage() });
+    // A britannia disk's size; its bytes do not matter to the picture.
+    await page.setInputFiles('#image', { name: 'u4c-brit.d64', mimeType: 'application/octet-stream', buffer: Buffer.alloc(174848) });
     await page.waitForFunction((b) => Number(document.body.dataset.waits || 0) > b, before);
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.body.dataset.ended !== undefined, null, { timeout: 10000 });

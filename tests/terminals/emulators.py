@@ -68,6 +68,8 @@ class Emulator:
     by_image = False
     # The emulator draws DECSCUSR's shapes (else it ignores them).
     shows_shapes = True
+    # It draws with OpenGL, which Xvfb has only as Mesa's software renderer.
+    software_gl = False
     # It draws the thin shapes in the text's colour, only the block in the
     # cursor's own (mlterm): the shapes are counted in their cell, by both.
     thin_shapes_in_text_colour = False
@@ -119,6 +121,8 @@ class Emulator:
         env["XDG_CONFIG_HOME"] = os.path.join(self.directory, ".config")
         env["XDG_DATA_HOME"] = os.path.join(self.directory, ".local", "share")
         env["XDG_CACHE_HOME"] = os.path.join(self.directory, ".cache")
+        if self.software_gl:
+            env["LIBGL_ALWAYS_SOFTWARE"] = "1"
         return env
 
     def config_file(self, relative, text):
@@ -395,6 +399,7 @@ class Screen(Xterm):
 
 class Kitty(Emulator):
     name = "kitty"
+    software_gl = True
     by_image = True
 
     def argv(self, command):
@@ -413,14 +418,10 @@ enable_audio_bell no
 """)
         return ["kitty", "--config", conf] + command
 
-    def environment(self):
-        env = super().environment()
-        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
-        return env
-
 
 class Alacritty(Emulator):
     name = "alacritty"
+    software_gl = True
     by_image = True
 
     def argv(self, command):
@@ -438,11 +439,6 @@ cursor:
   style: {blinking: Never}
 """)
         return ["alacritty", "--config-file", conf, "-e"] + command
-
-    def environment(self):
-        env = super().environment()
-        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
-        return env
 
 
 class Konsole(Emulator):
@@ -493,17 +489,13 @@ class Mlterm(Emulator):
 
 class Zutty(Emulator):
     name = "zutty"
+    software_gl = True
     by_image = True
     shows_shapes = False
 
     def argv(self, command):
         return ["zutty", "-font", "DejaVuSansMono", "-fontsize", "14", "-geometry", "80x24",
                 "-fg", "#ffffff", "-bg", "#000000", "-cr", "#ff0000", "-quiet", "-e"] + command
-
-    def environment(self):
-        env = super().environment()
-        env["LIBGL_ALWAYS_SOFTWARE"] = "1"
-        return env
 
 
 class Qterminal(Emulator):

@@ -436,6 +436,11 @@ def stop(display, family, program):
         shapes = e.shows_shapes and e.cursor_colour == emulators.RED
         if shapes:
             own = e.cursor_pixels(shots=2)[0]
+
+        def own_shape_again(when):
+            now = e.cursor_pixels(shots=2)[0]
+            check("state", abs(now - own) <= own * 0.25, "%s the cursor's own shape not given "
+                  "back (%d pixels, own %d)" % (when, now, own))
         e.type("sh q")
         e.keys("Return")
         if not check("job", f.wait_shown(PROMPT.rstrip())[0], "the prompt never showed"):
@@ -450,9 +455,7 @@ def stop(display, family, program):
         ok, rows = f.wait_shown("Stopped")
         check("job", ok, "no 'Stopped' from the shell", rows)
         if shapes:
-            stopped = e.cursor_pixels(shots=2)[0]
-            check("state", abs(stopped - own) <= own * 0.25, "stopped: the cursor's own shape "
-                  "not given back (%d pixels, own %d)" % (stopped, own))
+            own_shape_again("stopped")
         e.type("fg")
         e.keys("Return")
         if e.can_read:
@@ -482,9 +485,7 @@ def stop(display, family, program):
                   "break", seen[2])
         check("break", not f.patched(), "the image was patched after the break")
         if shapes:
-            after = e.cursor_pixels(shots=2)[0]
-            check("state", abs(after - own) <= own * 0.25, "after the break the cursor's own "
-                  "shape not given back (%d pixels, own %d)" % (after, own))
+            own_shape_again("after the break")
         e.type("sh k")
         e.keys("Return")
         time.sleep(0.3)
